@@ -1,0 +1,35 @@
+#include "support/recording_ui.h"
+
+#include "common/cp437.h"
+
+namespace zor::test {
+
+void RecordingUi::message(MessageKind kind, std::string_view text) {
+    messages.push_back({kind, std::string(text), false});
+}
+
+Answer RecordingUi::ask(MessageKind kind, std::string_view text) {
+    messages.push_back({kind, std::string(text), true});
+    if (answers.empty()) return Answer::No;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool RecordingUi::askBlockLength(std::string& blockLength) {
+    ++blockLengthDialogs;
+    if (blockLengths.empty()) return false;
+    std::string next = blockLengths.front();
+    blockLengths.pop_front();
+    if (next.empty()) return false;
+    blockLength = next;
+    return true;
+}
+
+std::vector<std::string> RecordingUi::texts() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(Cp437ToUtf8(m.text));
+    return out;
+}
+
+} // namespace zor::test

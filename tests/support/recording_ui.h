@@ -1,0 +1,36 @@
+#pragma once
+// A Ui for tests: keeps every message in order and answers from a script.
+#include "common/ui.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zor::test {
+
+struct RecordedMessage {
+    MessageKind kind;
+    std::string text; // CP437, as the engine passed it
+    bool question = false;
+    bool operator==(const RecordedMessage&) const = default;
+};
+
+class RecordingUi : public Ui {
+public:
+    void message(MessageKind kind, std::string_view text) override;
+    Answer ask(MessageKind kind, std::string_view text) override;
+    bool askBlockLength(std::string& blockLength) override;
+
+    // Scripted answers, used in order; when they run out, questions answer No and the
+    // block-length dialog is cancelled.
+    std::deque<Answer> answers;
+    std::deque<std::string> blockLengths; // "" in the queue means: cancel the dialog
+
+    std::vector<RecordedMessage> messages;
+    int blockLengthDialogs = 0;
+
+    // The texts alone, converted to UTF-8, for readable expectations.
+    std::vector<std::string> texts() const;
+};
+
+} // namespace zor::test
