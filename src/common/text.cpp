@@ -8,7 +8,9 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-void RemoveBlanks(std::string& text) { std::erase(text, ' '); }
+void RemoveBlanks(std::string& text) {
+    std::erase(text, ' ');
+}
 
 void UpperCase(std::string& text) {
     for (char& c : text)

@@ -11,7 +11,7 @@ enum class MessageKind { Error, Information, Warning, Confirmation };
 enum class Answer { Yes, No, Cancel };
 
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
 
     // A message box with an OK button. Texts are CP437; "\r" breaks a line and "\x03" at the

@@ -25,7 +25,7 @@ TEST(Cp437, EveryByteRoundTripsThroughUnicode) {
 TEST(Cp437, InvalidUtf8BecomesQuestionMarks) {
     EXPECT_EQ(Utf8ToCp437("a\xC3(b"), "a?(b");
     EXPECT_EQ(Utf8ToCp437("\xE2\x82"), "??");
-    EXPECT_FALSE(IsValidUtf8("\xC0\x80")); // overlong
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));     // overlong
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
     EXPECT_TRUE(IsValidUtf8("Größe"));
     EXPECT_EQ(Utf8ToCp437("€"), "?");

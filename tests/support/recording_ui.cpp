@@ -28,7 +28,8 @@ bool RecordingUi::askBlockLength(std::string& blockLength) {
 
 std::vector<std::string> RecordingUi::texts() const {
     std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(Cp437ToUtf8(m.text));
+    for (const auto& m : messages)
+        out.push_back(Cp437ToUtf8(m.text));
     return out;
 }
 

@@ -16,7 +16,7 @@ struct RecordedMessage {
 };
 
 class RecordingUi : public Ui {
-public:
+  public:
     void message(MessageKind kind, std::string_view text) override;
     Answer ask(MessageKind kind, std::string_view text) override;
     bool askBlockLength(std::string& blockLength) override;
