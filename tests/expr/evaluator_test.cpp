@@ -130,6 +130,7 @@ const Case errors[] = {
     {"Z5", none, none, none, 0, 59},
     {"R1*2", none, none, none, 0, 58},
     {"M3+1", none, none, none, 0, 58},
+    {"M1+1", none, none, none, 0, 58}, // not the slot its own sum goes to
     {"X0*1", none, none, none, 0, 58},
     {"X99999*1", none, none, none, 0, 63},
     {"Y1", none, none, none, 0, 59},
