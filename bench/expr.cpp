@@ -24,19 +24,33 @@ struct Subject {
     const char* zor;
     const char* muparser;
     Real (*hand)(Real x1, Real x2);
+    // The same computation as ZOR's rules prescribe (x^y as e^(y ln x)), without the checks.
+    Real (*sameMath)(Real x1, Real x2);
 };
 
+Real Pow(Real x, Real y) {
+    return std::exp(y * std::log(x));
+}
+
 const Subject subjects[] = {
-    {"constant", "2.5", "2.5", [](Real, Real) { return Real(2.5); }},
-    {"power", "X1^3", "X1^3", [](Real x1, Real) { return std::pow(x1, Real(3)); }},
-    {"sin_times", "SIN(X1)*X2", "sin(X1)*X2", [](Real x1, Real x2) { return std::sin(x1) * x2; }},
-    {"ln", "LN(X2)", "ln(X2)", [](Real, Real x2) { return std::log(x2); }},
+    {"constant", "2.5", "2.5", [](Real, Real) { return Real(2.5); },
+     [](Real, Real) { return Real(2.5); }},
+    {"power", "X1^3", "X1^3", [](Real x1, Real) { return std::pow(x1, Real(3)); },
+     [](Real x1, Real) { return Pow(x1, 3); }},
+    {"sin_times", "SIN(X1)*X2", "sin(X1)*X2", [](Real x1, Real x2) { return std::sin(x1) * x2; },
+     [](Real x1, Real x2) { return std::sin(x1) * x2; }},
+    {"ln", "LN(X2)", "ln(X2)", [](Real, Real x2) { return std::log(x2); },
+     [](Real, Real x2) { return std::log(x2); }},
     {"polynomial", "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
      "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
      [](Real x, Real) {
          return Real(1.5) + 2 * x + 3 * std::pow(x, Real(2)) + 4 * std::pow(x, Real(3)) +
                 5 * std::pow(x, Real(4)) + 6 * std::pow(x, Real(5)) + 7 * std::pow(x, Real(6)) +
                 8 * std::pow(x, Real(7));
+     },
+     [](Real x, Real) {
+         return Real(1.5) + 2 * x + 3 * Pow(x, 2) + 4 * Pow(x, 3) + 5 * Pow(x, 4) + 6 * Pow(x, 5) +
+                7 * Pow(x, 6) + 8 * Pow(x, 7);
      }},
 };
 
@@ -50,6 +64,7 @@ Real X2(int i) {
 }
 
 void Zor(benchmark::State& state, const Subject* s) {
+    const Text text = s->zor; // callers pass their texts, not C strings
     VariableArray vars;
     ClearVariables(vars);
     int i = 0;
@@ -58,12 +73,13 @@ void Zor(benchmark::State& state, const Subject* s) {
         vars[1] = X2(i);
         i = (i + 1) % ValueCount;
         EvalError error = 0;
-        benchmark::DoNotOptimize(EvaluateExpression(s->zor, vars, error));
+        benchmark::DoNotOptimize(EvaluateExpression(text, vars, error));
         benchmark::DoNotOptimize(error);
     }
 }
 
 void ZorRewriting(benchmark::State& state, const Subject* s) {
+    const Text text = s->zor;
     VariableArray vars;
     ClearVariables(vars);
     int i = 0;
@@ -72,19 +88,19 @@ void ZorRewriting(benchmark::State& state, const Subject* s) {
         vars[1] = X2(i);
         i = (i + 1) % ValueCount;
         EvalError error = 0;
-        benchmark::DoNotOptimize(EvaluateByRewriting(s->zor, vars, error));
+        benchmark::DoNotOptimize(EvaluateByRewriting(text, vars, error));
         benchmark::DoNotOptimize(error);
     }
 }
 
-void Hand(benchmark::State& state, const Subject* s) {
+void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
     int i = 0;
     for (auto _ : state) {
         Real x1 = X1(i), x2 = X2(i);
         benchmark::DoNotOptimize(x1);
         benchmark::DoNotOptimize(x2);
         i = (i + 1) % ValueCount;
-        benchmark::DoNotOptimize(s->hand(x1, x2));
+        benchmark::DoNotOptimize(f(x1, x2));
     }
 }
 
@@ -110,10 +126,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                nanoseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e9 / double(run.iterations);
+        // With repetitions the median, which comes after the single runs, is kept.
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            if (run.iterations > 0) nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -125,7 +143,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(), Zor, &s);
         benchmark::RegisterBenchmark((std::string("rewriting/") + s.name).c_str(), ZorRewriting,
                                      &s);
-        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), Hand, &s);
+        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), Hand, s.hand);
+        benchmark::RegisterBenchmark((std::string("samemath/") + s.name).c_str(), Hand, s.sameMath);
 #ifdef ZOR_HAVE_MUPARSER
         benchmark::RegisterBenchmark((std::string("muparser/") + s.name).c_str(), Muparser, &s);
 #endif
@@ -133,17 +152,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %12s %12s %14s %14s\n", "expression", "zor/hand", "zor/muparser",
-                "rewriting/hand", "zor ns");
+    std::printf("\n%-12s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/samemath",
+                "zor/muparser", "rewriting/hand", "zor ns");
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
             const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
             return it == reporter.nanoseconds.end() ? 0.0 : it->second;
         };
-        const double zor = get("zor"), hand = get("hand"), mu = get("muparser"),
-                     rewriting = get("rewriting");
-        std::printf("%-12s %12.2f %12.2f %14.2f %14.1f\n", s.name, hand > 0 ? zor / hand : 0,
-                    mu > 0 ? zor / mu : 0, hand > 0 ? rewriting / hand : 0, zor);
+        const double zor = get("zor"), hand = get("hand"), same = get("samemath"),
+                     mu = get("muparser"), rewriting = get("rewriting");
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name, ratio(zor, hand),
+                    ratio(zor, same), ratio(zor, mu), ratio(rewriting, hand), zor);
     }
     benchmark::Shutdown();
     return 0;

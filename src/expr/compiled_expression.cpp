@@ -10,7 +10,12 @@ namespace zor {
 namespace {
 
 enum Kind : std::uint8_t {
-    Operate,     // registers a, b -> result, with the NoValue check (58)
+    // registers a, b -> result, each with the NoValue check (58) first
+    Raise,
+    Multiply,
+    Divide,
+    Add,
+    Subtract,
     CheckSingle, // register a must not be NoValue (59)
     Call,        // function `what` of register a -> result
     Fail,        // the text's own error: code a
@@ -43,13 +48,7 @@ struct Recorder {
     }
 
     Value constant(Real value) { return newRegister(value); }
-    Value variable(int n) {
-        bool known = false;
-        for (int i = 0; i < target.usedVariableCount_; ++i)
-            known = known || target.usedVariables_[i] == n - 1;
-        if (!known) target.usedVariables_[target.usedVariableCount_++] = std::int8_t(n - 1);
-        return Value(n - 1);
-    }
+    Value variable(int n) { return Value(n - 1); }
     Value noValue() {
         if (noValueRegister < 0) noValueRegister = newRegister(NoValue());
         return noValueRegister;
@@ -60,7 +59,12 @@ struct Recorder {
     }
     EvalError apply(char op, Value left, Value right, Value& result) {
         result = newRegister(0);
-        emit(Operate, std::uint8_t(op), left, right, result);
+        const Kind kind = op == '^'   ? Raise
+                          : op == '*' ? Multiply
+                          : op == '/' ? Divide
+                          : op == '+' ? Add
+                                      : Subtract;
+        emit(kind, 0, left, right, result);
         return 0;
     }
     EvalError function(Function function, Value x, Value& result) {
@@ -73,7 +77,6 @@ struct Recorder {
 void CompiledExpression::compile(std::string_view text) {
     codeLength_ = 0;
     registerCount_ = VariableCount;
-    usedVariableCount_ = 0;
     Recorder recorder{*this};
     detail::Rewriter<Recorder> rewriter(recorder);
     Recorder::Value result = 0;
@@ -95,30 +98,60 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
     if (byRewriting_)
         return EvaluateByRewriting({text_, std::size_t(textLength_)}, variables, error);
     Real* const r = registers_;
-    for (int i = 0; i < usedVariableCount_; ++i)
-        r[usedVariables_[i]] = variables[std::size_t(usedVariables_[i])];
+    // Registers below VariableCount are the variables themselves, read in place.
+    const Real* const x = variables.data();
+    const auto get = [r, x](std::int16_t k) -> const Real& {
+        return k < VariableCount ? x[k] : r[k];
+    };
     const Real noValue = NoValue();
     for (const Instruction* p = code_;; ++p) {
         switch (p->kind) {
-        case Operate: {
-            Real value = 0;
-            if (const EvalError e =
-                    detail::ApplyOperatorValues(char(p->what), r[p->a], r[p->b], value)) {
+        case Raise:
+        case Multiply:
+        case Divide:
+        case Add:
+        case Subtract: {
+            // The same steps as the rewriting's operator: NoValue first, then the operation.
+            const Real& a = get(p->a);
+            const Real& b = get(p->b);
+            if (a == noValue || b == noValue) {
+                error = 58;
+                return 0;
+            }
+            EvalError e = 0;
+            Real& out = r[p->result];
+            switch (p->kind) {
+            case Raise:
+                out = Power(a, b, e);
+                break;
+            case Multiply:
+                out = CheckedMultiply(a, b, e);
+                break;
+            case Divide:
+                out = CheckedDivide(a, b, e);
+                break;
+            case Add:
+                out = a + b;
+                break;
+            default:
+                out = a - b;
+                break;
+            }
+            if (e != 0) {
                 error = e;
                 return 0;
             }
-            r[p->result] = value;
             break;
         }
         case CheckSingle:
-            if (r[p->a] == noValue) {
+            if (get(p->a) == noValue) {
                 error = 59;
                 return 0;
             }
             break;
         case Call: {
             EvalError e = 0;
-            const Real value = ApplyFunction(Function(p->what), r[p->a], e);
+            const Real value = ApplyFunction(Function(p->what), get(p->a), e);
             if (e != 0) {
                 error = e;
                 return 0;
@@ -131,7 +164,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             return 0;
         default:
             error = 0;
-            return r[p->a];
+            return get(p->a);
         }
     }
 }

@@ -36,10 +36,8 @@ class CompiledExpression {
     friend struct Recorder;
     Instruction code_[MaxInstructions];
     int codeLength_ = 0;
-    Real registers_[MaxRegisters]; // 0..19 the variables, then constants and results
+    Real registers_[MaxRegisters]; // from VariableCount on: constants and results
     int registerCount_ = 0;
-    std::int8_t usedVariables_[VariableCount];
-    int usedVariableCount_ = 0;
     // Set when the recording did not fit: the text is then rewritten on every evaluation.
     bool byRewriting_ = false;
     char text_[WorkingTextCapacity];

@@ -1,7 +1,6 @@
 #include "expr/math_functions.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace zor {
 
@@ -16,22 +15,6 @@ bool IsWhole(Real x) {
 bool OutsideLogLimit(Real logarithm) {
     return logarithm > LogLimit || logarithm < -LogLimit;
 }
-
-// The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,
-// denormals, infinities and NaNs, which take the logarithm rule.
-constexpr int NoExponent = 1 << 20;
-int BinaryExponent(Real x) {
-    unsigned char bytes[10];
-    std::memcpy(bytes, &x, 10);
-    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
-    if (biased == 0 || biased == 0x7FFF) return NoExponent;
-    return biased - 16383;
-}
-
-// Products and quotients whose binary exponent keeps the logarithm more than a unit inside
-// ±LogLimit (15868 * ln 2 = 10998.9) are decided without computing logarithms; every decision
-// equals the logarithm rule's.
-constexpr int SafeExponent = 15866;
 
 Real Fail(EvalError& error, EvalError code) {
     error = code;
@@ -61,26 +44,12 @@ Real Power(Real x, Real y, EvalError& error) {
     return Fail(error, 4);
 }
 
-Real CheckedMultiply(Real x, Real y, EvalError& error) {
-    error = 0;
-    if (x == 0 || y == 0) return 0;
-    // |x*y| lies in [2^(ex+ey), 2^(ex+ey+2)).
-    const int ex = BinaryExponent(x), ey = BinaryExponent(y);
-    if (ex != NoExponent && ey != NoExponent && ex + ey >= -SafeExponent - 2 &&
-        ex + ey <= SafeExponent)
-        return x * y;
+Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {
     if (OutsideLogLimit(std::log(std::fabs(x)) + std::log(std::fabs(y)))) return Fail(error, 12);
     return x * y;
 }
 
-Real CheckedDivide(Real x, Real y, EvalError& error) {
-    error = 0;
-    if (y == 0) return Fail(error, 13);
-    if (x == 0) return 0;
-    // |x/y| lies in (2^(ex-ey-1), 2^(ex-ey+1)).
-    const int ex = BinaryExponent(x), ey = BinaryExponent(y);
-    if (ex != NoExponent && ey != NoExponent && ex - ey >= -SafeExponent && ex - ey <= SafeExponent)
-        return x / y;
+Real detail::DivideByLogarithms(Real x, Real y, EvalError& error) {
     if (OutsideLogLimit(std::log(std::fabs(x)) - std::log(std::fabs(y)))) return Fail(error, 14);
     return x / y;
 }
