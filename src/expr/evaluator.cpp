@@ -1,0 +1,178 @@
+#include "expr/evaluator.h"
+
+#include "expr/compiled_expression.h"
+#include "expr/rewriter.h"
+
+#include <cstring>
+
+namespace zor {
+
+VariableArray VariableValues = [] {
+    VariableArray v;
+    ClearVariables(v);
+    return v;
+}();
+
+void ClearVariables(VariableArray& variables) {
+    variables.fill(NoValue());
+}
+
+namespace {
+
+// Values are numbers; the first error ends the evaluation.
+struct PlainDomain {
+    using Value = Real;
+    const VariableArray* variables = nullptr;
+
+    Real constant(Real value) { return value; }
+    Real variable(int n) { return (*variables)[std::size_t(n - 1)]; }
+    Real noValue() { return NoValue(); }
+    EvalError checkSingle(Real value) { return value == NoValue() ? 59 : 0; }
+    EvalError apply(char op, Real left, Real right, Real& result) {
+        return detail::ApplyOperatorValues(op, left, right, result);
+    }
+    EvalError function(Function function, Real x, Real& result) {
+        EvalError error = 0;
+        result = ApplyFunction(function, x, error);
+        return error;
+    }
+};
+
+// The program-wide stores and working text.
+PlainDomain plainDomain;
+detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
+
+} // namespace
+
+Real EvaluateByRewriting(std::string_view text, const VariableArray& variables, EvalError& error) {
+    plainDomain.variables = &variables;
+    Real result = 0;
+    error = plainRewriter.run(text, result);
+    return error != 0 ? 0 : result;
+}
+
+namespace {
+
+// The compiled forms of the texts evaluated last. A fit cycles through the function value and
+// its terms, so the entry after the last hit is tried first.
+struct CacheEntry {
+    char text[WorkingTextCapacity];
+    int length = -1;
+    CompiledExpression compiled;
+};
+constexpr int CacheSize = 32;
+CacheEntry cache[CacheSize];
+int lastHit = 0;
+int nextVictim = 0;
+
+bool Holds(const CacheEntry& entry, std::string_view text) {
+    return entry.length == int(text.size()) &&
+           std::memcmp(entry.text, text.data(), text.size()) == 0;
+}
+
+CompiledExpression& CompiledFor(std::string_view text) {
+    const int following = (lastHit + 1) % CacheSize;
+    if (Holds(cache[following], text)) {
+        lastHit = following;
+        return cache[following].compiled;
+    }
+    for (int i = 0; i < CacheSize; ++i) {
+        const int k = (lastHit + i) % CacheSize;
+        if (Holds(cache[k], text)) {
+            lastHit = k;
+            return cache[k].compiled;
+        }
+    }
+    CacheEntry& entry = cache[nextVictim];
+    lastHit = nextVictim;
+    nextVictim = (nextVictim + 1) % CacheSize;
+    std::memcpy(entry.text, text.data(), text.size());
+    entry.length = int(text.size());
+    entry.compiled.compile(text);
+    return entry.compiled;
+}
+
+} // namespace
+
+Real EvaluateExpression(std::string_view text, const VariableArray& variables, EvalError& error) {
+    if (text.size() > std::size_t(WorkingTextCapacity))
+        return EvaluateByRewriting(text, variables, error);
+    return CompiledFor(text).evaluate(variables, error);
+}
+
+Real EvaluateExpression(std::string_view text, EvalError& error) {
+    return EvaluateExpression(text, VariableValues, error);
+}
+
+namespace {
+
+// CP437: \x84 ä, \x94 ö, \xE1 ß. The texts are the program's own, spelling included.
+constexpr std::string_view functionMessages[23] = {
+    "",
+    "x^y: Wurzel aus einer negativen Zahl",
+    "x^y: keine reelle L\x94sung",
+    "x^y: au\xE1"
+    "erhalb der Rechengenauigkeit",
+    "x^y: allgemeiner Fehler",
+    "ln(x): Argument kleiner Null",
+    "tan(x): unzul\x84ssiges Argument",
+    "cot(x): unzul\x84ssiges Argument",
+    "arcsin(x): unzul\x84ssiges Argument (0<=x<=1)",
+    "arccos(x): unzul\x84ssiges Argument (0<=x<=1)",
+    "log(x): Argument kleiner Null",
+    "exp(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "x*y: au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "Division durch Null",
+    "x/y: au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "sinh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "cosh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "tanh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "coth(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "arsinh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "arcosh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "artanh(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+    "arcoth(x): au\xE1"
+    "erhalb der Rechengenauuigkeit",
+};
+
+constexpr std::string_view evaluatorMessages[14] = {
+    "Anzahl der M- Speicher zu gro\xE1",
+    "Argument einer Funktion nicht im Wertebereich",
+    "Keine Reelle L\x94sung (Wurzel)",
+    "Allgemeine Fehler",
+    "Z- Speicher overflow",
+    "R- Speicher overflow",
+    "Funktion Auswerten kann die Zahl nicht erkennen",
+    "Zahl konnte nicht interpretiert werden",
+    "Wert nicht zugewiesen",
+    "Argument 1 nicht lesbar",
+    "Syntax Error",
+    "Syntax Error in Klammerebenen",
+    "Keine Operation angegeben",
+    "Kann die Variable nicht identifizieren",
+};
+
+} // namespace
+
+std::string_view EvalErrorMessage(EvalError code) {
+    if (code >= 1 && code <= 22) return functionMessages[code];
+    if (code >= 50 && code <= 63) return evaluatorMessages[code - 50];
+    return {};
+}
+
+void ShowEvalError(Ui& ui, EvalError code) {
+    const auto message = EvalErrorMessage(code);
+    if (!message.empty()) ui.error(message);
+}
+
+} // namespace zor

@@ -1,0 +1,154 @@
+#pragma once
+// The numeric functions of the expression language, the power operator and the guarded
+// multiplication and division. Every operation sets error to 0 first; on an error it sets the
+// code and returns 0.
+#include "common/types.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace zor {
+
+namespace detail {
+inline Real RealFromBytes(const unsigned char (&bytes)[10]) {
+    Real r = 0;
+    std::memcpy(&r, bytes, 10);
+    return r;
+}
+} // namespace detail
+
+// π and π/2 from their stored bytes (least significant first), never from a decimal literal.
+inline Real Pi() {
+    static constexpr unsigned char bytes[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2,
+                                                0xDA, 0x0F, 0xC9, 0x00, 0x40};
+    return detail::RealFromBytes(bytes);
+}
+inline Real HalfPi() {
+    static constexpr unsigned char bytes[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2,
+                                                0xDA, 0x0F, 0xC9, 0xFF, 0x3F};
+    return detail::RealFromBytes(bytes);
+}
+
+// Bound of the natural logarithm of a result's magnitude: well inside the extended range.
+inline constexpr Real LogLimit = 11000;
+
+// x^y, also behind SQR and SQRT. Codes 1 to 4.
+Real Power(Real x, Real y, EvalError& error);
+
+// Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
+// once. A caller that knows the logarithm of a base already may hand it in; the result is the
+// same as Power's as long as it is the same logarithm.
+template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
+    // Whole: the truncation toward zero equals the value, on the full extended value.
+    const auto whole = [](Real v) { return std::trunc(v) == v; };
+    const auto fail = [&error](EvalError code) {
+        error = code;
+        return Real(0);
+    };
+    error = 0;
+    if (x == 0) return 0;
+    if (y == 0) return 1;
+    if (x < 0 && std::fabs(y) < 1) return fail(1);
+    if (y == 1) return x;
+    if (x < 0) {
+        if (!whole(y)) return fail(2);
+        const Real p = y * lnOfMagnitude(-x);
+        if (p > LogLimit || p < -LogLimit) return fail(3);
+        const Real r = std::exp(p);
+        return whole(y / 2) ? r : -r;
+    }
+    if (x > 0) {
+        const Real p = y * lnOfMagnitude(x);
+        if (p > LogLimit || p < -LogLimit) return fail(3);
+        return std::exp(p);
+    }
+    return fail(4);
+}
+
+namespace detail {
+// The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,
+// denormals, infinities and NaNs, which take the logarithm rule.
+inline constexpr int NoExponent = 1 << 20;
+inline int BinaryExponent(Real x) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &x, 10);
+    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    if (biased == 0 || biased == 0x7FFF) return NoExponent;
+    return biased - 16383;
+}
+// Products and quotients whose binary exponent keeps the logarithm more than a unit inside
+// ±LogLimit (15868 * ln 2 = 10998.9) are decided without logarithms; every decision equals the
+// logarithm rule's.
+inline constexpr int SafeExponent = 15866;
+// The logarithm rule itself, for operands near the bound or not normal; error is 0 on entry.
+Real MultiplyByLogarithms(Real x, Real y, EvalError& error);
+Real DivideByLogarithms(Real x, Real y, EvalError& error);
+} // namespace detail
+
+// x*y with the range check ln|x| + ln|y| within ±LogLimit; a zero operand gives 0. Code 12.
+inline Real CheckedMultiply(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (x == 0 || y == 0) return 0;
+    // |x*y| lies in [2^(ex+ey), 2^(ex+ey+2)).
+    const int ex = detail::BinaryExponent(x), ey = detail::BinaryExponent(y);
+    if (ex != detail::NoExponent && ey != detail::NoExponent &&
+        ex + ey >= -detail::SafeExponent - 2 && ex + ey <= detail::SafeExponent)
+        return x * y;
+    return detail::MultiplyByLogarithms(x, y, error);
+}
+
+// x/y: y = 0 gives code 13; x = 0 gives 0; ln|x| - ln|y| beyond ±LogLimit gives code 14.
+inline Real CheckedDivide(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (y == 0) {
+        error = 13;
+        return 0;
+    }
+    if (x == 0) return 0;
+    // |x/y| lies in (2^(ex-ey-1), 2^(ex-ey+1)).
+    const int ex = detail::BinaryExponent(x), ey = detail::BinaryExponent(y);
+    if (ex != detail::NoExponent && ey != detail::NoExponent && ex - ey >= -detail::SafeExponent &&
+        ex - ey <= detail::SafeExponent)
+        return x / y;
+    return detail::DivideByLogarithms(x, y, error);
+}
+
+// The 21 functions, in the order their names are compared.
+enum class Function : unsigned char {
+    Sqr,
+    Sqrt,
+    Sin,
+    Cos,
+    Tan,
+    Cot,
+    Exp,
+    Ln,
+    Log,
+    Arcsin,
+    Arccos,
+    Arctan,
+    Arccot,
+    Sinh,
+    Cosh,
+    Tanh,
+    Coth,
+    Arsinh,
+    Arcosh,
+    Artanh,
+    Arcoth,
+};
+inline constexpr int FunctionCount = 21;
+
+// The function of an upper-case name, or false when the name is none of the 21.
+bool FindFunction(std::string_view name, Function& function);
+
+// Applies a function with its checks (codes 5 to 11 and 15 to 22, or 1 to 4 for SQR and SQRT).
+Real ApplyFunction(Function function, Real x, EvalError& error);
+
+// Applies the function of that name. A name that is none of the 21 ends in
+// UnknownFunctionError; the evaluator passes it on.
+Real ApplyFunction(std::string_view name, Real x, EvalError& error);
+inline constexpr EvalError UnknownFunctionError = 60;
+
+} // namespace zor
