@@ -158,11 +158,11 @@ TEST_F(EndToEndTest, CtrlCEndsAtOnceWithTheTerminalRestored) {
     // The shell around it survives the interrupt, to show what is left behind.
     tmux.Start("trap : INT; " +
                    Command("echo RC=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e "
-                           "-icanon -e -echo; sleep 60"),
+                           "-icanon -e -echo; echo DONE; sleep 60"),
                25);
     tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
     tmux.Keys("C-c");
-    std::string end = tmux.WaitFor("RC=");
+    std::string end = tmux.WaitFor("DONE");
     EXPECT_NE(end.find("RC=130"), std::string::npos) << end;
     EXPECT_NE(end.find("\nicanon\n"), std::string::npos) << end;
     EXPECT_NE(end.find("\necho\n"), std::string::npos) << end;
