@@ -148,9 +148,8 @@ void Installer::ChooseDirectory() {
         if (!AskYesNo(s_)) continue;
 
         bool existed = chdir(target_.c_str()) == 0;
-        if (chdir(setup_.sourceDir.c_str()) != 0) {
-            // The source went away; the copy reports every file then.
-        }
+        // Every path used later is absolute, so a failed change back does no harm.
+        [[maybe_unused]] int back = chdir(setup_.sourceDir.c_str());
         bool created = mkdir(target_.c_str(), 0777) == 0;
         if (existed) {
             ShowPromptLines(s_, "Das Verzeichnis: " + target_ + "  existiert bereits.",
