@@ -95,7 +95,8 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 
 bool FileExists(const std::string& name) {
     if (name.empty()) return false;
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO of that name cannot hang the check.
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -105,9 +106,9 @@ bool FileExists(const std::string& name) {
 
 CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& log) {
     if (!FileExists(source)) return CopyResult::Failed;
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
-    if (in < 0 || fstat(in, &st) != 0) {
+    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (in >= 0) close(in);
         return CopyResult::Failed;
     }
@@ -150,7 +151,7 @@ CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& 
     }
     close(in);
     // A full disk may show only when the data reach it.
-    if (complete && (fsync(out) != 0 || fchmod(out, st.st_mode & 07777) != 0)) complete = false;
+    if (complete && (fsync(out) != 0 || fchmod(out, st.st_mode & 0777) != 0)) complete = false;
     if (close(out) != 0) complete = false;
     if (complete && rename(temp.c_str(), dest.c_str()) != 0) complete = false;
     if (complete) {

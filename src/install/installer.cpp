@@ -133,7 +133,8 @@ void Installer::ChooseDirectory() {
         std::string typed = s_.readLine();
         shownLastRow_ = std::max(shownLastRow_, s_.whereY() - 1);
         std::string entry = ResolveTarget(typed, setup_.sourceDir, setup_.homeDir);
-        if (!entry.empty() && TargetRefused(entry)) {
+        if (entry.empty()) entry = target_;
+        if (TargetRefused(entry)) {
             ShowTarget(target_);
             ShowPromptLines(
                 s_, "Das Verzeichnis " + entry,
@@ -142,7 +143,7 @@ void Installer::ChooseDirectory() {
             s_.waitForKey();
             continue;
         }
-        if (!entry.empty()) target_ = entry;
+        target_ = entry;
         ShowTarget(target_);
         ShowPromptLines(s_, "Eingabe OK (j/n)", "", "");
         if (!AskYesNo(s_)) continue;

@@ -80,7 +80,8 @@ TEST(CopyFileTest, KeepsTheSourcePermissionBits) {
 TEST(CopyFileTest, MissingOrUnreadableSourceFailsWithoutOutput) {
     TempDir dir;
     std::filesystem::create_directory(dir / "adir");
-    for (const std::string& source : {dir / "missing", dir / "adir", std::string()}) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0); // must not hang the copy
+    for (const std::string& source : {dir / "missing", dir / "adir", dir / "fifo", std::string()}) {
         Log log;
         EXPECT_EQ(CopyFile(source, dir / "dst", log.screen), CopyResult::Failed) << source;
         EXPECT_EQ(log.screen.rowText(15), "") << source;

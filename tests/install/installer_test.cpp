@@ -175,6 +175,15 @@ TEST_F(InstallerTest, TargetThatCannotStandOnThePathIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(src / "it's"));
 }
 
+TEST_F(InstallerTest, ProposalUnderAHomeWithAColonIsRefusedToo) {
+    std::filesystem::create_directory(home / "x:y");
+    screen.type(U"\n");
+    Installer installer(screen, {src.path(), home / "x:y", "/bin/sh"});
+    EXPECT_THROW(installer.Run(), HeadlessScreen::OutOfKeys);
+    EXPECT_TRUE(Contains(screen.Showing("darf weder"), " Das Verzeichnis " + (home / "x:y/zor")));
+    EXPECT_EQ(screen.CountShowing("Eingabe OK"), 0);
+}
+
 TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes) {
     std::filesystem::remove(src / "DEMO2");
     std::filesystem::remove(src / "readme");
