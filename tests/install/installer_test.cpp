@@ -66,16 +66,16 @@ class InstallerTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(chdir(cwd_.c_str()), 0); }
 
-    InstallerSetup Setup() const { return {src.path(), home.path(), "/bin/sh"}; }
+    InstallerSetup Options() const { return {src.path(), home.path(), "/bin/sh"}; }
     std::string Target() const { return home / "zor"; }
 
     // Runs until the keys run out; the screen tells where it stopped.
     void RunOutOfKeys() {
-        Installer installer(screen, Setup());
+        Installer installer(screen, Options());
         EXPECT_THROW(installer.Run(), HeadlessScreen::OutOfKeys);
     }
     InstallerOutcome RunToEnd() {
-        Installer installer(screen, Setup());
+        Installer installer(screen, Options());
         InstallerOutcome o = installer.Run();
         EXPECT_TRUE(screen.keys.empty() || screen.keys.size() == 1) << "keys left over";
         return o;
