@@ -111,6 +111,10 @@ TEST_F(EndToEndTest, InstallsExtendsTheProfileAndStartsALoginShell) {
     EXPECT_NE(first.find("Verzeichnis für das Programm :" + (home / "zor")), std::string::npos);
     tmux.Keys("Enter");
     tmux.WaitFor("Eingabe OK (j/n)");
+    // Alt+j, an arrow and a function key are no answer.
+    tmux.Keys("M-j Up F5 M-n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(tmux.Screen().find("Eingabe OK (j/n)"), std::string::npos);
     tmux.Keys("j");
     std::string done = tmux.WaitFor("Soll die .profile angepasst werden");
     EXPECT_NE(done.find("Sie haben das Programm erfolgreich installiert !"), std::string::npos);
@@ -169,6 +173,46 @@ TEST_F(EndToEndTest, CtrlCEndsAtOnceWithTheTerminalRestored) {
     EXPECT_NE(end.find("Installation von"), std::string::npos) << "the screen stays";
     EXPECT_FALSE(std::filesystem::exists(home / "zor"));
 }
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+struct LastKeyCase {
+    const char* name;
+    const char* key; // as tmux send-keys names it
+    bool newSession;
+};
+
+class LastQuestionTest : public EndToEndTest, public ::testing::WithParamInterface<LastKeyCase> {};
+
+// Escape alone ends the installer; an arrow or an Alt key (which start with ESC too) are
+// other keys and start the session.
+TEST_P(LastQuestionTest, OnlyEscapeOfItsOwnCancels) {
+    tmux.Start(Command("echo EXIT=$?; sleep 60"), 25);
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die .profile angepasst werden");
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die Sitzung gestartet werden");
+    tmux.Keys("j");
+    tmux.WaitFor("Drücken Sie ESC um abzubrechen");
+    tmux.Keys(GetParam().key);
+    std::string end = tmux.WaitFor("EXIT=0");
+    EXPECT_EQ(std::filesystem::exists(home / "marker"), GetParam().newSession) << end;
+    EXPECT_NE(end.find("Drücken Sie ESC um abzubrechen"), std::string::npos) << end;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LastQuestionTest,
+                         ::testing::Values(LastKeyCase{"escape", "Escape", false},
+                                           LastKeyCase{"alt_x", "M-x", true},
+                                           LastKeyCase{"arrow", "Up", true},
+                                           LastKeyCase{"letter", "q", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace install
