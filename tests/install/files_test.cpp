@@ -77,6 +77,22 @@ TEST(CopyFileTest, KeepsTheSourcePermissionBits) {
     EXPECT_EQ(ReadFile(dir / "old"), "#!/bin/sh\n");
 }
 
+// A running program keeps its file: the new one replaces it by name, not by rewriting it.
+TEST(CopyFileTest, OpenOldDestinationIsNotOverwritten) {
+    TempDir dir;
+    WriteFile(dir / "new", "new program");
+    WriteFile(dir / "zor", "old program");
+    int running = open((dir / "zor").c_str(), O_RDONLY);
+    ASSERT_GE(running, 0);
+    Log log;
+    ASSERT_EQ(CopyFile(dir / "new", dir / "zor", log.screen), CopyResult::Copied);
+    char buf[32] = {};
+    EXPECT_EQ(pread(running, buf, sizeof buf, 0), 11);
+    EXPECT_STREQ(buf, "old program");
+    close(running);
+    EXPECT_EQ(ReadFile(dir / "zor"), "new program");
+}
+
 TEST(CopyFileTest, MissingOrUnreadableSourceFailsWithoutOutput) {
     TempDir dir;
     std::filesystem::create_directory(dir / "adir");
