@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
@@ -27,6 +28,9 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 int main() {
     std::setlocale(LC_ALL, "");
+    // The texts need umlauts and line characters. Without a UTF-8 locale (LANG unset, as in
+    // many containers) ncurses would drop them; the terminal itself almost surely is UTF-8.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     std::string cwd;
     {
         char* dir = getcwd(nullptr, 0);

@@ -90,10 +90,10 @@ class EndToEndTest : public ::testing::Test {
                       (home / "marker") + "\n");
         chmod((tools / "fake-shell").c_str(), 0755);
     }
-    std::string Command(const std::string& after) const {
+    std::string Command(const std::string& after, const std::string& locale = "C.UTF-8") const {
         return "cd " + Quote(pkg.path()) + " && env HOME=" + Quote(home.path()) +
-               " SHELL=" + Quote(tools / "fake-shell") + " LC_ALL=C.UTF-8 " + Quote(program) +
-               "; " + after;
+               " SHELL=" + Quote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
+               Quote(program) + "; " + after;
     }
 
     const std::string program = std::string(ZOR_BINARY_DIR) + "/zor-install";
@@ -156,6 +156,12 @@ TEST_F(EndToEndTest, LastKeyIsLeftForTheShell) {
     std::string end = tmux.WaitFor("KEY=q");
     EXPECT_NE(end.find(" Viel Erfolg bei der Arbeit mit dem Programm, Vazizer"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home / ".profile"));
+}
+
+TEST_F(EndToEndTest, UmlautsAndLinesShowWithoutAUtf8Locale) {
+    tmux.Start(Command("sleep 60", "C"), 25);
+    std::string shown = tmux.WaitFor("Installation für das Programmpaket  ZOR");
+    EXPECT_NE(shown.find("     ────────────────────────────────\n"), std::string::npos) << shown;
 }
 
 TEST_F(EndToEndTest, CtrlCEndsAtOnceWithTheTerminalRestored) {
