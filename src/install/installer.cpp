@@ -102,7 +102,7 @@ void Installer::Greeting() {
     s_.writeLine("     " + Repeat("─", 32));
     s_.write("     nach : ");
     s_.write("Verzeichnis für das Programm :");
-    target_ = JoinPath(setup_.homeDir, "zor");
+    target_ = ResolveTarget("~/zor", setup_.sourceDir, setup_.homeDir);
     anchorX_ = s_.whereX();
     anchorY_ = s_.whereY();
     shownLastRow_ = anchorY_;
