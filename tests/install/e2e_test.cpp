@@ -35,17 +35,16 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+// A tmux server of its own, on a socket in a scratch directory (tmux leaves its socket file
+// behind after kill-server).
 class Tmux {
   public:
-    Tmux() {
-        static int counter = 0;
-        socket_ = "zor-install-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    }
+    Tmux() : socket_(Quote(dir_ / "socket")) {}
     ~Tmux() { Run("kill-server 2>/dev/null"); }
     static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
     int Run(const std::string& args) const {
-        return std::system(("tmux -u -L " + socket_ + " -f /dev/null " + args).c_str());
+        return std::system(("tmux -u -S " + socket_ + " -f /dev/null " + args).c_str());
     }
     void Start(const std::string& command, int rows) const {
         ASSERT_EQ(Run("new-session -d -s t -x 80 -y " + std::to_string(rows) + " " +
@@ -54,7 +53,7 @@ class Tmux {
     }
     void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
     std::string Screen() const {
-        return Output("tmux -u -L " + socket_ + " capture-pane -p -t t 2>/dev/null");
+        return Output("tmux -u -S " + socket_ + " capture-pane -p -t t 2>/dev/null");
     }
     // Waits until the screen shows the text; returns what was shown last.
     std::string WaitFor(const std::string& text) const {
@@ -69,6 +68,7 @@ class Tmux {
     }
 
   private:
+    TempDir dir_;
     std::string socket_;
 };
 
