@@ -1,0 +1,292 @@
+#include "install/files.h"
+
+#include "install/interrupt.h"
+#include "install/screen.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace install {
+namespace {
+
+std::string Reason(const std::string& path, int err) {
+    return path + ": " + std::strerror(err);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary name beside `path`, created with mkstemp; -1 on failure.
+int CreateTemporary(const std::string& path, std::string& tempPath) {
+    tempPath = JoinPath(DirectoryOf(path), "." + BaseOf(path) + ".XXXXXX");
+    int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd >= 0) SetTemporaryFile(tempPath);
+    return fd;
+}
+
+void DropTemporary(const std::string& tempPath) {
+    unlink(tempPath.c_str());
+    SetTemporaryFile("");
+}
+
+// Writes all of data; returns the bytes taken before a failure.
+std::size_t WriteAll(int fd, const char* data, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    return done;
+}
+
+ssize_t ReadSome(int fd, char* buf, std::size_t n) {
+    for (;;) {
+        ssize_t r = ::read(fd, buf, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+bool HasLine(std::string_view text, std::string_view line) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view l = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (l == line) return true;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string p(dir);
+    if (p.empty() || p.back() != '/') p += '/';
+    p += name;
+    return p;
+}
+
+bool FileExists(const std::string& name) {
+    if (name.empty()) return false;
+    // Non-blocking, so a FIFO of that name cannot hang the check.
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+
+CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& log) {
+    if (!FileExists(source)) return CopyResult::Failed;
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0) close(in);
+        return CopyResult::Failed;
+    }
+    struct stat ds;
+    if (stat(dest.c_str(), &ds) == 0 && ds.st_dev == st.st_dev && ds.st_ino == st.st_ino) {
+        close(in);
+        log.writeLine("Already in place: " + source + " " + std::to_string(st.st_size) + " bytes.");
+        return CopyResult::InPlace;
+    }
+    std::string temp;
+    int out = CreateTemporary(dest, temp);
+    if (out < 0) {
+        close(in);
+        return CopyResult::Failed;
+    }
+    log.write("Copying " + source + " " + std::to_string(st.st_size) + " bytes.");
+    log.present();
+
+    char buffer[2048];
+    bool complete = true;
+    int counter = 5;
+    for (;;) {
+        ++counter;
+        ssize_t n = ReadSome(in, buffer, sizeof buffer);
+        if (n < 0) {
+            complete = false;
+            break;
+        }
+        std::size_t m = WriteAll(out, buffer, static_cast<std::size_t>(n));
+        if (counter == 8) {
+            log.write(".");
+            log.present();
+            counter = 0;
+        }
+        if (m != static_cast<std::size_t>(n)) {
+            complete = false;
+            break;
+        }
+        if (n == 0) break;
+    }
+    close(in);
+    // A full disk may show only when the data reach it.
+    if (complete && (fsync(out) != 0 || fchmod(out, st.st_mode & 0777) != 0)) complete = false;
+    if (close(out) != 0) complete = false;
+    if (complete && rename(temp.c_str(), dest.c_str()) != 0) complete = false;
+    if (complete) {
+        SetTemporaryFile("");
+        SyncDirectory(DirectoryOf(dest));
+    } else {
+        DropTemporary(temp);
+    }
+    log.writeLine();
+    return complete ? CopyResult::Copied : CopyResult::Failed;
+}
+
+std::string ResolveTarget(std::string_view typed, const std::string& source,
+                          const std::string& home) {
+    if (typed.find_first_not_of(' ') == std::string_view::npos) return "";
+    std::string t(typed);
+    if (t == "~")
+        t = home;
+    else if (t.starts_with("~/"))
+        t = JoinPath(home, t.substr(2));
+    if (t.front() != '/') t = JoinPath(source, t);
+    std::string norm = std::filesystem::path(t).lexically_normal().string();
+    while (norm.size() > 1 && norm.back() == '/')
+        norm.pop_back();
+    return norm;
+}
+
+bool TargetRefused(std::string_view target) {
+    for (char32_t c : Utf8ToUtf32(target)) {
+        if (c == U'\'' || c == U':' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == U'\uFFFD')
+            return true;
+    }
+    return false;
+}
+
+StartupFile ChooseStartupFile(const std::string& home, const std::string& shell) {
+    std::string base = BaseOf(shell);
+    auto present = [&](const char* name) {
+        struct stat st;
+        return lstat(JoinPath(home, name).c_str(), &st) == 0;
+    };
+    std::string name = ".profile";
+    if (base == "bash") {
+        // bash reads the first of these that exists and then no other.
+        if (present(".bash_profile"))
+            name = ".bash_profile";
+        else if (present(".bash_login"))
+            name = ".bash_login";
+    } else if (base == "zsh") {
+        name = ".zprofile";
+    }
+    std::string path = JoinPath(home, name);
+    return {path, name, path + ".bak"};
+}
+
+std::string PathLine(const std::string& target) {
+    return "PATH=\"$PATH\":'" + target + "'";
+}
+
+std::string ReplaceFile(const std::string& path, std::string_view data, unsigned mode, int uid,
+                        int gid) {
+    std::string temp;
+    int fd = CreateTemporary(path, temp);
+    if (fd < 0) return Reason(JoinPath(DirectoryOf(path), "." + BaseOf(path) + ".XXXXXX"), errno);
+    std::string error;
+    if (WriteAll(fd, data.data(), data.size()) != data.size())
+        error = Reason(temp, errno ? errno : ENOSPC);
+    else if (fsync(fd) != 0)
+        error = Reason(temp, errno);
+    else if (fchmod(fd, mode) != 0)
+        error = Reason(temp, errno);
+    else if ((uid >= 0 || gid >= 0) &&
+             fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) != 0)
+        error = Reason(temp, errno);
+    if (close(fd) != 0 && error.empty()) error = Reason(temp, errno);
+    if (error.empty() && rename(temp.c_str(), path.c_str()) != 0) error = Reason(path, errno);
+    if (!error.empty()) {
+        DropTemporary(temp);
+        return error;
+    }
+    SetTemporaryFile("");
+    SyncDirectory(DirectoryOf(path));
+    return "";
+}
+
+ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target) {
+    InterruptHold hold;
+    const std::string line = PathLine(target);
+    struct stat st;
+    if (lstat(file.path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return {false, false, Reason(file.path, errno)};
+        mode_t mask = umask(0);
+        umask(mask);
+        std::string error = ReplaceFile(file.path, line + "\n", 0666 & ~mask);
+        return {error.empty(), error.empty(), error};
+    }
+
+    std::string real = file.path;
+    if (S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!realpath(file.path.c_str(), resolved)) return {false, false, Reason(file.path, errno)};
+        real = resolved;
+    }
+    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {false, false, Reason(real, errno)};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        close(fd);
+        return {false, false, Reason(real, err)};
+    }
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ReadSome(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            return {false, false, Reason(real, err)};
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+
+    if (HasLine(content, line)) return {true, false, ""};
+
+    int uid = static_cast<int>(st.st_uid), gid = static_cast<int>(st.st_gid);
+    std::string error = ReplaceFile(file.backupPath, content, st.st_mode & 07777, uid, gid);
+    if (!error.empty()) return {false, false, error};
+    std::string extended = content;
+    if (!extended.empty() && extended.back() != '\n') extended += '\n';
+    extended += line + "\n";
+    error = ReplaceFile(real, extended, st.st_mode & 07777, uid, gid);
+    if (!error.empty()) return {false, false, error};
+    return {true, true, ""};
+}
+
+} // namespace install

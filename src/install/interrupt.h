@@ -1,0 +1,32 @@
+#pragma once
+// Ctrl+C ends the installer at once: the terminal is put back the way the shell had it and a
+// half-written temporary file is removed. While a user's file is being replaced the signal is
+// held back, so the file is either the old one or the new one.
+#include <csignal>
+#include <string>
+#include <termios.h>
+
+namespace install {
+
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP. `restore` is written to the terminal
+// (fd) after its modes are set back to `shellModes`.
+void InstallInterruptHandlers(int fd, const termios& shellModes, std::string restore);
+// Replaces the bytes written on interruption (ncurses knows them only after start-up).
+void SetTerminalRestoreBytes(const std::string& restore);
+
+// The temporary file the handler removes; empty clears it.
+void SetTemporaryFile(const std::string& path);
+
+// Holds SIGINT, SIGTERM and SIGHUP back for its lifetime; a held signal arrives afterwards.
+class InterruptHold {
+  public:
+    InterruptHold();
+    ~InterruptHold();
+    InterruptHold(const InterruptHold&) = delete;
+    InterruptHold& operator=(const InterruptHold&) = delete;
+
+  private:
+    sigset_t old_;
+};
+
+} // namespace install

@@ -1,0 +1,224 @@
+// zor-install as a user runs it: in a terminal (tmux), with a temporary home and package.
+#include "install/files.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
+#include <thread>
+
+namespace install {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// A tmux server of its own, on a socket in a scratch directory (tmux leaves its socket file
+// behind after kill-server).
+class Tmux {
+  public:
+    Tmux() : socket_(Quote(dir_ / "socket")) {}
+    ~Tmux() { Run("kill-server 2>/dev/null"); }
+    static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+    int Run(const std::string& args) const {
+        return std::system(("tmux -u -S " + socket_ + " -f /dev/null " + args).c_str());
+    }
+    void Start(const std::string& command, int rows) const {
+        ASSERT_EQ(Run("new-session -d -s t -x 80 -y " + std::to_string(rows) + " " +
+                      Quote("bash -c " + Quote(command))),
+                  0);
+    }
+    void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
+    std::string Screen() const {
+        return Output("tmux -u -S " + socket_ + " capture-pane -p -t t 2>/dev/null");
+    }
+    // Waits until the screen shows the text; returns what was shown last.
+    std::string WaitFor(const std::string& text) const {
+        std::string shown;
+        for (int i = 0; i < 200; ++i) {
+            shown = Screen();
+            if (shown.find(text) != std::string::npos) return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "never shown: " << text << "\n--- screen ---\n" << shown;
+        return shown;
+    }
+
+  private:
+    TempDir dir_;
+    std::string socket_;
+};
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        int i = 0;
+        for (const char* f : kPackageFiles) {
+            std::string data = std::string("file ") + f + "\n" + std::string(1000u * ++i, 'z');
+            WriteFile(pkg / f, data);
+        }
+        chmod((pkg / "zor").c_str(), 0755);
+        // Stands in for the user's login shell: proves how it was started and that the
+        // start-up file puts the target on the PATH.
+        WriteFile(tools / "fake-shell",
+                  "#!/bin/sh\n{ echo \"args=$*\"; . \"$HOME/.profile\"; echo \"path=$PATH\"; } > " +
+                      (home / "marker") + "\n");
+        chmod((tools / "fake-shell").c_str(), 0755);
+    }
+    std::string Command(const std::string& after, const std::string& locale = "C.UTF-8") const {
+        return "cd " + Quote(pkg.path()) + " && env HOME=" + Quote(home.path()) +
+               " SHELL=" + Quote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
+               Quote(program) + "; " + after;
+    }
+
+    const std::string program = std::string(ZOR_BINARY_DIR) + "/zor-install";
+    TempDir pkg, home, tools;
+    Tmux tmux;
+};
+
+TEST_F(EndToEndTest, InstallsExtendsTheProfileAndStartsALoginShell) {
+    const std::string before = "# the user's own settings\nexport EDITOR=vi\n";
+    WriteFile(home / ".profile", before);
+    tmux.Start(Command("echo EXIT=$?; sleep 60"), 24);
+
+    std::string first = tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    EXPECT_NE(first.find("Installation von : " + pkg.path()), std::string::npos) << first;
+    EXPECT_NE(first.find("Verzeichnis für das Programm :" + (home / "zor")), std::string::npos);
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
+    // Alt+j, an arrow and a function key are no answer.
+    tmux.Keys("M-j Up F5 M-n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(tmux.Screen().find("Eingabe OK (j/n)"), std::string::npos);
+    tmux.Keys("j");
+    std::string done = tmux.WaitFor("Soll die .profile angepasst werden");
+    EXPECT_NE(done.find("Sie haben das Programm erfolgreich installiert !"), std::string::npos);
+    EXPECT_EQ(done.find("Fehler beim kopieren"), std::string::npos);
+    // Escape is a key of its own only when nothing follows at once (else it is Alt+key).
+    tmux.Keys("x Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die Sitzung gestartet werden");
+    tmux.Keys("j");
+    tmux.WaitFor("Drücken Sie ESC um abzubrechen");
+    tmux.Keys("Enter");
+    std::string end = tmux.WaitFor("EXIT=0");
+    // No alternate screen: the last frame stays above the shell.
+    EXPECT_NE(end.find("Drücken Sie ESC um abzubrechen"), std::string::npos) << end;
+
+    for (const char* f : kPackageFiles)
+        EXPECT_EQ(ReadFile(home / "zor/" + f), ReadFile(pkg / f)) << f;
+    struct stat st;
+    ASSERT_EQ(stat((home / "zor/zor").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(ReadFile(home / ".profile"), before + PathLine(home / "zor") + "\n");
+    EXPECT_EQ(ReadFile(home / ".profile.bak"), before);
+    std::string marker = ReadFile(home / "marker");
+    EXPECT_NE(marker.find("args=-l\n"), std::string::npos) << marker;
+    EXPECT_NE(marker.find(":" + (home / "zor") + "\n"), std::string::npos) << marker;
+}
+
+TEST_F(EndToEndTest, LastKeyIsLeftForTheShell) {
+    tmux.Start(Command("read -r -n1 k; echo; echo KEY=$k; sleep 60"), 25);
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die .profile angepasst werden");
+    tmux.Keys("n");
+    tmux.WaitFor("Sie selbst anpassen!");
+    tmux.Keys("q");
+    std::string end = tmux.WaitFor("KEY=q");
+    EXPECT_NE(end.find(" Viel Erfolg bei der Arbeit mit dem Programm, Vazizer"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home / ".profile"));
+}
+
+TEST_F(EndToEndTest, UmlautsAndLinesShowWithoutAUtf8Locale) {
+    tmux.Start(Command("sleep 60", "C"), 25);
+    std::string shown = tmux.WaitFor("Installation für das Programmpaket  ZOR");
+    EXPECT_NE(shown.find("     ────────────────────────────────\n"), std::string::npos) << shown;
+}
+
+TEST_F(EndToEndTest, CtrlCEndsAtOnceWithTheTerminalRestored) {
+    // The shell around it survives the interrupt, to show what is left behind.
+    tmux.Start("trap : INT; " +
+                   Command("echo RC=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e "
+                           "-icanon -e -echo; echo DONE; sleep 60"),
+               25);
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    tmux.Keys("C-c");
+    std::string end = tmux.WaitFor("DONE");
+    EXPECT_NE(end.find("RC=130"), std::string::npos) << end;
+    EXPECT_NE(end.find("\nicanon\n"), std::string::npos) << end;
+    EXPECT_NE(end.find("\necho\n"), std::string::npos) << end;
+    EXPECT_NE(end.find("Installation von"), std::string::npos) << "the screen stays";
+    EXPECT_FALSE(std::filesystem::exists(home / "zor"));
+}
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+struct LastKeyCase {
+    const char* name;
+    const char* key; // as tmux send-keys names it
+    bool newSession;
+};
+
+class LastQuestionTest : public EndToEndTest, public ::testing::WithParamInterface<LastKeyCase> {};
+
+// Escape alone ends the installer; an arrow or an Alt key (which start with ESC too) are
+// other keys and start the session.
+TEST_P(LastQuestionTest, OnlyEscapeOfItsOwnCancels) {
+    tmux.Start(Command("echo EXIT=$?; sleep 60"), 25);
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die .profile angepasst werden");
+    tmux.Keys("j");
+    tmux.WaitFor("Soll die Sitzung gestartet werden");
+    tmux.Keys("j");
+    tmux.WaitFor("Drücken Sie ESC um abzubrechen");
+    tmux.Keys(GetParam().key);
+    std::string end = tmux.WaitFor("EXIT=0");
+    EXPECT_EQ(std::filesystem::exists(home / "marker"), GetParam().newSession) << end;
+    EXPECT_NE(end.find("Drücken Sie ESC um abzubrechen"), std::string::npos) << end;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LastQuestionTest,
+                         ::testing::Values(LastKeyCase{"escape", "Escape", false},
+                                           LastKeyCase{"alt_x", "M-x", true},
+                                           LastKeyCase{"arrow", "Up", true},
+                                           LastKeyCase{"letter", "q", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace install
