@@ -168,7 +168,8 @@ TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     EXPECT_NE(block3.err.find("    3: Spalten"), std::string::npos);
     const Outcome block1 = Zorfit({"--format", "lines", "--block", "1", lines, form});
     EXPECT_EQ(block1.status, 1);
-    EXPECT_EQ(block1.err, "Fehler: Blocklänge (Datei Format)\n");
+    EXPECT_EQ(block1.err, "Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
+                          "vorhanden\nKein Ergebnis berechnet\n");
 }
 
 TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
