@@ -63,6 +63,7 @@ bool Build(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAban
         if constexpr (Checked) {
             return CheckedMultiply(x, y, error);
         } else {
+            (void)error;
             // A zero factor gives +0 as the check does, so even the sign of a zero agrees.
             return (x == 0 || y == 0) ? Real(0) : x * y;
         }
