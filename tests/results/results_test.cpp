@@ -151,6 +151,10 @@ TEST_F(ResultsTest, LoadFailures) {
         EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));
         EXPECT_EQ(ui.texts(), std::vector<std::string>{NotThere});
     }
+    // A regular file that cannot be read.
+    ui.messages.clear();
+    EXPECT_FALSE(LoadFormFile(state.form, ui, "/proc/self/mem"));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler beim Lesen der Datei"});
     EXPECT_EQ(state.form.enteredForm, before);
 }
 
