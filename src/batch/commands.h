@@ -11,7 +11,7 @@ inline constexpr int ExitFailed = 1; // the engine reported an error
 inline constexpr int ExitUsage = 2;  // bad arguments
 
 struct Command {
-    std::string_view option; // "--eval"
+    std::string_view option; // "--eval"; empty for the fit, the command without an option
     std::string_view usage;  // one line: "zorfit --eval EXPR [--check] [Xn=VALUE ...]"
     std::string_view help;   // the paragraphs --help prints for the command
     // Runs with the arguments after the option; returns the exit status.
@@ -22,5 +22,7 @@ struct Command {
 int UsageError(const Command& command, std::string_view problem);
 
 extern const Command EvalCommand;
+// The fit itself: no option of its own; it runs whenever no other command's option is given.
+extern const Command FitCommand;
 
 } // namespace zor::batch

@@ -10,6 +10,7 @@ namespace zor::batch {
 namespace {
 
 const Command* const commands[] = {
+    &FitCommand,
     &EvalCommand,
 };
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         return ExitOk;
     }
     for (const Command* command : commands)
-        if (args[0] == command->option)
+        if (!command->option.empty() && args[0] == command->option)
             return command->run(std::span<const std::string_view>(args).subspan(1));
-    return UsageOfAll();
+    return FitCommand.run(args);
 }

@@ -32,4 +32,8 @@ bool StderrUi::askBlockLength(std::string&) {
     return false;
 }
 
+std::optional<std::string> StderrUi::askFileName(std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
 } // namespace zor::batch

@@ -11,6 +11,9 @@ class StderrUi : public Ui {
     Answer ask(MessageKind kind, std::string_view text) override;
     // Leaves the text as it is and reports the dialog cancelled.
     bool askBlockLength(std::string& blockLength) override;
+    // There is nobody to type a name: the prompt counts as cancelled.
+    std::optional<std::string> askFileName(std::string_view pattern,
+                                           std::string_view title) override;
 };
 
 // A CP437 message as UTF-8 lines: "\r" breaks a line, the centring mark is dropped.

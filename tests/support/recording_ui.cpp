@@ -26,9 +26,25 @@ bool RecordingUi::askBlockLength(std::string& blockLength) {
     return true;
 }
 
+std::optional<std::string> RecordingUi::askFileName(std::string_view pattern,
+                                                    std::string_view title) {
+    filePrompts.push_back({std::string(pattern), std::string(title)});
+    if (fileNames.empty()) return std::nullopt;
+    std::string next = fileNames.front();
+    fileNames.pop_front();
+    if (next.empty()) return std::nullopt;
+    return next;
+}
+
+void RecordingUi::showProgress(const ProgressLines& lines, bool redraw) {
+    ++(redraw ? progressRedraws : progressUpdates);
+    lastProgress = lines;
+}
+
 std::vector<std::string> RecordingUi::texts() const {
     std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(Cp437ToUtf8(m.text));
+    for (const auto& m : messages)
+        out.push_back(Cp437ToUtf8(m.text));
     return out;
 }
 

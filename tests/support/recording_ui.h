@@ -3,6 +3,7 @@
 #include "common/ui.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,27 @@ struct RecordedMessage {
 };
 
 class RecordingUi : public Ui {
-public:
+  public:
     void message(MessageKind kind, std::string_view text) override;
     Answer ask(MessageKind kind, std::string_view text) override;
     bool askBlockLength(std::string& blockLength) override;
+    std::optional<std::string> askFileName(std::string_view pattern,
+                                           std::string_view title) override;
+    void showProgress(const ProgressLines& lines, bool redraw) override;
 
     // Scripted answers, used in order; when they run out, questions answer No and the
     // block-length dialog is cancelled.
     std::deque<Answer> answers;
     std::deque<std::string> blockLengths; // "" in the queue means: cancel the dialog
+    std::deque<std::string> fileNames;    // "" in the queue means: cancel the prompt
+
+    struct FilePrompt {
+        std::string pattern, title;
+    };
+    std::vector<FilePrompt> filePrompts;
+    int progressRedraws = 0;
+    int progressUpdates = 0;
+    ProgressLines lastProgress;
 
     std::vector<RecordedMessage> messages;
     int blockLengthDialogs = 0;

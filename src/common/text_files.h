@@ -1,0 +1,58 @@
+#pragma once
+// Text files with the program's line rules, and safe replacement of a file.
+#include "common/types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// True when the path names a regular file that can be opened for reading. A directory, a
+// FIFO or a device counts as no file: reading one would hang or read junk.
+bool IsReadableRegularFile(const std::string& path);
+
+// True when something exists under the path (of any kind, a dangling link included).
+bool PathExists(const std::string& path);
+
+// Reads a text file line by line: a line ends at CR LF, at CR alone and at LF alone; Ctrl-Z
+// or the physical end ends the file. Of a longer line the first maxLength characters are
+// kept and the rest is skipped. Holds one file handle from open() to close().
+class LineReader {
+  public:
+    explicit LineReader(std::size_t maxLength = 255) : maxLength_(maxLength) {}
+    ~LineReader() { close(); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens a regular file for reading; false when that is not possible.
+    bool open(const std::string& path);
+    void close();
+
+    // True when no further character can be read (physical end, Ctrl-Z or a read error).
+    bool eof();
+    // Reads the next line into line; false at the end of the file.
+    bool readLine(Text& line);
+    // True when the system reported an error while reading.
+    bool failed() const { return failed_; }
+
+  private:
+    int peek(); // next byte, or -1 at the physical end or on an error
+    void fill();
+
+    std::size_t maxLength_;
+    int fd_ = -1;
+    unsigned char buffer_[8192];
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+// Replaces (or creates) the file with the given lines, each ended by CR LF. The new content
+// goes to a temporary file in the same directory first and is renamed over the old file only
+// when complete, so a failing write leaves the old file as it was. False on any error; the
+// temporary file is then removed.
+bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
+
+} // namespace zor

@@ -1,0 +1,57 @@
+#pragma once
+// The measured data: records of up to 20 single-precision values with the work cells of a fit.
+#include "common/types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zor {
+
+inline constexpr int MaxRecords = 250;
+inline constexpr int MaxValues = 20;
+
+// One record slot: its values and the work cells the fit fills. Index 0 is X1 and term 1.
+struct RecordSlot {
+    std::array<float, MaxValues> values;
+    std::array<Real, MaxValues> termValues;
+    Real functionValue;
+    RecordSlot(); // every cell NoValue (a value cell thus holds -0)
+};
+
+struct DataTable {
+    std::int16_t recordCount = 0;
+    std::int16_t variableCount = 0;
+    bool dataValid = false;
+    std::int16_t slotsAllocated = 0;
+
+    DataTable();
+
+    // Record r (1..slotsAllocated); slot 0 exists from the start and holds no record.
+    RecordSlot& record(int r) { return *slots_[std::size_t(r)]; }
+    const RecordSlot& record(int r) const { return *slots_[std::size_t(r)]; }
+    // values[r][v], both 1-based.
+    float value(int r, int v) const { return record(r).values[std::size_t(v - 1)]; }
+
+    // Gives record r storage: a slot that has it is used unchanged, a new one is taken from
+    // the heap with every cell NoValue. Slots are taken in ascending order. False when the
+    // heap cannot provide it.
+    bool TakeRecordSlot(int r);
+    // Releases the slots above count (never slot 0).
+    void ReleaseSlotsAbove(int count);
+
+  private:
+    std::vector<std::unique_ptr<RecordSlot>> slots_;
+};
+
+enum class DataFormat : std::uint16_t { Automatic = 0, Table = 1, Lines = 2 };
+
+// Everything the data commands keep between reads.
+struct DataState {
+    DataTable dataTable;
+    DataFormat dataFormat = DataFormat::Automatic;
+    Text blockLength = "2"; // the block-length dialog's text
+};
+
+} // namespace zor

@@ -1,0 +1,38 @@
+#pragma once
+// Reading a data file into the DataTable, in table or line format or detecting which.
+#include "common/types.h"
+#include "common/ui.h"
+#include "data/data_table.h"
+
+#include <string>
+
+namespace zor {
+
+// A leading "*" becomes "C", every character outside 32..126 a blank, trailing blanks go.
+void NormaliseDataLine(Text& line);
+
+enum class LineClass { Comment, Blank, Data };
+LineClass ClassifyDataLine(const Text& normalisedLine);
+
+// A value text of a table line as a float: the leading-zero repair (".5", "-.5"), the
+// conversion, and the float range. False for a conversion error.
+bool ConvertTableValue(std::string_view text, float& value);
+// The value of a line-format line, with that format's repair. False for a conversion error.
+bool ConvertLineValue(std::string_view line, float& value);
+// The block length as a whole number: leading blanks, an optional sign, digits. False when
+// the text is not of that form.
+bool ConvertBlockLength(std::string_view text, int& n);
+
+// Replaces the table with the file's data, reporting through ui; clears formatEntered. The
+// outcome is in data.dataTable.dataValid. The file should exist (the read-data command checks).
+void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);
+
+// The read-data command after its prompt: checks that the name is a readable regular file
+// (otherwise the "does not exist" message, the table unchanged) and reads it. False when the
+// file could not be opened.
+bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);
+
+// The read-data command: the file prompt with the pattern, then ReadNamedDataFile.
+void ReadDataCommand(DataState& data, bool& formatEntered, Ui& ui, std::string_view pattern);
+
+} // namespace zor

@@ -1,0 +1,67 @@
+#include "fit/function_form.h"
+
+#include "common/cp437.h"
+#include "common/text.h"
+#include "expr/syntax_check.h"
+
+#include <cstdio>
+
+namespace zor {
+
+using namespace zor::literals;
+
+FunctionForm StartForm() {
+    FunctionForm form;
+    form[0] = "x2";
+    form[1] = "1";
+    form[2] = "x1";
+    form[3] = "x1^2";
+    form[4] = "x1^3";
+    return form;
+}
+
+bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
+    FunctionForm& form = state.workingForm;
+    NormaliseExpression(form[0]);
+    if (!CheckExpression(ui, form[0])) {
+        ui.error("Syntax Fehler: Funktionswert"_cp);
+        return false;
+    }
+    for (int i = 1; i <= MaxTerms; ++i)
+        NormaliseExpression(form[std::size_t(i)]);
+    for (int i = 1; i <= MaxTerms; ++i) {
+        if (!IsBlank(form[std::size_t(i)])) continue;
+        for (int j = i; j <= MaxTerms; ++j) {
+            if (IsBlank(form[std::size_t(j)])) continue;
+            form[std::size_t(i)] = std::move(form[std::size_t(j)]);
+            form[std::size_t(j)].clear();
+            break;
+        }
+    }
+    state.termCount = 0;
+    for (int i = MaxTerms; i >= 1; --i) {
+        if (!IsBlank(form[std::size_t(i)])) {
+            state.termCount = std::int16_t(i);
+            break;
+        }
+    }
+    if (state.termCount == 0) {
+        ui.error("Es sind keine Koeffizienten angegeben"_cp);
+        return false;
+    }
+    if (state.termCount > recordCount) {
+        ui.error("Zu viele Koeffizienten angegeben"_cp);
+        return false;
+    }
+    for (int i = 1; i <= state.termCount; ++i) {
+        if (!CheckExpression(ui, form[std::size_t(i)])) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%3d", i);
+            ui.error("Syntax Fehler: " + Text(number) + " te Koeffizient");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zor

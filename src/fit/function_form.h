@@ -1,0 +1,30 @@
+#pragma once
+// The model to fit: a function-value expression and up to 20 terms.
+#include "common/types.h"
+#include "common/ui.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zor {
+
+inline constexpr int MaxTerms = 20;
+inline constexpr std::size_t ExpressionLength = 50;
+
+// Index 0 the function value (valueText), 1..20 the terms (termText[i]).
+using FunctionForm = std::array<Text, MaxTerms + 1>;
+
+// x2 fitted by 1, x1, x1^2, x1^3.
+FunctionForm StartForm();
+
+struct FormState {
+    FunctionForm enteredForm = StartForm(); // as typed or loaded; form files are written from it
+    FunctionForm workingForm = StartForm(); // as the computation normalised and compacted it
+    std::int16_t termCount = 0;
+};
+
+// Normalises and checks workingForm, closes up its terms and sets termCount, with the
+// messages of every failure. recordCount is that of the data to fit.
+bool PrepareForm(FormState& form, int recordCount, Ui& ui);
+
+} // namespace zor

@@ -1,0 +1,240 @@
+#include "fit/fit.h"
+
+#include "common/cp437.h"
+#include "expr/math_functions.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zor {
+
+using namespace zor::literals;
+
+namespace {
+
+// prefix + n right-aligned in width columns, written into line without a new allocation.
+void SetNumbered(Text& line, std::string_view prefix, int n, int width) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%*d", width, n);
+    line.assign(prefix);
+    line.append(number);
+}
+
+Text Numbered(std::string_view prefix, int n, int width) {
+    Text line;
+    SetNumbered(line, prefix, n, width);
+    return line;
+}
+
+// Sets the variables for record d: all NoValue, then X1..Xc from the record.
+void LoadRecord(VariableArray& variables, const DataTable& table, int d) {
+    ClearVariables(variables);
+    const int c = std::min<int>(table.variableCount, MaxValues);
+    const RecordSlot& slot = table.record(d);
+    for (int v = 0; v < c; ++v)
+        variables[std::size_t(v)] = slot.values[std::size_t(v)];
+}
+
+void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
+    ui.error("Fehler beim Aufstellen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
+    fitAbandoned = true;
+}
+
+// A design value whose logarithm's magnitude stays below this can be multiplied by any other
+// such value without leaving the range that the product check guards (twice this is well
+// inside LogLimit).
+constexpr Real SafeLogMagnitude = LogLimit / 2 - 500;
+
+bool IsSafeFactor(Real x) {
+    if (x == 0) return true;
+    if (!std::isfinite(x)) return false;
+    const Real l = std::log(std::fabs(x));
+    return l < SafeLogMagnitude && l > -SafeLogMagnitude;
+}
+
+template <bool Checked>
+bool Build(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAbandoned) {
+    const int m = table.recordCount;
+    const RecordSlot* records[MaxRecords + 1];
+    for (int d = 1; d <= m; ++d)
+        records[d] = &table.record(d);
+    EvalError error = 0;
+    const auto product = [&error](Real x, Real y) {
+        if constexpr (Checked) {
+            return CheckedMultiply(x, y, error);
+        } else {
+            // A zero factor gives +0 as the check does, so even the sign of a zero agrees.
+            return (x == 0 || y == 0) ? Real(0) : x * y;
+        }
+    };
+    // Products commute, so the lower triangle mirrors the upper one exactly, and the order of
+    // the sums over the records is that of the full computation. A failing product of the
+    // lower triangle has failed in the upper one before.
+    for (int p = 1; p <= n; ++p) {
+        for (int r = 1; r < p; ++r)
+            N[p][r] = N[r][p];
+        for (int r = p; r <= n; ++r) {
+            Real sum = 0;
+            for (int d = 1; d <= m; ++d) {
+                const auto& t = records[d]->termValues;
+                sum = sum + product(t[std::size_t(r - 1)], t[std::size_t(p - 1)]);
+                if (error != 0) {
+                    ReportSetupRangeError(ui, fitAbandoned);
+                    return false;
+                }
+            }
+            N[p][r] = sum;
+        }
+        Real sum = 0;
+        for (int d = 1; d <= m; ++d) {
+            sum = sum +
+                  product(records[d]->functionValue, records[d]->termValues[std::size_t(p - 1)]);
+            if (error != 0) {
+                ReportSetupRangeError(ui, fitAbandoned);
+                return false;
+            }
+        }
+        N[p][n + 1] = sum;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
+                                 bool& fitAbandoned) {
+    return Build<true>(matrix, table, n, ui, fitAbandoned);
+}
+
+bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
+                          bool& fitAbandoned) {
+    // When every factor is small enough, no product can fail its check, and the check is
+    // decided once instead of for each of the m * n * (n + 1) products.
+    bool safe = true;
+    for (int d = 1; d <= table.recordCount && safe; ++d) {
+        const RecordSlot& slot = table.record(d);
+        safe = IsSafeFactor(slot.functionValue);
+        for (int f = 0; f < n && safe; ++f)
+            safe = IsSafeFactor(slot.termValues[std::size_t(f)]);
+    }
+    if (safe) return Build<false>(matrix, table, n, ui, fitAbandoned);
+    return Build<true>(matrix, table, n, ui, fitAbandoned);
+}
+
+EvalError ComputeFit(const FitContext& c) {
+    FitState& fit = c.fit;
+    fit.fitResult.computed = false;
+    fit.fitAbandoned = false;
+    DataTable& table = c.dataTable;
+    if (!table.dataValid) {
+        c.ui.error("Es sind noch keine Daten vorhanden"_cp);
+        return 0;
+    }
+    if (!PrepareForm(c.form, table.recordCount, c.ui)) {
+        fit.fitAbandoned = true;
+        return 0;
+    }
+    const int m = table.recordCount;
+    const int n = c.form.termCount;
+    const FunctionForm& form = c.form.workingForm;
+    ProgressLines& line = fit.progressLine;
+    line[3] = " Gleichungssystem aufstellen";
+    line[7] = Text(17, ' ');
+    c.ui.showProgress(line, true);
+
+    EvalError error = 0;
+    for (int d = 1; d <= m; ++d) {
+        LoadRecord(c.variables, table, d);
+        RecordSlot& slot = table.record(d);
+        for (int f = 1; f <= n; ++f) {
+            slot.termValues[std::size_t(f - 1)] =
+                EvaluateExpression(form[std::size_t(f)], c.variables, error);
+            SetNumbered(line[5], "      Datensatz   :", d, 5);
+            SetNumbered(line[6], "      Variable    :", f, 5);
+            c.ui.showProgress(line, false);
+            if (error != 0) {
+                ShowEvalError(c.ui, error);
+                c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
+                return error;
+            }
+        }
+        slot.functionValue = EvaluateExpression(form[0], c.variables, error);
+        if (error != 0) {
+            ShowEvalError(c.ui, error);
+            c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+            return error;
+        }
+    }
+
+    line[3] = " Gleichungssystem lösen     "_cp;
+    line[5] = "      Teil  1...            ";
+    line[6] = Text(28, ' ');
+    c.ui.showProgress(line, false);
+    if (!BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned)) return 0;
+
+    line[5] = Text(28, ' ');
+    line[6] = "      Teil  2... ";
+    c.ui.showProgress(line, false);
+    if (!SolveNormalEquations(fit.normalMatrix, n, fit.fitResult.coefficients, c.ui,
+                              fit.fitAbandoned))
+        return 0;
+
+    line[6] = Text(17, ' ');
+    line[7] = "      Fehler...  ";
+    c.ui.showProgress(line, false);
+    return ComputeStatistics(c);
+}
+
+EvalError ComputeStatistics(const FitContext& c) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const DataTable& table = c.dataTable;
+    const FunctionForm& form = c.form.workingForm;
+    const int m = table.recordCount;
+    const int n = c.form.termCount;
+    Real sumSquares = 0;
+    Real sum = 0;
+    EvalError error = 0;
+    for (int d = 1; d <= m; ++d) {
+        LoadRecord(c.variables, table, d);
+        Real s = 0;
+        for (int f = 1; f <= n; ++f) {
+            const Real t = EvaluateExpression(form[std::size_t(f)], c.variables, error);
+            if (error != 0) {
+                ShowEvalError(c.ui, error);
+                return error;
+            }
+            s = s + t * result.coefficients[std::size_t(f)];
+        }
+        const Real y = EvaluateExpression(form[0], c.variables, error);
+        if (error != 0) {
+            ShowEvalError(c.ui, error);
+            return error;
+        }
+        const Real residual = y - s;
+        sumSquares = sumSquares + residual * residual;
+        sum = sum + residual;
+    }
+    result.sumSquaredErrors = sumSquares;
+    result.sumErrors = sum;
+    result.meanError = sum / m;
+    result.standardDeviation = std::sqrt(sumSquares / (m - 1));
+    result.variance = sumSquares / (m - 1);
+    // Residuals beyond the extended range would be shown as numbers they are not.
+    for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
+                   result.standardDeviation, result.variance}) {
+        if (!std::isfinite(v)) {
+            c.ui.error(
+                "Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
+            fit.fitAbandoned = true;
+            return 0;
+        }
+    }
+    if (!fit.fitAbandoned) {
+        result.computed = true;
+        c.formatEntered = false;
+    }
+    return 0;
+}
+
+} // namespace zor

@@ -1,0 +1,117 @@
+#include "fit/fit.h"
+
+#include "common/cp437.h"
+#include "expr/math_functions.h"
+
+#include <cmath>
+#include <utility>
+
+namespace zor {
+
+using namespace zor::literals;
+
+namespace {
+
+void ReportRangeError(Ui& ui, bool& fitAbandoned) {
+    ui.error("Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
+    fitAbandoned = true;
+}
+
+void ReportNoSolution(Ui& ui, bool& fitAbandoned) {
+    ui.error("Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)"_cp);
+    fitAbandoned = true;
+}
+
+// The guarded operations; the first error sticks and ends the solution.
+struct Guarded {
+    EvalError error = 0;
+    Real mul(Real x, Real y) {
+        if (error != 0) return 0;
+        return CheckedMultiply(x, y, error);
+    }
+    Real div(Real x, Real y) {
+        if (error != 0) return 0;
+        return CheckedDivide(x, y, error);
+    }
+};
+
+} // namespace
+
+bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& coefficients,
+                          Ui& ui, bool& fitAbandoned) {
+    Guarded g;
+    if (n == 1) {
+        const Real a = g.div(N[1][2], N[1][1]);
+        if (g.error != 0) {
+            ReportRangeError(ui, fitAbandoned);
+            return false;
+        }
+        coefficients[1] = a;
+        return true;
+    }
+    int perm[MaxTerms + 1];
+    for (int i = 1; i <= n; ++i)
+        perm[i] = i;
+    for (int k = 1; k <= n - 1; ++k) {
+        Real max = 0;
+        int pr = k, pc = k;
+        for (int i = k; i <= n; ++i) {
+            for (int j = k; j <= n; ++j) {
+                if (std::fabs(N[i][j]) > std::fabs(max)) {
+                    max = N[i][j];
+                    pr = i;
+                    pc = j;
+                }
+            }
+        }
+        if (max == 0) {
+            ReportNoSolution(ui, fitAbandoned);
+            return false;
+        }
+        const Real pivot = max;
+        if (pr != k) {
+            for (int j = 1; j <= n + 1; ++j)
+                std::swap(N[k][j], N[pr][j]);
+        }
+        if (pc != k) {
+            std::swap(perm[k], perm[pc]);
+            for (int i = 1; i <= n; ++i)
+                std::swap(N[i][k], N[i][pc]);
+        }
+        for (int i = k; i <= n; ++i)
+            for (int j = k; j <= n + 1; ++j)
+                N[i][j] = g.div(N[i][j], pivot);
+        for (int i = k + 1; i <= n; ++i) {
+            const Real u = N[i][k];
+            const Real w = N[k][k];
+            for (int j = 1; j <= n + 1; ++j)
+                N[i][j] = g.mul(N[k][j], u) - g.mul(N[i][j], w);
+        }
+        if (g.error != 0) {
+            ReportRangeError(ui, fitAbandoned);
+            return false;
+        }
+    }
+    if (N[n][n] == 0) {
+        ReportNoSolution(ui, fitAbandoned);
+        return false;
+    }
+    Real x[MaxTerms + 1];
+    x[n] = g.div(N[n][n + 1], N[n][n]);
+    x[n - 1] = g.div(N[n - 1][n + 1] - g.mul(x[n], N[n - 1][n]), N[n - 1][n - 1]);
+    for (int i = n - 2; i >= 1; --i) {
+        Real s = 0;
+        for (int j = i + 1; j <= n - 1; ++j)
+            s = s + g.mul(N[i][j], x[j]);
+        x[i] = g.div((N[i][n + 1] - s) - g.mul(x[n], N[i][n]), N[i][i]);
+    }
+    if (g.error != 0) {
+        ReportRangeError(ui, fitAbandoned);
+        return false;
+    }
+    for (int i = 1; i <= n; ++i)
+        coefficients[std::size_t(perm[i])] = x[i];
+    return true;
+}
+
+} // namespace zor

@@ -1,0 +1,40 @@
+#pragma once
+// Function-form files (21 lines) and result files, with the shared overwrite question.
+#include "common/types.h"
+#include "common/ui.h"
+#include "fit/function_form.h"
+#include "results/program_state.h"
+
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// "Datei existiert bereits ... überschreiben": true only for Yes.
+bool ConfirmOverwrite(Ui& ui);
+
+// The name with the extension (".zor") appended when it holds no "." anywhere.
+std::string WithDefaultExtension(std::string name, std::string_view extension);
+
+// The 21 lines of a form file as held in enteredForm.
+std::vector<Text> FormFileLines(const FunctionForm& form);
+
+// Reads a form file: of each of the first 21 lines its first 50 characters; missing lines
+// are empty. False when the file is no readable regular file or cannot be read.
+bool ReadFormFile(const std::string& path, FunctionForm& form);
+
+// Loads a form file into enteredForm with the command's messages; the form is unchanged on
+// failure. True when loaded.
+bool LoadFormFile(FormState& form, Ui& ui, const std::string& path);
+
+// Writes the result file (lines 0..n+8) of the computed result; an existing file is replaced
+// without asking. Shows an error and leaves an old file as it was when writing fails.
+bool WriteResultFile(ProgramState& state, Ui& ui, const std::string& path);
+
+// The commands. LoadFunctionForm returns true when a form was loaded: the caller then runs
+// the function form dialog on it.
+void SaveFunctionForm(const FormState& form, Ui& ui, std::string_view pattern);
+bool LoadFunctionForm(FormState& form, Ui& ui, std::string_view pattern);
+void SaveResult(ProgramState& state, Ui& ui, std::string_view pattern);
+
+} // namespace zor
