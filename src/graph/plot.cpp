@@ -2,7 +2,9 @@
 
 #include "common/number_text.h"
 #include "expr/evaluator.h"
+#include "graph/graph_format_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zor {
@@ -192,6 +194,126 @@ PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& f, const PlotScale&
         const bool more = t.next();
         if (EscapePressed(keys)) return escape;
         if (!more) break;
+    }
+    return {};
+}
+
+namespace {
+
+void SetConstants(VariableArray& vars, const GraphFormat& f) {
+    for (int j = 0; j < GraphVariableCount; ++j)
+        vars[std::size_t(j)] = GraphTextValue(f.constantText[std::size_t(j)]);
+}
+
+std::size_t Slot(int variable) {
+    return std::size_t(variable - 1);
+}
+
+bool Matches(const VariableArray& vars, const DataTable& table, int r) {
+    const Real none = NoValue();
+    for (int j = 1; j <= GraphVariableCount; ++j) {
+        const Real c = vars[Slot(j)];
+        if (c == none) continue;
+        const Real d = table.value(r, j);
+        if (!(std::fabs(c - d) <= std::fabs(c) / 1000)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
+    using gfx::HorizontalJustify;
+    using gfx::TextDirection;
+    using gfx::VerticalJustify;
+    const GraphFormat& f = ctx.graph.graphFormat;
+    const DataTable& table = ctx.dataTable;
+    const FunctionForm& form = ctx.form.workingForm;
+    const std::uint16_t mode = ctx.graph.plotMode;
+    VariableArray& vars = ctx.variables;
+    const PlotOutcome overflow{PlotOutcome::Kind::Overflow, 0};
+    const PlotOutcome escape{PlotOutcome::Kind::Escape, 0};
+
+    const PlotScale s = ComputePlotScale(f, canvas);
+    if (!s.finite()) return overflow;
+
+    if (const PlotOutcome axes = DrawAxes(canvas, f, s, keys); axes != PlotOutcome{}) return axes;
+
+    canvas.setLineStyle(gfx::LineStyle::Solid);
+    canvas.setTextStyle(TextDirection::Vertical, 1);
+    canvas.moveTo(20, int(s.height / 2));
+    canvas.outText(f.ordinateLabel);
+    canvas.moveTo(int(Real(s.width) / 2 + 50), int(s.height) + 70);
+    canvas.setTextStyle(TextDirection::Horizontal, 1);
+    canvas.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
+    canvas.outText(f.abscissaLabel);
+    canvas.setTextStyle(TextDirection::Horizontal, 2);
+    canvas.moveTo(int(s.width / 2) + 50, 20);
+    canvas.outText(f.title);
+    canvas.setTextStyle(TextDirection::Horizontal, 1);
+
+    const Real dx = s.xRange / 100;
+    SetConstants(vars, f);
+    const bool withParameter =
+        f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
+    const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
+    const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
+    const int records = std::clamp(int(table.recordCount), 0, MaxRecords);
+
+    for (int p = 1;; ++p) {
+        const Real parameter = withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0;
+        int lastConnected = p - 1;
+        Real lastX = 0, lastY = 0;
+        if (mode != PlotCurveOnly) {
+            for (int r = 1; r <= records; ++r) {
+                SetConstants(vars, f);
+                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
+                vars[Slot(abscissa)] = NoValue();
+                if (!Matches(vars, table, r)) continue;
+                for (int j = 1; j <= GraphVariableCount; ++j)
+                    vars[Slot(j)] = table.value(r, j);
+                EvalError error = 0;
+                const Real y = EvaluateExpression(form[0], vars, error);
+                if (error != 0) continue;
+                const Real x = table.value(r, abscissa);
+                DrawMarker(canvas, s, x, y, std::uint16_t(p));
+                if (mode == PlotPointsConnected || mode == PlotCurveAndConnectedPoints) {
+                    if (lastConnected != p) {
+                        canvas.moveTo(ScreenX(s, x), ScreenY(s, y));
+                    } else {
+                        canvas.moveTo(ScreenX(s, lastX), ScreenY(s, lastY));
+                        canvas.lineTo(ScreenX(s, x), ScreenY(s, y));
+                    }
+                    lastX = x;
+                    lastY = y;
+                }
+                lastConnected = p;
+            }
+        }
+        if (mode == PlotCurveAndPoints || mode == PlotCurveOnly ||
+            mode == PlotCurveAndConnectedPoints) {
+            Real xs = f.xFrom - dx;
+            for (int i = 0; i <= 100; ++i) {
+                SetConstants(vars, f);
+                xs += dx;
+                vars[Slot(abscissa)] = xs;
+                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
+                Real y = 0;
+                for (int t = 1; t <= terms; ++t) {
+                    EvalError error = 0;
+                    const Real v = EvaluateExpression(form[std::size_t(t)], vars, error);
+                    if (error != 0) return {PlotOutcome::Kind::EvalError, error};
+                    y = ctx.fitResult.coefficients[std::size_t(t)] * v + y;
+                    if (!std::isfinite(y)) return overflow;
+                }
+                if (i == 0)
+                    canvas.moveTo(ScreenX(s, xs), ScreenY(s, y));
+                else
+                    canvas.lineTo(ScreenX(s, xs), ScreenY(s, y));
+                if (EscapePressed(keys)) return escape;
+            }
+        }
+        if (p >= f.parameterCount) break;
     }
     return {};
 }

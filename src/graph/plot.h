@@ -4,6 +4,7 @@
 #include "common/types.h"
 #include "common/ui.h"
 #include "graph/graph_format.h"
+#include "graph/graph_state.h"
 #include "platform/gfx/canvas.h"
 
 #include <cstdint>
@@ -66,5 +67,11 @@ void ShowPlotOutcome(Ui& ui, const PlotOutcome& outcome);
 // The axes: frame, dotted grid, tick labels. Used by DrawPlot; exposed for tests.
 PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& format, const PlotScale& scale,
                      PlotKeyboard& keys);
+
+// The whole plot with the confirmed format, the plot mode, the data and the last fit: frame,
+// grid and labels, captions, then per parameter value its points (and connections) and its
+// curve of 101 samples. Ends at once on Escape, on an evaluation error of a curve sample
+// (with its code) and on an overflow.
+PlotOutcome DrawPlot(GraphContext& context, gfx::Canvas& canvas, PlotKeyboard& keys);
 
 } // namespace zor
