@@ -1,0 +1,191 @@
+// zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace zor {
+namespace {
+
+using test::TempDir;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class ZorfitTest : public ::testing::Test {
+  protected:
+    Outcome Zorfit(const std::vector<std::string>& args) {
+        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        for (const std::string& a : args)
+            command += " " + Quote(a);
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+    }
+    static std::string Sample(const char* name) {
+        return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
+    }
+    TempDir dir;
+};
+
+// The result files of the package are what zorfit computes from its data and forms.
+TEST_F(ZorfitTest, ReproducesThePackageResults) {
+    for (const char* name : {"DEMO1", "DEMO2", "DICHTE", "MURKS"}) {
+        SCOPED_TRACE(name);
+        const std::string result = dir.file(std::string(name) + ".ERG");
+        const Outcome run =
+            Zorfit({"-o", result, Sample(name), Sample(name) + std::string(".ZOR")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const std::string expected = TempDir::read(Sample(name) + std::string(".ERG"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(TempDir::read(result), expected);
+    }
+}
+
+TEST_F(ZorfitTest, ResultOnStdoutInUtf8) {
+    const std::string data = dir.write("d", "1 2\r\n2 4\r\n");
+    const std::string form = dir.write("f.zor", "X2\r\nx1\r\n");
+    const Outcome run = Zorfit({data, form});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "             ai               Ausdruck\n"
+                       "     2.00000000000000E+0000 * X1\n"
+                       " \n"
+                       "    f(x) = Σ ai * Ausdruck  ≈ X2\n"
+                       " \n"
+                       "    Fehlerquadrate     :  Σ Fi^2  =  0.00000000000000E+0000\n"
+                       "    Fehler             :  Σ Fi    =  0.00000000000000E+0000\n"
+                       "    mittlerer Fehler   :  Fm      =  0.00000000000000E+0000\n"
+                       "    Standardabweichung :  Sig     =  0.00000000000000E+0000\n"
+                       "    Varianz            :  Va      =  0.00000000000000E+0000\n");
+    EXPECT_EQ(run.err, "          2: Zeilen \n          2: Spalten\n           gelesen\n");
+}
+
+TEST_F(ZorfitTest, SingleValue) {
+    const std::string data = dir.write("d", "1 2 7\r\n2 4 7\r\n3 6 7\r\n");
+    const std::string form = dir.write("f.zor", "X2\r\nx1\r\n");
+    const Outcome run = Zorfit({"--single", "X1=1.5,x3=1e3", data, form});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string window = "\n"
+                               "    X 1 =    1.5\n"
+                               "    X 2 =    2\n"
+                               "    X 3 =    1e3\n"
+                               "\n"
+                               "    f(xi)  =  3.00000000000000E+0000\n"
+                               "\n"
+                               "\n";
+    ASSERT_GE(run.out.size(), window.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - window.size()), window);
+
+    EXPECT_EQ(Zorfit({"--single", "X4=1", data, form}).status, 2);
+    const Outcome comma = Zorfit({"--single", "X1=1,5", data, form});
+    EXPECT_EQ(comma.status, 2);
+}
+
+TEST_F(ZorfitTest, ExitStatuses) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 5\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // the end of stderr
+    } cases[] = {
+        {{}, 2, ""},
+        {{data}, 2, ""},
+        {{"--format", "rows", data, form}, 2, ""},
+        {{"--block", "1.5", data, form}, 2, ""},
+        {{"--answer", "maybe", data, form}, 2, ""},
+        {{"--bogus", data, form}, 2, ""},
+        {{dir.file("none"), form},
+         2,
+         "   Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
+        {{data, dir.path()}, 2, "Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
+        {{dir.write("one", "1 2\n"), form},
+         1,
+         "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
+        {{data, dir.write("bad.zor", "X2\r\n1\r\nfoo\r\n")},
+         1,
+         "FOO ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"},
+        {{data, dir.write("same.zor", "X2\r\nX1\r\nX1\r\n")},
+         1,
+         "Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)\n"},
+        {{data, dir.write("ln.zor", "X2\r\nLN(X1-1)\r\n")},
+         1,
+         "ln(x): Argument kleiner Null\nZeile:    1, Koeff.:   1\n"},
+        {{data, dir.write("range.zor", "X2\r\n0\r\n")},
+         1,
+         "Fehler beim Lösen des Gleichungssystems.\nWertebereich überschritten !\n"},
+        {{data, form}, 0, "gelesen\n"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Outcome run = Zorfit(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 2 && c.err.empty()) {
+            EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        } else {
+            ASSERT_GE(run.err.size(), c.err.size()) << run.err;
+            EXPECT_EQ(run.err.substr(run.err.size() - c.err.size()), c.err);
+        }
+        if (c.status != 0) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
+    const std::string data = dir.write("d", "1 2\nx 3\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
+    const std::string question =
+        "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\nAbbrechen ?\n";
+    const Outcome no = Zorfit({data, form});
+    EXPECT_EQ(no.status, 0);
+    EXPECT_EQ(no.err.substr(0, question.size()), question);
+    const Outcome yes = Zorfit({"--answer", "yes", data, form});
+    EXPECT_EQ(yes.status, 1);
+    EXPECT_EQ(yes.err, question + "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n");
+
+    const std::string lines = dir.write("l", "1\n2\n2\n4\n3\n6\n");
+    EXPECT_EQ(Zorfit({lines, form}).status, 0);
+    EXPECT_EQ(Zorfit({"--format", "table", lines, form}).status, 1);
+    const Outcome block3 = Zorfit({"--format", "lines", "--block", "3", lines, form});
+    EXPECT_EQ(block3.status, 0);
+    EXPECT_NE(block3.err.find("    3: Spalten"), std::string::npos);
+    const Outcome block1 = Zorfit({"--format", "lines", "--block", "1", lines, form});
+    EXPECT_EQ(block1.status, 1);
+    EXPECT_EQ(block1.err, "Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
+                          "vorhanden\nKein Ergebnis berechnet\n");
+}
+
+TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
+    const std::string data = dir.write("d", "1 2\n2 4\n");
+    const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
+    const std::string result = dir.write("r.erg", "old");
+    const Outcome run = Zorfit({"-o", result, data, form});
+    EXPECT_EQ(run.status, 0);
+    const std::string bytes = TempDir::read(result);
+    EXPECT_EQ(bytes.substr(0, 40), "             ai               Ausdruck\r\n");
+    EXPECT_NE(bytes.find("\xE4 ai * Ausdruck  \xF7 X2\r\n"), std::string::npos);
+    // A result that cannot be written.
+    const Outcome bad = Zorfit({"-o", dir.path(), data, form});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("Fehler beim Schreiben der Datei\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zor

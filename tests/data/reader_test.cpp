@@ -1,0 +1,443 @@
+#include "common/cp437.h"
+#include "data/reader.h"
+#include "expr/evaluator.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zor {
+namespace {
+
+using namespace zor::literals;
+using test::RecordingUi;
+using test::TempDir;
+
+const std::string Question =
+    "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\rAbbrechen ?";
+const std::string TooMany = "Zuviele Daten! \rDaher wird die Aktion abgebrochen.";
+const std::string TenErrors =
+    "Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion abgebrochen.";
+const std::string InputError = "Fehler in der Eingabedatei\r--> Aktion abgebrochen.";
+const std::string BlockError = "Fehler: Blocklänge (Datei Format)";
+
+std::string Summary(int records, int variables) {
+    char text[80];
+    std::snprintf(text, sizeof text, "       %4d: Zeilen \r       %4d: Spalten\r           gelesen",
+                  records, variables);
+    return text;
+}
+
+class ReaderTest : public ::testing::Test {
+  protected:
+    // Reads the bytes as a data file with the given format.
+    void Read(std::string_view bytes, DataFormat format = DataFormat::Automatic) {
+        data.dataFormat = format;
+        const std::string path = dir.write("data", bytes);
+        formatEntered = true;
+        ReadDataFile(data, formatEntered, ui, path);
+        EXPECT_FALSE(formatEntered);
+    }
+    const DataTable& table() const { return data.dataTable; }
+    float Value(int r, int v) const { return table().value(r, v); }
+
+    TempDir dir;
+    DataState data;
+    RecordingUi ui;
+    bool formatEntered = true;
+};
+
+std::string Repeat(std::string_view line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += line;
+    return out;
+}
+
+// Every kind of line end reads the same table; an LF-only file is not one long line.
+TEST_F(ReaderTest, LineEndsCrLfCrAndLfAlone) {
+    for (const char* end : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        ui.messages.clear();
+        const std::string e = end;
+        Read("C comment" + e + "1 2" + e + "\t3\t4" + e + e + "  5    6.5" + e);
+        ASSERT_TRUE(table().dataValid);
+        EXPECT_EQ(table().recordCount, 3);
+        EXPECT_EQ(table().variableCount, 2);
+        EXPECT_EQ(Value(3, 2), 6.5f);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{Summary(3, 2)});
+    }
+}
+
+TEST_F(ReaderTest, SummaryIsAnInformationBox) {
+    Read("1 2\n3 4\n");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Information);
+    EXPECT_EQ(ui.messages[0].text, "       " + std::string("   2") + ": Zeilen \r" + "       " +
+                                       "   2" + ": Spalten\r" + "           gelesen");
+}
+
+TEST_F(ReaderTest, CtrlZEndsTheFile) {
+    Read("1 2\r\n3 4\r\n\x1a"
+         "5 6\r\n7 8\r\n");
+    EXPECT_EQ(table().recordCount, 2);
+    Read("1 2\r\n3 4\x1a 9\r\n5 6\r\n");
+    EXPECT_EQ(table().recordCount, 2);
+    EXPECT_EQ(table().variableCount, 2);
+}
+
+TEST_F(ReaderTest, CommentsBlankLinesAndControlCharacters) {
+    // "*" and "c" begin comments; umlauts and tabs become blanks; a blank before C makes a data
+    // line whose first value does not convert.
+    Read("* star\nc small\n\n   \n1\t2\x84\n3 4\n C 5\n");
+    EXPECT_EQ(table().recordCount, 2);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{Question, Summary(2, 2)}));
+}
+
+struct TableValue {
+    const char* text;
+    bool ok;
+    float value;
+};
+
+class TableValueTest : public ::testing::TestWithParam<TableValue> {};
+
+TEST_P(TableValueTest, Converts) {
+    float v = 99;
+    EXPECT_EQ(ConvertTableValue(GetParam().text, v), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(v, GetParam().value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TableValueTest,
+    ::testing::Values(TableValue{".5", true, 0.5f}, TableValue{"-.5", true, -0.5f},
+                      TableValue{"+.5", true, 0.5f}, TableValue{"1.5E3", true, 1500.0f},
+                      TableValue{"2e-4", true, 2e-4f}, TableValue{"0.1", true, 0.1f},
+                      TableValue{"3.4028234e38", true, 3.4028234e38f}, TableValue{"1,5", false, 0},
+                      TableValue{"inf", false, 0}, TableValue{"nan", false, 0},
+                      TableValue{"0x10", false, 0}, TableValue{"1e5000", false, 0},
+                      TableValue{"1e39", false, 0}, TableValue{"-1e39", false, 0},
+                      TableValue{"3.4028236e38", false, 0}, TableValue{"1e4999", false, 0},
+                      TableValue{"--1", false, 0}));
+
+TEST(LineValue, RepairsAndErrors) {
+    float v = 0;
+    EXPECT_TRUE(ConvertLineValue("  .5", v));
+    EXPECT_EQ(v, 0.5f);
+    EXPECT_TRUE(ConvertLineValue(" -.5", v));
+    EXPECT_EQ(v, -0.5f);
+    EXPECT_TRUE(ConvertLineValue(".25", v));
+    EXPECT_EQ(v, 0.25f);
+    EXPECT_TRUE(ConvertLineValue("   7", v));
+    EXPECT_EQ(v, 7.0f);
+    EXPECT_FALSE(ConvertLineValue("1 2", v));
+    EXPECT_FALSE(ConvertLineValue("1e39", v));
+}
+
+TEST(BlockLength, Conversion) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int n;
+    } cases[] = {{"2", true, 2},   {" 3", true, 3},   {"+3", true, 3}, {"-3", true, -3},
+                 {"20", true, 20}, {"", false, 0},    {"+", false, 0}, {"3 ", false, 0},
+                 {"3.", false, 0}, {"1e1", false, 0}, {"x", false, 0}};
+    for (const Case& c : cases) {
+        int n = 0;
+        EXPECT_EQ(ConvertBlockLength(c.text, n), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(n, c.n) << c.text;
+        }
+    }
+}
+
+// The values come from a hand-written grammar and strtold in the C locale, whatever the
+// program's locale says about the decimal point.
+TEST_F(ReaderTest, DecimalPointUnderGermanLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        const std::string locales = dir.file("locales");
+        ::mkdir(locales.c_str(), 0700);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            ::setenv("LOCPATH", locales.c_str(), 1);
+            std::setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    const bool german = std::string(std::localeconv()->decimal_point) == ",";
+    Read("1.5 2.25\n3 4\n");
+    std::setlocale(LC_ALL, saved.c_str());
+    ::unsetenv("LOCPATH");
+    if (!german) GTEST_SKIP() << "no German locale available";
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(Value(1, 1), 1.5f);
+    EXPECT_EQ(Value(1, 2), 2.25f);
+}
+
+TEST_F(ReaderTest, MoreThanTwentyValuesAreIgnored) {
+    // The 21st value would not convert; it is not looked at.
+    const std::string line = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 x\n";
+    Read(line + line);
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(table().variableCount, 20);
+    EXPECT_EQ(Value(2, 20), 20.0f);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{Summary(2, 20)});
+}
+
+TEST_F(ReaderTest, ShortestLineRejectedOrNotSetsVariableCount) {
+    Read("1 2 3\n4 x\n5 6 7\n8 9 1\n");
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(table().recordCount, 3);
+    EXPECT_EQ(table().variableCount, 2);
+    EXPECT_EQ(Value(2, 1), 5.0f); // the rejected line's record was reused
+    Read("1 2 3\n4 5\n6 7 8\n");
+    EXPECT_EQ(table().variableCount, 2);
+    EXPECT_EQ(table().recordCount, 3);
+}
+
+TEST_F(ReaderTest, RejectedLineAnswers) {
+    const std::string file = "1 2\nbad 3\n4 5\n6 7\n";
+    // No, Cancel and Escape (which answers Cancel) go on; Yes stops without data.
+    for (Answer answer : {Answer::No, Answer::Cancel}) {
+        ui.messages.clear();
+        ui.answers = {answer};
+        Read(file);
+        EXPECT_TRUE(table().dataValid);
+        EXPECT_EQ(table().recordCount, 3);
+        EXPECT_EQ(ui.texts(), (std::vector<std::string>{Question, Summary(3, 2)}));
+        EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
+        EXPECT_TRUE(ui.messages[0].question);
+    }
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    Read(file);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{Question});
+}
+
+TEST_F(ReaderTest, TenRejectedLinesAskEleventhStops) {
+    const std::string ten = "1 2\n" + Repeat("1 x\n", 10) + "3 4\n";
+    Read(ten);
+    EXPECT_TRUE(table().dataValid);
+    EXPECT_EQ(ui.messages.size(), 11u);
+    ui.messages.clear();
+    Read("1 2\n" + Repeat("1 x\n", 11) + "3 4\n");
+    EXPECT_FALSE(table().dataValid);
+    ASSERT_EQ(ui.messages.size(), 11u);
+    EXPECT_EQ(Cp437ToUtf8(ui.messages[10].text), TenErrors);
+    EXPECT_EQ(ui.messages[10].kind, MessageKind::Error);
+    EXPECT_FALSE(ui.messages[10].question);
+}
+
+TEST_F(ReaderTest, TwoHundredFiftyRecords) {
+    Read(Repeat("1 2\r\n", 250));
+    EXPECT_TRUE(table().dataValid);
+    EXPECT_EQ(table().recordCount, 250);
+    EXPECT_EQ(table().slotsAllocated, 250);
+    ui.messages.clear();
+    Read(Repeat("1 2\r\n", 251));
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{TooMany});
+}
+
+TEST_F(ReaderTest, NoDataLines) {
+    for (DataFormat format : {DataFormat::Automatic, DataFormat::Table}) {
+        Read("C only\n\n* comments\n", format);
+        EXPECT_FALSE(table().dataValid);
+        EXPECT_EQ(table().variableCount, 0); // never the running minimum's start
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(ui.blockLengthDialogs, 0);
+    }
+    Read("C only\n", DataFormat::Lines);
+    EXPECT_EQ(ui.blockLengthDialogs, 1);
+    EXPECT_FALSE(table().dataValid);
+}
+
+TEST_F(ReaderTest, OneRecordOrOneValueIsNoData) {
+    Read("1 2\n");
+    EXPECT_FALSE(table().dataValid);
+    // With the table format a one-value line yields no data and no message.
+    Read("1 2\n3\n4 5\n", DataFormat::Table);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(table().variableCount, 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ReaderTest, AutomaticDetectionReadsLines) {
+    ui.blockLengths = {"3"};
+    Read("C x y z\n1\n2\n3\n4\n5\n6\n");
+    EXPECT_EQ(ui.blockLengthDialogs, 1);
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(table().recordCount, 2);
+    EXPECT_EQ(table().variableCount, 3);
+    EXPECT_EQ(Value(2, 3), 6.0f);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{Summary(2, 3)});
+}
+
+TEST_F(ReaderTest, AutomaticDetectionRereadsFromTheStart) {
+    // The fifth data line holds one value: the whole file is read again in lines, where the
+    // first two-value line fails.
+    ui.blockLengths = {"2"};
+    Read("1 2\n3 4\n5 6\n7 8\n9\n");
+    EXPECT_EQ(ui.blockLengthDialogs, 1);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
+}
+
+TEST_F(ReaderTest, LineFormatRecordCounts) {
+    struct Case {
+        int lines;
+        bool valid;
+        int records;
+    } cases[] = {{7, true, 2}, {6, true, 2}, {5, false, 1}};
+    for (const Case& c : cases) {
+        ui.blockLengths = {"3"};
+        std::string file;
+        for (int i = 1; i <= c.lines; ++i)
+            file += std::to_string(i) + "\r\n";
+        Read(file, DataFormat::Lines);
+        EXPECT_EQ(table().dataValid, c.valid) << c.lines;
+        EXPECT_EQ(table().recordCount, c.records) << c.lines;
+    }
+}
+
+TEST_F(ReaderTest, LineFormatTwoHundredFiftyRecords) {
+    // CR LF at the end and Ctrl-Z after it end the file; a blank line after the last record
+    // begins a 251st.
+    const std::string records = Repeat("1.5\r\n-.5\r\n", 250);
+    for (const std::string& file : {records, records + "\x1a", records + "\x1a\r\n"}) {
+        ui.blockLengths = {"2"};
+        ui.messages.clear();
+        Read(file, DataFormat::Lines);
+        EXPECT_TRUE(table().dataValid);
+        EXPECT_EQ(table().recordCount, 250);
+        EXPECT_EQ(Value(250, 2), -0.5f);
+    }
+    ui.blockLengths = {"2"};
+    ui.messages.clear();
+    Read(records + "\r\n", DataFormat::Lines);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{TooMany});
+}
+
+TEST_F(ReaderTest, LineFormatConversionErrorStops) {
+    ui.blockLengths = {"2"};
+    Read("1\n2\n3 4\n5\n6\n", DataFormat::Lines);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
+}
+
+TEST_F(ReaderTest, BlockLengths) {
+    const std::string file = Repeat("1\n", 40);
+    for (const char* bad : {"1", "21", "-3", "0"}) {
+        ui.messages.clear();
+        ui.blockLengths = {bad};
+        Read(file, DataFormat::Lines);
+        EXPECT_FALSE(table().dataValid) << bad;
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{BlockError}) << bad;
+        EXPECT_EQ(data.blockLength, bad); // the dialog's text is kept for the next read
+    }
+    for (const char* good : {"20", " 4", "+4"}) {
+        ui.blockLengths = {good};
+        Read(file, DataFormat::Lines);
+        EXPECT_TRUE(table().dataValid) << good;
+        EXPECT_EQ(table().recordCount, 40 / std::atoi(good)) << good;
+    }
+    // Cancelled: no message, no data.
+    ui.messages.clear();
+    ui.blockLengths = {""};
+    Read(file, DataFormat::Lines);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ReaderTest, LongLinesAreCut) {
+    // 255 characters are kept: "1", 253 blanks and "2"; the rest of the line is skipped.
+    const std::string line = "1" + std::string(253, ' ') + "2345 x";
+    Read(line + "\n" + line + "\r\n3 4\n");
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(table().recordCount, 3);
+    EXPECT_EQ(Value(1, 2), 2.0f);
+}
+
+TEST_F(ReaderTest, StorageGrowsAndIsReleased) {
+    Read(Repeat("1 2\n", 5));
+    EXPECT_EQ(table().slotsAllocated, 5);
+    // A failed read keeps its slots; a successful one releases those above its records.
+    Read(Repeat("1 2\n", 7) + "3\n", DataFormat::Table);
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(table().slotsAllocated, 8);
+    Read("9 8\n7 6\n5 4\n");
+    EXPECT_EQ(table().slotsAllocated, 3);
+    EXPECT_EQ(Value(3, 2), 4.0f);
+    // A newly created cell holds NoValue, which a float cell keeps as -0.
+    Read("1 2 3\n4 5\n6 7\n8 9\n");
+    EXPECT_EQ(table().slotsAllocated, 4);
+    EXPECT_EQ(Value(4, 3), 0.0f);
+    EXPECT_TRUE(std::signbit(Value(4, 3)));
+    EXPECT_EQ(table().record(4).functionValue, NoValue());
+}
+
+TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
+    Read("1 2\n3 4\n");
+    ASSERT_TRUE(table().dataValid);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), fifo, std::string("/dev/zero"), dir.file("none")}) {
+        ui.messages.clear();
+        EXPECT_FALSE(ReadNamedDataFile(data, formatEntered, ui, path)) << path;
+        EXPECT_EQ(ui.texts(),
+                  std::vector<std::string>{
+                      "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"});
+        // The earlier data stay usable.
+        EXPECT_TRUE(table().dataValid);
+    }
+}
+
+TEST_F(ReaderTest, ReadDataCommandUsesThePrompt) {
+    const std::string path = dir.write("d", "1 2\n3 4\n");
+    ui.fileNames = {"", path};
+    ReadDataCommand(data, formatEntered, ui, "*.*");
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_TRUE(ui.messages.empty());
+    ReadDataCommand(data, formatEntered, ui, "*.*");
+    EXPECT_TRUE(table().dataValid);
+    ASSERT_EQ(ui.filePrompts.size(), 2u);
+    EXPECT_EQ(ui.filePrompts[0].pattern, "*.*");
+    EXPECT_EQ(ui.filePrompts[0].title, "Dateiname");
+}
+
+int OpenDescriptors() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+TEST_F(ReaderTest, RepeatedReadsHoldNoFileHandles) {
+    const std::string path = dir.write("lines", "1\n2\n3\n4\n");
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 1000; ++i) {
+        ui.blockLengths = {"2"};
+        ReadDataFile(data, formatEntered, ui, path);
+    }
+    EXPECT_TRUE(table().dataValid);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+} // namespace
+} // namespace zor

@@ -1,0 +1,405 @@
+#include "common/cp437.h"
+#include "expr/evaluator.h"
+#include "fit/fit.h"
+#include "results/program_state.h"
+#include "support/recording_ui.h"
+#include "support/state_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace zor {
+namespace {
+
+using test::Form;
+using test::RecordedMessage;
+using test::RecordingUi;
+using test::SetData;
+
+const std::string NoData = "Es sind noch keine Daten vorhanden";
+const std::string NoSolution =
+    "Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)";
+const std::string SolveRange =
+    "Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !";
+const std::string SetupRange =
+    "Fehler beim Aufstellen des Gleichungssystems.\r\x03Wertebereich überschritten !";
+
+class FitTest : public ::testing::Test {
+  protected:
+    // Confirms the form as the function form dialog does and runs the fit.
+    EvalError Fit(const FunctionForm& form) {
+        state.form.enteredForm = form;
+        state.form.workingForm = form;
+        return ComputeFit(state.fitContext(ui));
+    }
+    bool Computed() const { return state.fit.fitResult.computed; }
+    Real A(int i) const { return state.fit.fitResult.coefficients[std::size_t(i)]; }
+
+    ProgramState state;
+    RecordingUi ui;
+};
+
+TEST_F(FitTest, WithoutDataOnlyTheMessage) {
+    state.formatEntered = true;
+    EXPECT_EQ(Fit(StartForm()), 0);
+    EXPECT_FALSE(state.fit.fitAbandoned);
+    EXPECT_FALSE(Computed());
+    EXPECT_TRUE(state.formatEntered);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{NoData});
+}
+
+TEST_F(FitTest, StraightLineExactly) {
+    SetData(state.data.dataTable, {{0, 2}, {1, 5}, {2, 8}, {3, 11}, {4, 14}});
+    state.formatEntered = true;
+    EXPECT_EQ(Fit(Form({"x2", "1", "x1"})), 0);
+    ASSERT_TRUE(Computed());
+    EXPECT_FALSE(state.formatEntered);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_NEAR(double(A(1)), 2.0, 1e-15);
+    EXPECT_NEAR(double(A(2)), 3.0, 1e-15);
+    const FitResult& r = state.fit.fitResult;
+    for (Real s : {r.sumSquaredErrors, r.sumErrors, r.meanError, r.standardDeviation, r.variance})
+        EXPECT_NEAR(double(s), 0.0, 1e-12);
+}
+
+TEST_F(FitTest, StartFormOnFourRecordsFitsExactly) {
+    // y = 1 - x + 0.5 x^2 + 0.25 x^3 at four distinct x.
+    std::vector<std::vector<float>> rows;
+    for (float x : {-1.0f, 0.5f, 2.0f, 3.0f})
+        rows.push_back({x, 1 - x + 0.5f * x * x + 0.25f * x * x * x});
+    SetData(state.data.dataTable, rows);
+    EXPECT_EQ(Fit(StartForm()), 0);
+    ASSERT_TRUE(Computed());
+    EXPECT_EQ(state.form.termCount, 4);
+    EXPECT_EQ(state.form.workingForm[3], "X1^2");
+    EXPECT_NEAR(double(A(1)), 1.0, 1e-12);
+    EXPECT_NEAR(double(A(2)), -1.0, 1e-12);
+    EXPECT_NEAR(double(A(3)), 0.5, 1e-12);
+    EXPECT_NEAR(double(A(4)), 0.25, 1e-12);
+    EXPECT_NEAR(double(state.fit.fitResult.sumSquaredErrors), 0.0, 1e-20);
+}
+
+TEST_F(FitTest, StatisticsUseMAndMMinusOne) {
+    // One term 1 fits the mean 2 of 1, 2, 3: residuals -1, 0, 1.
+    SetData(state.data.dataTable, {{0, 1}, {0, 2}, {0, 3}});
+    EXPECT_EQ(Fit(Form({"X2", "1"})), 0);
+    ASSERT_TRUE(Computed());
+    const FitResult& r = state.fit.fitResult;
+    EXPECT_EQ(A(1), 2);
+    EXPECT_EQ(r.sumSquaredErrors, 2);
+    EXPECT_EQ(r.sumErrors, 0);
+    EXPECT_EQ(r.meanError, 0);
+    EXPECT_EQ(r.variance, 1);
+    EXPECT_EQ(r.standardDeviation, 1);
+    // Residuals 1, 1, -2 (y = 0, 0, 3; mean 1): Fm is the mean of the signed residuals.
+    SetData(state.data.dataTable, {{0, 0}, {0, 0}, {0, 3}, {0, 1}});
+    EXPECT_EQ(Fit(Form({"X2", "1"})), 0);
+    EXPECT_EQ(r.sumSquaredErrors, 6);
+    EXPECT_EQ(r.meanError, 0);
+    EXPECT_EQ(r.variance, 2);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::vector<float>> rows;
+    FunctionForm form;
+    std::vector<std::string> messages;
+    bool abandoned;
+    EvalError error; // -1: any non-zero code
+};
+
+class FitFailureTest : public FitTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FitFailureTest, MessagesAndFlags) {
+    const FailureCase& c = GetParam();
+    SetData(state.data.dataTable, c.rows);
+    state.formatEntered = true;
+    const EvalError error = Fit(c.form);
+    EXPECT_EQ(ui.texts(), c.messages);
+    EXPECT_EQ(state.fit.fitAbandoned, c.abandoned);
+    if (c.error < 0) {
+        EXPECT_NE(error, 0);
+    } else {
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(Computed());
+    EXPECT_TRUE(state.formatEntered);
+    for (const RecordedMessage& m : ui.messages)
+        EXPECT_EQ(m.kind, MessageKind::Error);
+}
+
+std::vector<std::vector<float>> Rows(int n) {
+    std::vector<std::vector<float>> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({float(i), float(2 * i + 1)});
+    return rows;
+}
+
+std::vector<std::vector<float>> ZeroAtSeven() {
+    auto rows = Rows(9);
+    rows[6][0] = 0;
+    return rows;
+}
+
+std::vector<std::vector<float>> MinusOneAtTwelve() {
+    auto rows = Rows(14);
+    rows[11][1] = -1;
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitFailureTest,
+    ::testing::Values(
+        FailureCase{"IdenticalTerms", Rows(5), Form({"X2", "X1", "X1"}), {NoSolution}, true, 0},
+        FailureCase{
+            "ZeroTermAmongOthers", Rows(5), Form({"X2", "1", "0*X1", "X1"}), {NoSolution}, true, 0},
+        FailureCase{"OneZeroTerm", Rows(5), Form({"X2", "0"}), {SolveRange}, true, 0},
+        FailureCase{"StatisticsBeyondRange",
+                    {{1, 0}, {2, 0}},
+                    Form({"X1*10^2500", "1"}),
+                    {SolveRange},
+                    true,
+                    0},
+        FailureCase{"ProductOfSetUpBeyondRange",
+                    Rows(3),
+                    Form({"X2", "X1*10^3000"}),
+                    {SetupRange},
+                    true,
+                    0},
+        FailureCase{"LogOfZeroInRecordSeven",
+                    ZeroAtSeven(),
+                    Form({"X2", "1", "LN(X1)"}),
+                    {"ln(x): Argument kleiner Null", "Zeile:    7, Koeff.:   2"},
+                    false,
+                    -1},
+        FailureCase{"FunctionValueFailsInRecordTwelve",
+                    MinusOneAtTwelve(),
+                    Form({"LN(X2)", "1", "X1"}),
+                    {"ln(x): Argument kleiner Null", "Zeile:    12 Funktionswert (y)"},
+                    false,
+                    -1},
+        FailureCase{
+            "NoTerms", Rows(3), Form({"X2"}), {"Es sind keine Koeffizienten angegeben"}, true, 0},
+        FailureCase{"MoreTermsThanRecords",
+                    Rows(4),
+                    Form({"X2", "1", "X1", "X1^2", "X1^3", "X1^4"}),
+                    {"Zu viele Koeffizienten angegeben"},
+                    true,
+                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FitTest, MissingVariableFailsInRecordOne) {
+    SetData(state.data.dataTable, Rows(4));
+    const EvalError error = Fit(Form({"X2", "1", "X3"}));
+    EXPECT_TRUE(error == 58 || error == 59) << error;
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.texts()[0], Cp437ToUtf8(EvalErrorMessage(error)));
+    EXPECT_EQ(ui.texts()[1], "Zeile:    1, Koeff.:   2");
+}
+
+TEST_F(FitTest, PrepareFormCompactsAndNames) {
+    SetData(state.data.dataTable, Rows(6));
+    FunctionForm form;
+    form[0] = " x2 ";
+    form[2] = "1";
+    form[5] = "x 1";
+    form[17] = "sqr(x1)";
+    EXPECT_EQ(Fit(form), 0);
+    EXPECT_TRUE(Computed());
+    EXPECT_EQ(state.form.termCount, 3);
+    EXPECT_EQ(state.form.workingForm[0], "X2");
+    EXPECT_EQ(state.form.workingForm[1], "1");
+    EXPECT_EQ(state.form.workingForm[2], "X1");
+    EXPECT_EQ(state.form.workingForm[3], "SQR(X1)");
+    for (int i = 4; i <= MaxTerms; ++i)
+        EXPECT_TRUE(state.form.workingForm[std::size_t(i)].empty());
+    EXPECT_EQ(state.form.enteredForm[5], "x 1"); // as typed, where typed
+
+    // A bad term typed in position 12 is the third coefficient after compaction.
+    ui.messages.clear();
+    form[12] = "x1+foo";
+    form[17].clear();
+    EXPECT_EQ(Fit(form), 0);
+    EXPECT_TRUE(state.fit.fitAbandoned);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"FOO ist nicht auswertbar",
+                                                    "Syntax Fehler:   3 te Koeffizient"}));
+}
+
+TEST_F(FitTest, BadFunctionValueShowsTwoMessages) {
+    SetData(state.data.dataTable, Rows(4));
+    EXPECT_EQ(Fit(Form({"x2+bar", "1"})), 0);
+    EXPECT_TRUE(state.fit.fitAbandoned);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"BAR ist nicht auswertbar",
+                                                    "Syntax Fehler: Funktionswert"}));
+}
+
+TEST_F(FitTest, ProgressLines) {
+    SetData(state.data.dataTable, Rows(3));
+    EXPECT_EQ(Fit(Form({"X2", "1", "X1"})), 0);
+    EXPECT_EQ(ui.progressRedraws, 1);
+    EXPECT_EQ(ui.progressUpdates, 3 * 2 + 3);
+    const ProgressLines& p = ui.lastProgress;
+    EXPECT_EQ(p[1], "   Berechnung der Koeffizienten:");
+    EXPECT_EQ(p[2], "");
+    EXPECT_EQ(Cp437ToUtf8(p[3]), " Gleichungssystem lösen     ");
+    EXPECT_EQ(p[4], "");
+    EXPECT_EQ(p[5], std::string(28, ' '));
+    EXPECT_EQ(p[6], std::string(17, ' '));
+    EXPECT_EQ(p[7], "      Fehler...  ");
+    // The lines of the evaluation phase, seen after a failure in it.
+    RecordingUi failing;
+    SetData(state.data.dataTable, ZeroAtSeven());
+    state.form.workingForm = Form({"X2", "1", "LN(X1)"});
+    ComputeFit(state.fitContext(failing));
+    EXPECT_EQ(failing.lastProgress[3], " Gleichungssystem aufstellen");
+    EXPECT_EQ(failing.lastProgress[5], "      Datensatz   :    7");
+    EXPECT_EQ(failing.lastProgress[6], "      Variable    :    2");
+    EXPECT_EQ(failing.lastProgress[7], std::string(17, ' '));
+}
+
+// Reference of the set-up exactly as the loops are written: every product checked, both
+// triangles.
+bool ReferenceSetUp(NormalMatrix& N, const DataTable& t, int n) {
+    for (int p = 1; p <= n; ++p) {
+        for (int r = 1; r <= n; ++r) {
+            N[p][r] = 0;
+            for (int d = 1; d <= t.recordCount; ++d) {
+                EvalError e = 0;
+                N[p][r] = N[p][r] + CheckedMultiply(t.record(d).termValues[std::size_t(r - 1)],
+                                                    t.record(d).termValues[std::size_t(p - 1)], e);
+                if (e) return false;
+            }
+        }
+        N[p][n + 1] = 0;
+        for (int d = 1; d <= t.recordCount; ++d) {
+            EvalError e = 0;
+            N[p][n + 1] =
+                N[p][n + 1] + CheckedMultiply(t.record(d).functionValue,
+                                              t.record(d).termValues[std::size_t(p - 1)], e);
+            if (e) return false;
+        }
+    }
+    return true;
+}
+
+bool SameBits(const NormalMatrix& a, const NormalMatrix& b, int n) {
+    for (int p = 1; p <= n; ++p)
+        for (int r = 1; r <= n + 1; ++r)
+            if (std::memcmp(&a[p][r], &b[p][r], 10) != 0) return false;
+    return true;
+}
+
+// The mirrored set-up with its once-decided range check gives the same bits and the same
+// error decisions as the full checked loops, for tame values, for values near the check's
+// limit and with zeros of both signs.
+TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-1, 1);
+    const int scales[] = {0, 2000, 5400, 5499, 5501, 6000};
+    int succeeded = 0, failed = 0;
+    for (int scale : scales) {
+        for (int round = 0; round < 20; ++round) {
+            DataTable table;
+            const int m = 30, n = 6;
+            for (int d = 1; d <= m; ++d) {
+                table.TakeRecordSlot(d);
+                RecordSlot& s = table.record(d);
+                for (int f = 0; f < n; ++f) {
+                    Real v = Real(mantissa(random)) *
+                             std::exp(Real(scale) * Real(mantissa(random) > 0 ? 1 : -1) *
+                                      Real(round % 3 == 0 ? 1 : 0.5));
+                    if (random() % 17 == 0) v = (random() % 2) ? Real(0) : -Real(0);
+                    s.termValues[std::size_t(f)] = v;
+                }
+                s.functionValue = Real(mantissa(random)) * 100;
+            }
+            table.recordCount = m;
+            NormalMatrix expected{}, fast{}, checked{};
+            const bool ok = ReferenceSetUp(expected, table, n);
+            ++(ok ? succeeded : failed);
+            RecordingUi ui1, ui2;
+            bool abandoned1 = false, abandoned2 = false;
+            EXPECT_EQ(BuildNormalEquations(fast, table, n, ui1, abandoned1), ok) << scale;
+            EXPECT_EQ(BuildNormalEquationsChecked(checked, table, n, ui2, abandoned2), ok);
+            EXPECT_EQ(abandoned1, !ok);
+            EXPECT_EQ(ui1.messages.size(), ok ? 0u : 1u);
+            if (ok) {
+                EXPECT_TRUE(SameBits(expected, fast, n)) << scale;
+                EXPECT_TRUE(SameBits(expected, checked, n)) << scale;
+            }
+        }
+    }
+    // Both outcomes occur, so both decisions were compared.
+    EXPECT_GT(succeeded, 20);
+    EXPECT_GT(failed, 20);
+}
+
+TEST(Solver, OneCoefficient) {
+    NormalMatrix N{};
+    N[1][1] = 4;
+    N[1][2] = 10;
+    std::array<Real, MaxTerms + 1> a{};
+    RecordingUi ui;
+    bool abandoned = false;
+    EXPECT_TRUE(SolveNormalEquations(N, 1, a, ui, abandoned));
+    EXPECT_EQ(a[1], Real(2.5));
+    N[1][1] = 0;
+    EXPECT_FALSE(SolveNormalEquations(N, 1, a, ui, abandoned));
+    EXPECT_TRUE(abandoned);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{SolveRange});
+}
+
+TEST(Solver, ColumnExchangesAreUndone) {
+    // The largest element stands in column 3, so the columns are exchanged; the solution is
+    // x = (1, 2, 3) with the coefficients in their own places.
+    NormalMatrix N{};
+    const Real M[3][3] = {{2, 1, 1}, {1, 3, 2}, {1, 0, 9}};
+    const Real x[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            N[i + 1][j + 1] = M[i][j];
+        N[i + 1][4] = M[i][0] * x[0] + M[i][1] * x[1] + M[i][2] * x[2];
+    }
+    std::array<Real, MaxTerms + 1> a{};
+    RecordingUi ui;
+    bool abandoned = false;
+    ASSERT_TRUE(SolveNormalEquations(N, 3, a, ui, abandoned));
+    EXPECT_NEAR(double(a[1]), 1.0, 1e-15);
+    EXPECT_NEAR(double(a[2]), 2.0, 1e-15);
+    EXPECT_NEAR(double(a[3]), 3.0, 1e-15);
+}
+
+TEST(Solver, OnlyAnExactZeroIsNoSolution) {
+    // Nearly singular but not exactly: solved with extended precision.
+    NormalMatrix N{};
+    N[1][1] = 1;
+    N[1][2] = 1;
+    N[2][1] = 1;
+    N[2][2] = 1 + std::ldexp(Real(1), -60);
+    N[1][3] = 2;
+    N[2][3] = 2 + std::ldexp(Real(1), -60);
+    std::array<Real, MaxTerms + 1> a{};
+    RecordingUi ui;
+    bool abandoned = false;
+    EXPECT_TRUE(SolveNormalEquations(N, 2, a, ui, abandoned));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_NEAR(double(a[1]), 1.0, 1e-9);
+    EXPECT_NEAR(double(a[2]), 1.0, 1e-9);
+    // The last pivot exactly 0 after elimination.
+    NormalMatrix S{};
+    S[1][1] = 1;
+    S[1][2] = 2;
+    S[2][1] = 2;
+    S[2][2] = 4;
+    S[1][3] = 1;
+    S[2][3] = 2;
+    EXPECT_FALSE(SolveNormalEquations(S, 2, a, ui, abandoned));
+    EXPECT_TRUE(abandoned);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{NoSolution});
+}
+
+} // namespace
+} // namespace zor

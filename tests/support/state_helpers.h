@@ -1,0 +1,33 @@
+#pragma once
+// Building program states for tests without data files.
+#include "results/program_state.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace zor::test {
+
+// Puts the rows into the table as a successful read would (every row as long as the first).
+inline void SetData(DataTable& table, const std::vector<std::vector<float>>& rows) {
+    table.recordCount = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        table.TakeRecordSlot(int(r + 1));
+        for (std::size_t v = 0; v < rows[r].size(); ++v)
+            table.record(int(r + 1)).values[v] = rows[r][v];
+    }
+    table.recordCount = std::int16_t(rows.size());
+    table.variableCount = rows.empty() ? 0 : std::int16_t(rows[0].size());
+    table.ReleaseSlotsAbove(table.recordCount);
+    table.dataValid = rows.size() >= 2 && table.variableCount >= 2;
+}
+
+// A form of a function value and terms 1, 2, ... (as typed).
+inline FunctionForm Form(std::initializer_list<const char*> texts) {
+    FunctionForm form;
+    std::size_t i = 0;
+    for (const char* t : texts)
+        form[i++] = t;
+    return form;
+}
+
+} // namespace zor::test
