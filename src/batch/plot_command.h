@@ -25,10 +25,6 @@ struct PlotOptions {
 bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& options,
                         std::vector<std::string_view>& rest, std::string& problem);
 
-// The graph format's 44 dialog fields, one a line (UTF-8 or CP437), each cut to its field's
-// length. False when the file cannot be read or has not 44 lines.
-bool ReadGraphFile(const std::string& path, std::vector<Text>& fields, std::string& problem);
-
 // After a computed fit: builds and checks the graph format, draws the plot on a VGA canvas,
 // writes the PNG and the printer dump. Returns the exit status.
 int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options);
