@@ -60,7 +60,7 @@ bool ComputeSingleValueText(ProgramState& state, Ui& ui) {
     auto& lines = state.output.outputLines;
     lines[0].clear();
     for (int i = 1; i <= v; ++i) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%2d", i);
         lines[std::size_t(i)] =
             "    X" + Text(number) + " =    " + state.singleValueInputs[std::size_t(i - 1)];
