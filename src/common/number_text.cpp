@@ -86,8 +86,8 @@ NumberConversion ConvertNumber(std::string_view text) {
 NumberConversion ConvertNumber48(std::string_view text) {
     NumberConversion c = Convert(text, 63);
     if (!c.ok()) return c;
-    // The 6-byte real: 39 fraction bits, exponents 2^-128 to 2^127.
-    const Real largest = std::ldexp(Real(2) - std::ldexp(Real(1), -39), 127);
+    // The 6-byte real: 39 fraction bits after a hidden one, magnitudes 2^-128 to almost 2^127.
+    const Real largest = std::ldexp(Real(2) - std::ldexp(Real(1), -39), 126);
     const Real smallest = std::ldexp(Real(1), -128);
     const Real magnitude = std::fabs(c.value);
     if (magnitude > largest) return {0, int(text.size()) + 1};
@@ -110,24 +110,42 @@ bool IsValidIntegerInput(std::string_view text, int minLength, int maxLength) {
 
 namespace {
 
-// The first `count` significant digits of a finite non-zero magnitude, truncated (not rounded),
-// and the decimal exponent of the first one. printf writes the exact decimal value; rounding at
-// the 40th digit can only reach the digits we keep through a run of nines, which shows as
-// zeros after them, and then the full exact expansion decides.
+// True when the exact decimal expansion of a finite non-zero magnitude has at most 39
+// significant digits, so that printing 40 of them involves no rounding.
+bool HasShortExpansion(Real magnitude) {
+    int exponent2 = 0;
+    const Real fraction = std::frexp(magnitude, &exponent2); // magnitude = fraction * 2^exponent2
+    auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 64));
+    int shift = exponent2 - 64;
+    int bits = 64;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++shift;
+        --bits;
+    }
+    // An integer below 2^125 has fewer than 39 digits; m * 2^-s has as many as m * 5^s.
+    if (shift >= 0) return exponent2 <= 125;
+    return bits * 0.30103 + (-shift) * 0.69898 + 1 <= 39;
+}
+
+// The first `count` (at most 30) significant digits of a finite non-zero magnitude, truncated,
+// and the decimal exponent of the first one. printf writes the exact decimal value rounded at
+// the 40th digit; that rounding reaches the digits we keep only through a run of nines after
+// them, which prints as zeros, and only then the full exact expansion is needed.
 void TruncatedDigits(Real magnitude, int count, char* digits, int& exponent10) {
     char shortText[64];
     std::snprintf(shortText, sizeof shortText, "%.39Le", magnitude);
-    std::string longText;
     const char* text = shortText;
     const char* e = std::strchr(shortText, 'e');
     int seen = 0;
-    bool carryPossible = true;
+    bool onlyZerosAfter = true;
     for (const char* p = shortText; p < e; ++p) {
         if (!IsDigit(*p)) continue;
-        if (seen >= count && *p != '0') carryPossible = false;
+        if (seen >= count && *p != '0') onlyZerosAfter = false;
         ++seen;
     }
-    if (carryPossible) {
+    std::string longText;
+    if (onlyZerosAfter && !HasShortExpansion(magnitude)) {
         // Every extended value has fewer than 11600 significant decimal digits.
         longText.resize(11700);
         std::snprintf(longText.data(), longText.size(), "%.11600Le", magnitude);

@@ -28,7 +28,7 @@ bool DataTable::TakeRecordSlot(int r) {
         return false;
     }
     slotsAllocated = std::int16_t(r);
-    return true;
+    return !(lowMemory && lowMemory());
 }
 
 void DataTable::ReleaseSlotsAbove(int count) {

@@ -28,6 +28,10 @@ struct DataTable {
 
     DataTable();
 
+    // The platform's low-memory test, asked after each new slot: true when the heap has
+    // reached its safety reserve. Without one only a failed allocation counts.
+    bool (*lowMemory)() = nullptr;
+
     // Record r (1..slotsAllocated); slot 0 exists from the start and holds no record.
     RecordSlot& record(int r) { return *slots_[std::size_t(r)]; }
     const RecordSlot& record(int r) const { return *slots_[std::size_t(r)]; }
@@ -36,7 +40,7 @@ struct DataTable {
 
     // Gives record r storage: a slot that has it is used unchanged, a new one is taken from
     // the heap with every cell NoValue. Slots are taken in ascending order. False when the
-    // heap cannot provide it.
+    // heap cannot provide it or the low-memory test fails afterwards.
     bool TakeRecordSlot(int r);
     // Releases the slots above count (never slot 0).
     void ReleaseSlotsAbove(int count);

@@ -3,8 +3,10 @@
 #include "common/cp437.h"
 #include "expr/math_functions.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace zor {
 
@@ -12,12 +14,21 @@ using namespace zor::literals;
 
 namespace {
 
-// prefix + n right-aligned in width columns, written into line without a new allocation.
+// prefix + n right-aligned in width columns, written into line without a new allocation:
+// it runs after every single term evaluation.
 void SetNumbered(Text& line, std::string_view prefix, int n, int width) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%*d", width, n);
+    char digits[12];
+    int count = 0;
+    unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        digits[count++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0) digits[count++] = '-';
     line.assign(prefix);
-    line.append(number);
+    if (count < width) line.append(std::size_t(width - count), ' ');
+    while (count > 0)
+        line.push_back(digits[--count]);
 }
 
 Text Numbered(std::string_view prefix, int n, int width) {
@@ -40,16 +51,21 @@ void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
     fitAbandoned = true;
 }
 
-// A design value whose logarithm's magnitude stays below this can be multiplied by any other
-// such value without leaving the range that the product check guards (twice this is well
-// inside LogLimit).
-constexpr Real SafeLogMagnitude = LogLimit / 2 - 500;
+// A design value below 2^7001 in magnitude and not below 2^-7000 (ln of it within about
+// ±4853) can be multiplied by any other such value without the product check failing: the
+// two logarithms add up to well inside LogLimit. Decided from the binary exponent alone.
+constexpr int SafeBinaryExponent = 7000;
+static_assert(2 * (SafeBinaryExponent + 1) * 0.6932 < double(LogLimit));
 
+// The biased exponent field of the x87 format: 0 for zeros and denormals, 0x7FFF for
+// infinities and NaNs, so only finite normal values pass the bounds below.
+static_assert(LDBL_MANT_DIG == 64, "Real must be the x87 80-bit format");
 bool IsSafeFactor(Real x) {
     if (x == 0) return true;
-    if (!std::isfinite(x)) return false;
-    const Real l = std::log(std::fabs(x));
-    return l < SafeLogMagnitude && l > -SafeLogMagnitude;
+    unsigned char bytes[sizeof(Real)];
+    std::memcpy(bytes, &x, sizeof bytes);
+    const int e = ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
+    return e <= SafeBinaryExponent && e >= -SafeBinaryExponent;
 }
 
 template <bool Checked>
@@ -63,6 +79,7 @@ bool Build(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAban
         if constexpr (Checked) {
             return CheckedMultiply(x, y, error);
         } else {
+            (void)error;
             // A zero factor gives +0 as the check does, so even the sign of a zero agrees.
             return (x == 0 || y == 0) ? Real(0) : x * y;
         }

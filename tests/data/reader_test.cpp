@@ -251,6 +251,32 @@ TEST_F(ReaderTest, TwoHundredFiftyRecords) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{TooMany});
 }
 
+TEST_F(ReaderTest, LowMemoryStopsTheRead) {
+    static int calls;
+    calls = 0;
+    data.dataTable.lowMemory = [] { return ++calls == 3; };
+    Read("1 2\n3 4\n5 6\n7 8\n");
+    EXPECT_FALSE(table().dataValid);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Nicht genug Arbeitsspeicher.", TooMany}));
+    // The slot stays taken (it is reused by the next read) and the next read succeeds.
+    EXPECT_EQ(table().slotsAllocated, 3);
+    ui.messages.clear();
+    Read("1 2\n3 4\n5 6\n7 8\n");
+    EXPECT_TRUE(table().dataValid);
+}
+
+TEST_F(ReaderTest, ReadErrorLeavesNoData) {
+    // A regular file whose reading fails: the memory of this process at address 0.
+    for (DataFormat format : {DataFormat::Table, DataFormat::Lines}) {
+        ui.messages.clear();
+        ui.blockLengths = {"2"};
+        data.dataFormat = format;
+        ReadDataFile(data, formatEntered, ui, "/proc/self/mem");
+        EXPECT_FALSE(table().dataValid);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
+    }
+}
+
 TEST_F(ReaderTest, NoDataLines) {
     for (DataFormat format : {DataFormat::Automatic, DataFormat::Table}) {
         Read("C only\n\n* comments\n", format);

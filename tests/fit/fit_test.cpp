@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 
 namespace zor {
@@ -298,7 +300,7 @@ bool SameBits(const NormalMatrix& a, const NormalMatrix& b, int n) {
 TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(-1, 1);
-    const int scales[] = {0, 2000, 5400, 5499, 5501, 6000};
+    const int scales[] = {0, 2000, 4800, 4900, 5400, 5499, 5501, 6000, 12000};
     int succeeded = 0, failed = 0;
     for (int scale : scales) {
         for (int round = 0; round < 20; ++round) {
@@ -312,6 +314,14 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
                              std::exp(Real(scale) * Real(mantissa(random) > 0 ? 1 : -1) *
                                       Real(round % 3 == 0 ? 1 : 0.5));
                     if (random() % 17 == 0) v = (random() % 2) ? Real(0) : -Real(0);
+                    // Values at the edges of the once-decided check: a denormal, the
+                    // exponent bounds on both sides, an infinity.
+                    static const Real edges[] = {
+                        std::ldexp(Real(1), -16400), std::ldexp(Real(1), 7000),
+                        -std::ldexp(Real(1), 7001),  std::ldexp(Real(1.5), -7000),
+                        std::ldexp(Real(1), -7001),  std::numeric_limits<Real>::infinity()};
+                    if (scale == 0 && round > 10 && random() % 29 == 0)
+                        v = edges[random() % std::size(edges)];
                     s.termValues[std::size_t(f)] = v;
                 }
                 s.functionValue = Real(mantissa(random)) * 100;

@@ -125,7 +125,7 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
     // Any line end, the first 50 characters of a line, missing lines empty.
     const std::string sixty(60, 'a');
     const std::string path =
-        dir.write("short.zor", "X2\r1\nX1\r\nX1^2\r\n" + sixty + "\r\nignored after Ctrl-Z?\x1a");
+        dir.write("short.zor", "X2\r1\nX1\r\nX1^2\r\n" + sixty + "\r\nlast\x1a" + "X9\r\n");
     ASSERT_TRUE(LoadFormFile(state.form, ui, path));
     const FunctionForm& f = state.form.enteredForm;
     EXPECT_EQ(f[0], "X2");
@@ -133,7 +133,7 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
     EXPECT_EQ(f[2], "X1");
     EXPECT_EQ(f[3], "X1^2");
     EXPECT_EQ(f[4], std::string(50, 'a'));
-    EXPECT_EQ(f[5], "ignored after Ctrl-Z?");
+    EXPECT_EQ(f[5], "last"); // Ctrl-Z ends the file
     for (int i = 6; i <= MaxTerms; ++i)
         EXPECT_EQ(f[std::size_t(i)], "");
 }
@@ -151,6 +151,10 @@ TEST_F(ResultsTest, LoadFailures) {
         EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));
         EXPECT_EQ(ui.texts(), std::vector<std::string>{NotThere});
     }
+    // A regular file that cannot be read.
+    ui.messages.clear();
+    EXPECT_FALSE(LoadFormFile(state.form, ui, "/proc/self/mem"));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler beim Lesen der Datei"});
     EXPECT_EQ(state.form.enteredForm, before);
 }
 
