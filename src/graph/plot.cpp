@@ -58,8 +58,8 @@ PlotScale ComputePlotScale(const GraphFormat& format, const gfx::Canvas& canvas)
     PlotScale s;
     s.xRange = format.xTo - format.xFrom;
     s.yRange = format.yTo - format.yFrom;
-    s.width = unsigned(canvas.getMaxX() - 200);
-    s.height = unsigned(canvas.getMaxY() - 80);
+    s.width = unsigned(canvas.maxX() - 200);
+    s.height = unsigned(canvas.maxY() - 80);
     s.sx = Real(s.width) / s.xRange;
     s.sy = Real(s.height) / s.yRange;
     s.xOffset = -format.xFrom * s.sx;
@@ -173,14 +173,14 @@ PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& f, const PlotScale&
     canvas.lineTo(ScreenX(s, f.xFrom), ScreenY(s, f.yFrom));
 
     canvas.setLineStyle(gfx::LineStyle::Dotted);
-    canvas.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
+    canvas.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
 
     for (TickLoop r(f.xFrom, f.xTo, f.xStep);;) {
         const int x = ScreenX(s, r.value);
         canvas.moveTo(x, ScreenY(s, f.yFrom));
         canvas.lineTo(x, ScreenY(s, f.yTo));
         canvas.moveTo(x, ScreenY(s, f.yFrom) + 15);
-        canvas.outText(r.label());
+        canvas.drawText(r.label());
         const bool more = r.next();
         if (EscapePressed(keys)) return escape;
         if (!more) break;
@@ -190,7 +190,7 @@ PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& f, const PlotScale&
         canvas.moveTo(ScreenX(s, f.xFrom), y);
         canvas.lineTo(ScreenX(s, f.xTo), y);
         canvas.moveTo(ScreenX(s, f.xFrom) - 70, y);
-        canvas.outText(t.label());
+        canvas.drawText(t.label());
         const bool more = t.next();
         if (EscapePressed(keys)) return escape;
         if (!more) break;
@@ -240,17 +240,17 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
     if (const PlotOutcome axes = DrawAxes(canvas, f, s, keys); axes != PlotOutcome{}) return axes;
 
     canvas.setLineStyle(gfx::LineStyle::Solid);
-    canvas.setTextStyle(TextDirection::Vertical, 1);
+    canvas.setTextLayout(TextDirection::Vertical, 1);
     canvas.moveTo(20, int(s.height / 2));
-    canvas.outText(f.ordinateLabel);
+    canvas.drawText(f.ordinateLabel);
     canvas.moveTo(int(Real(s.width) / 2 + 50), int(s.height) + 70);
-    canvas.setTextStyle(TextDirection::Horizontal, 1);
-    canvas.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
-    canvas.outText(f.abscissaLabel);
-    canvas.setTextStyle(TextDirection::Horizontal, 2);
+    canvas.setTextLayout(TextDirection::Horizontal, 1);
+    canvas.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
+    canvas.drawText(f.abscissaLabel);
+    canvas.setTextLayout(TextDirection::Horizontal, 2);
     canvas.moveTo(int(s.width / 2) + 50, 20);
-    canvas.outText(f.title);
-    canvas.setTextStyle(TextDirection::Horizontal, 1);
+    canvas.drawText(f.title);
+    canvas.setTextLayout(TextDirection::Horizontal, 1);
 
     const Real dx = s.xRange / 100;
     SetConstants(vars, f);

@@ -11,7 +11,7 @@ constexpr char ESC = '\x1B';
 class FullScreen {
   public:
     explicit FullScreen(gfx::Canvas& c) : canvas_(c), saved_(c.viewport()) {
-        canvas_.setViewport({0, 0, c.getMaxX(), c.getMaxY(), false});
+        canvas_.setViewport({0, 0, c.maxX(), c.maxY(), false});
     }
     ~FullScreen() { canvas_.setViewport(saved_); }
     FullScreen(const FullScreen&) = delete;
@@ -51,7 +51,7 @@ PrinterText::Status PrinterText::write(std::string_view text) {
 
 bool PrintNeedle9(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
     FullScreen full(canvas);
-    const int maxX = canvas.getMaxX(), maxY = canvas.getMaxY();
+    const int maxX = canvas.maxX(), maxY = canvas.maxY();
     if (!Send(port, Esc("3\x18"), ui)) return false;
     std::string band;
     for (int b = 0; b < Bands(maxY + 1); ++b) {
@@ -60,7 +60,7 @@ bool PrintNeedle9(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
         for (int x = 0; x <= maxX; ++x) {
             unsigned byte = 0;
             for (int k = 0; k < 8; ++k)
-                if (canvas.getPixel(x, 8 * b + k) != 0) byte |= 0x80u >> k;
+                if (canvas.pixel(x, 8 * b + k) != 0) byte |= 0x80u >> k;
             band += char(byte);
         }
         band += '\n';
@@ -71,7 +71,7 @@ bool PrintNeedle9(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
 
 bool PrintNeedle24(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
     FullScreen full(canvas);
-    const int maxX = canvas.getMaxX(), maxY = canvas.getMaxY();
+    const int maxX = canvas.maxX(), maxY = canvas.maxY();
     if (!Send(port, Esc("3\x18"), ui)) return false;
     std::string band;
     for (int b = 0; b < Bands(maxX + 1); ++b) {
@@ -81,7 +81,7 @@ bool PrintNeedle24(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
             // Each pixel is three needles high and two columns wide.
             std::uint32_t column = 0;
             for (int k = 0; k < 8; ++k)
-                if (canvas.getPixel(8 * b + k, y) != 0) column |= 0x7u << (21 - 3 * k);
+                if (canvas.pixel(8 * b + k, y) != 0) column |= 0x7u << (21 - 3 * k);
             const char bytes[3] = {char(column >> 16), char(column >> 8), char(column)};
             band.append(bytes, 3);
             band.append(bytes, 3);
@@ -110,7 +110,7 @@ bool PrintLaser(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
         for (int i = 0; i < bytesPerRow; ++i) {
             unsigned byte = 0;
             for (int k = 0; k < 8; ++k)
-                if (canvas.getPixel(8 * i + k, y) != 0) byte |= 0x80u >> k;
+                if (canvas.pixel(8 * i + k, y) != 0) byte |= 0x80u >> k;
             row += char(byte);
         }
         // Each screen row goes out twice: the picture is stretched 2:1 downwards.

@@ -90,7 +90,7 @@ TEST_F(ZorfitPlot, GraphFileAndModeGiveTheGoldenPicture) {
     gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            canvas.putPixel(x, y, image->at(x, y));
+            canvas.setPixel(x, y, image->at(x, y));
     // Compared only, never recorded from here: the graph tests own the golden picture.
     unsetenv("ZOR_RECORD_GOLDEN");
     EXPECT_TRUE(test::MatchesGolden(canvas, kSource + "/tests/graph/golden/DEMO2-mode4.png",

@@ -18,8 +18,8 @@ using PixelSet = std::set<std::pair<int, int>>;
 
 PixelSet SetPixels(const Canvas& c) {
     PixelSet out;
-    for (int y = 0; y <= c.getMaxY(); ++y)
-        for (int x = 0; x <= c.getMaxX(); ++x)
+    for (int y = 0; y <= c.maxY(); ++y)
+        for (int x = 0; x <= c.maxX(); ++x)
             if (c.at(x, y) != 0) out.insert({x, y});
     return out;
 }
@@ -288,9 +288,9 @@ TEST(DrawPlot, CaptionsAndTitleSitWhereTheLayoutPutsThem) {
     ASSERT_EQ(DrawPlot(ctx, c, keys), PlotOutcome{});
     auto expectText = [&](const char* text, int x, int y, gfx::TextDirection dir, int mag) {
         Canvas e(AdapterMode::EgaVga);
-        e.setTextStyle(dir, mag);
-        e.setTextJustify(gfx::HorizontalJustify::Centre, gfx::VerticalJustify::Centre);
-        e.outTextXY(x, y, text);
+        e.setTextLayout(dir, mag);
+        e.setTextAlign(gfx::HorizontalJustify::Centre, gfx::VerticalJustify::Centre);
+        e.drawTextAt(x, y, text);
         for (const auto& p : SetPixels(e))
             EXPECT_EQ(c.at(p.first, p.second), 15) << text;
     };

@@ -20,8 +20,8 @@ using gfx::Canvas;
 using PixelSet = std::set<std::pair<int, int>>;
 
 PixelSet SetPixels(const Canvas& c, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1) {
-    if (x2 < 0) x2 = c.getMaxX();
-    if (y2 < 0) y2 = c.getMaxY();
+    if (x2 < 0) x2 = c.maxX();
+    if (y2 < 0) y2 = c.maxY();
     PixelSet out;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
@@ -165,21 +165,21 @@ TEST(PlotMarker, EveryKindDrawsItsShape) {
 // lines and the frame's sides pass when the ordinate has a single step.
 std::set<int> GridColumns(const Canvas& c) {
     std::set<int> cols;
-    for (auto [x, y] : SetPixels(c, 0, 100, c.getMaxX(), 300))
+    for (auto [x, y] : SetPixels(c, 0, 100, c.maxX(), 300))
         cols.insert(x);
     return cols;
 }
 
 // The pixels the abscissa labels would have at their ticks.
 PixelSet LabelBand(const Canvas& c) {
-    return SetPixels(c, 0, 440, c.getMaxX(), 460);
+    return SetPixels(c, 0, 440, c.maxX(), 460);
 }
 
 PixelSet ExpectedLabels(const std::vector<std::pair<int, const char*>>& labels) {
     Canvas c(AdapterMode::EgaVga);
-    c.setTextJustify(gfx::HorizontalJustify::Centre, gfx::VerticalJustify::Centre);
+    c.setTextAlign(gfx::HorizontalJustify::Centre, gfx::VerticalJustify::Centre);
     for (auto [x, text] : labels)
-        c.outTextXY(x, 434 + 15, text);
+        c.drawTextAt(x, 434 + 15, text);
     return LabelBand(c);
 }
 
@@ -237,11 +237,11 @@ TEST(PlotAxes, AccumulatedStepsKeepTheLastTickAndAnExactZero) {
                   SetPixels(
                       [&] {
                           Canvas e(AdapterMode::EgaVga);
-                          e.setTextJustify(gfx::HorizontalJustify::Centre,
-                                           gfx::VerticalJustify::Centre);
-                          e.outTextXY(zero, 449, "0.0");
-                          e.outTextXY(ScreenX(s, -0.2L), 449, "-0.2");
-                          e.outTextXY(ScreenX(s, 0.2L), 449, "0.2");
+                          e.setTextAlign(gfx::HorizontalJustify::Centre,
+                                         gfx::VerticalJustify::Centre);
+                          e.drawTextAt(zero, 449, "0.0");
+                          e.drawTextAt(ScreenX(s, -0.2L), 449, "-0.2");
+                          e.drawTextAt(ScreenX(s, 0.2L), 449, "0.2");
                           return e;
                       }(),
                       zero - 60, 440, zero + 60, 460));

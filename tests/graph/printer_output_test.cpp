@@ -34,15 +34,14 @@ class MemorySink : public sys::ByteSink {
 // A canvas with pixels everywhere, the corners included, and no regular pattern.
 Canvas Scribbled(AdapterMode mode) {
     Canvas c(mode);
-    c.line(0, 0, c.getMaxX(), c.getMaxY());
-    c.circle(c.getMaxX() / 2, c.getMaxY() / 2, 100);
-    c.outTextXY(20, 20, "Grafik");
-    for (int y = 0; y <= c.getMaxY(); ++y)
-        for (int x = 0; x <= c.getMaxX(); ++x)
-            if ((x * 7919u + y * 104729u + x * y) % 13 == 0) c.putPixel(x, y, 1 + (x + y) % 15);
-    for (auto [x, y] :
-         {std::pair{0, 0}, {c.getMaxX(), 0}, {0, c.getMaxY()}, {c.getMaxX(), c.getMaxY()}})
-        c.putPixel(x, y, c.maxColor());
+    c.line(0, 0, c.maxX(), c.maxY());
+    c.circle(c.maxX() / 2, c.maxY() / 2, 100);
+    c.drawTextAt(20, 20, "Grafik");
+    for (int y = 0; y <= c.maxY(); ++y)
+        for (int x = 0; x <= c.maxX(); ++x)
+            if ((x * 7919u + y * 104729u + x * y) % 13 == 0) c.setPixel(x, y, 1 + (x + y) % 15);
+    for (auto [x, y] : {std::pair{0, 0}, {c.maxX(), 0}, {0, c.maxY()}, {c.maxX(), c.maxY()}})
+        c.setPixel(x, y, c.maxColor());
     return c;
 }
 
@@ -267,7 +266,7 @@ TEST(PrinterDump, HerculesLastNeedle9BandHoldsFourRows) {
 
 TEST(PrinterDump, NeedleDumpsPrintTheWholeScreenAndRestoreTheViewport) {
     Canvas c(AdapterMode::EgaVga);
-    c.putPixel(0, 0, 15);
+    c.setPixel(0, 0, 15);
     const gfx::Viewport small{100, 100, 200, 150, true};
     c.setViewport(small);
     for (auto dump : {&PrintNeedle9, &PrintNeedle24}) {

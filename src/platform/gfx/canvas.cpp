@@ -33,7 +33,7 @@ void Canvas::moveTo(int x, int y) {
     cp_ = {x, y};
 }
 
-void Canvas::moveRel(int dx, int dy) {
+void Canvas::moveBy(int dx, int dy) {
     cp_ = {cp_.x + dx, cp_.y + dy};
 }
 
@@ -42,7 +42,7 @@ void Canvas::lineTo(int x, int y) {
     cp_ = {x, y};
 }
 
-void Canvas::lineRel(int dx, int dy) {
+void Canvas::lineBy(int dx, int dy) {
     lineTo(cp_.x + dx, cp_.y + dy);
 }
 
@@ -106,12 +106,12 @@ void Canvas::circle(int cx, int cy, int radius) {
     }
 }
 
-void Canvas::setTextStyle(TextDirection direction, int magnification) {
+void Canvas::setTextLayout(TextDirection direction, int magnification) {
     direction_ = direction;
     magnification_ = std::clamp(magnification, 1, 10);
 }
 
-void Canvas::setTextJustify(HorizontalJustify h, VerticalJustify v) {
+void Canvas::setTextAlign(HorizontalJustify h, VerticalJustify v) {
     hJustify_ = h;
     vJustify_ = v;
 }
@@ -126,14 +126,14 @@ int Canvas::textHeight(std::string_view text) const {
     return direction_ == TextDirection::Horizontal ? kGlyphSize * magnification_ : len;
 }
 
-void Canvas::outTextXY(int x, int y, std::string_view text) {
+void Canvas::drawTextAt(int x, int y, std::string_view text) {
     const Point saved = cp_;
     cp_ = {x, y};
-    outText(text);
+    drawText(text);
     cp_ = saved;
 }
 
-void Canvas::outText(std::string_view text) {
+void Canvas::drawText(std::string_view text) {
     const int w = textWidth(text), h = textHeight(text);
     int left = cp_.x, top = cp_.y;
     if (hJustify_ == HorizontalJustify::Centre) left -= w / 2;
@@ -167,14 +167,14 @@ void Canvas::drawGlyph(int left, int top, unsigned char ch) {
         }
 }
 
-void Canvas::putPixel(int x, int y, int colour) {
+void Canvas::setPixel(int x, int y, int colour) {
     const int saved = colour_;
     colour_ = std::clamp(colour, 0, maxColor_);
     plot(x, y);
     colour_ = saved;
 }
 
-int Canvas::getPixel(int x, int y) const {
+int Canvas::pixel(int x, int y) const {
     const long ax = long(x) + viewport_.x1;
     const long ay = long(y) + viewport_.y1;
     if (ax < 0 || ay < 0 || ax >= width_ || ay >= height_) return 0;

@@ -8,8 +8,8 @@
 //   top-left corner of the viewport. The viewport's clip flag decides whether drawing stops at
 //   the viewport's edges; drawing always stops at the canvas edges. Setting the viewport moves
 //   the current position to (0,0).
-// - moveTo, moveRel, lineTo and lineRel move the current position (the line ops to the end
-//   point); line, circle and putPixel leave it where it is. outText moves it by the text's width
+// - moveTo, moveBy, lineTo and lineBy move the current position (the line ops to the end
+//   point); line, circle and setPixel leave it where it is. drawText moves it by the text's width
 //   only for horizontal text that is left-justified; otherwise it stays.
 // - Lines include both end points. A line style is a 16-bit pattern, bit 15 for the first
 //   pixel of each line, one bit per step along the longer axis, restarting at every line:
@@ -20,7 +20,7 @@
 //   reads upwards. Justification places the text's bounding box around the current position
 //   along the screen axes: Left/Centre/Right for x, Top/Centre/Bottom for y (Centre puts
 //   the box's first pixel at position - size/2). Defaults: Left and Top.
-// - getPixel outside the canvas reads 0.
+// - pixel(x, y) outside the canvas reads 0.
 #include "platform/gfx/adapter.h"
 
 #include <cstdint>
@@ -52,8 +52,8 @@ class Canvas {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    int getMaxX() const { return width_ - 1; }
-    int getMaxY() const { return height_ - 1; }
+    int maxX() const { return width_ - 1; }
+    int maxY() const { return height_ - 1; }
     int maxColor() const { return maxColor_; }
 
     void clear();
@@ -65,9 +65,9 @@ class Canvas {
 
     Point currentPosition() const { return cp_; }
     void moveTo(int x, int y);
-    void moveRel(int dx, int dy);
+    void moveBy(int dx, int dy);
     void lineTo(int x, int y);
-    void lineRel(int dx, int dy);
+    void lineBy(int dx, int dy);
     void line(int x1, int y1, int x2, int y2);
     void circle(int x, int y, int radius);
 
@@ -75,15 +75,15 @@ class Canvas {
     LineStyle lineStyle() const { return lineStyle_; }
 
     // Text is CP437 bytes; bytes the font has no glyph for show as a small box.
-    void setTextStyle(TextDirection direction, int magnification);
-    void setTextJustify(HorizontalJustify h, VerticalJustify v);
-    void outText(std::string_view text);
-    void outTextXY(int x, int y, std::string_view text);
+    void setTextLayout(TextDirection direction, int magnification);
+    void setTextAlign(HorizontalJustify h, VerticalJustify v);
+    void drawText(std::string_view text);
+    void drawTextAt(int x, int y, std::string_view text);
     int textWidth(std::string_view text) const;
     int textHeight(std::string_view text) const;
 
-    void putPixel(int x, int y, int colour);
-    int getPixel(int x, int y) const;
+    void setPixel(int x, int y, int colour);
+    int pixel(int x, int y) const;
 
     // Raw access for writers and tests: absolute canvas coordinates, no viewport.
     std::uint8_t at(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }

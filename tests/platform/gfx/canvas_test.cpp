@@ -31,8 +31,8 @@ TEST(Adapter, ModesHaveTheirResolutionsAndDetectionPicksVga) {
                  {AdapterMode::Pc3270, 719, 349, 1}};
     for (const auto& c : cases) {
         Canvas canvas(c.mode);
-        EXPECT_EQ(canvas.getMaxX(), c.maxX) << Info(c.mode).name;
-        EXPECT_EQ(canvas.getMaxY(), c.maxY) << Info(c.mode).name;
+        EXPECT_EQ(canvas.maxX(), c.maxX) << Info(c.mode).name;
+        EXPECT_EQ(canvas.maxY(), c.maxY) << Info(c.mode).name;
         EXPECT_EQ(canvas.maxColor(), c.maxColor);
         EXPECT_EQ(canvas.color(), c.maxColor) << "drawing colour is the highest";
         EXPECT_TRUE(SetPixels(canvas).empty()) << "starts on background 0";
@@ -46,25 +46,25 @@ TEST(Canvas, WhichOperationsMoveTheCurrentPosition) {
     Canvas c(100, 100, 1);
     c.moveTo(10, 20);
     EXPECT_EQ(c.currentPosition(), (Point{10, 20}));
-    c.moveRel(5, -5);
+    c.moveBy(5, -5);
     EXPECT_EQ(c.currentPosition(), (Point{15, 15}));
     c.lineTo(30, 15);
     EXPECT_EQ(c.currentPosition(), (Point{30, 15}));
-    c.lineRel(0, 10);
+    c.lineBy(0, 10);
     EXPECT_EQ(c.currentPosition(), (Point{30, 25}));
     c.line(0, 0, 50, 50);
     c.circle(50, 50, 10);
-    c.putPixel(1, 1, 1);
-    EXPECT_EQ(c.currentPosition(), (Point{30, 25})) << "line, circle, putPixel keep it";
+    c.setPixel(1, 1, 1);
+    EXPECT_EQ(c.currentPosition(), (Point{30, 25})) << "line, circle, setPixel keep it";
 
-    c.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
-    c.outText("ab");
+    c.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
+    c.drawText("ab");
     EXPECT_EQ(c.currentPosition(), (Point{30, 25})) << "centred text keeps it";
-    c.setTextJustify(HorizontalJustify::Left, VerticalJustify::Top);
-    c.outText("ab");
+    c.setTextAlign(HorizontalJustify::Left, VerticalJustify::Top);
+    c.drawText("ab");
     EXPECT_EQ(c.currentPosition(), (Point{46, 25})) << "left-justified text advances";
-    c.setTextStyle(TextDirection::Vertical, 1);
-    c.outText("ab");
+    c.setTextLayout(TextDirection::Vertical, 1);
+    c.drawText("ab");
     EXPECT_EQ(c.currentPosition(), (Point{46, 25})) << "vertical text keeps it";
 
     c.setViewport({5, 5, 50, 50, true});
@@ -149,8 +149,8 @@ TEST(Canvas, ViewportOffsetsAndClipsOnlyWhenAsked) {
     c.line(-5, 0, 30, 0);
     EXPECT_EQ(SetPixels(c).size(), 10u) << "clipped to the viewport's ten columns";
     EXPECT_TRUE(c.at(10, 10) && c.at(19, 10) && !c.at(20, 10) && !c.at(9, 10));
-    EXPECT_EQ(c.getPixel(0, 0), 1) << "pixel reads are viewport-relative";
-    EXPECT_EQ(c.getPixel(-1, 0), 0);
+    EXPECT_EQ(c.pixel(0, 0), 1) << "pixel reads are viewport-relative";
+    EXPECT_EQ(c.pixel(-1, 0), 0);
 
     Canvas u(50, 50, 1);
     u.setViewport({10, 10, 19, 19, false});
@@ -158,8 +158,8 @@ TEST(Canvas, ViewportOffsetsAndClipsOnlyWhenAsked) {
     EXPECT_EQ(SetPixels(u).size(), 36u) << "unclipped: only the canvas edge cuts";
     u.line(-100, 5, 100, 5);
     EXPECT_TRUE(u.at(0, 15) && u.at(49, 15));
-    EXPECT_EQ(u.getPixel(-5, 0), 1) << "reads outside the viewport are allowed";
-    EXPECT_EQ(u.getPixel(500, 500), 0) << "outside the canvas reads 0";
+    EXPECT_EQ(u.pixel(-5, 0), 1) << "reads outside the viewport are allowed";
+    EXPECT_EQ(u.pixel(500, 500), 0) << "outside the canvas reads 0";
 }
 
 TEST(Canvas, FarCoordinatesAreCutAtTheCanvasEdge) {
@@ -195,22 +195,22 @@ TEST(Canvas, TextDrawsTheFontGlyphAtEveryJustification) {
     };
     for (const auto& k : cases) {
         Canvas c(100, 100, 1);
-        c.setTextStyle(TextDirection::Horizontal, k.mag);
-        c.setTextJustify(k.h, k.v);
+        c.setTextLayout(TextDirection::Horizontal, k.mag);
+        c.setTextAlign(k.h, k.v);
         c.moveTo(40, 30);
-        c.outText("A");
+        c.drawText("A");
         expectGlyphAt(c, k.left, k.top, k.mag);
     }
 }
 
 TEST(Canvas, VerticalTextReadsUpwardsTurnedAnticlockwise) {
     Canvas h(100, 100, 1), v(100, 100, 1);
-    h.outTextXY(0, 0, "Lp");
-    v.setTextStyle(TextDirection::Vertical, 1);
-    v.setTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
+    h.drawTextAt(0, 0, "Lp");
+    v.setTextLayout(TextDirection::Vertical, 1);
+    v.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
     EXPECT_EQ(v.textWidth("Lp"), 8);
     EXPECT_EQ(v.textHeight("Lp"), 16);
-    v.outTextXY(50, 50, "Lp"); // box (46,42)-(53,57)
+    v.drawTextAt(50, 50, "Lp"); // box (46,42)-(53,57)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             // Horizontal pixel (x, y) lands at column y, row 15 - x of the box.

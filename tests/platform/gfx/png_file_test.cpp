@@ -15,10 +15,10 @@ std::string TempPath(const std::string& name) {
 TEST(PngFile, RoundTripKeepsEveryPixelAndThePalette) {
     for (AdapterMode mode : {AdapterMode::EgaVga, AdapterMode::Hercules}) {
         Canvas c(mode);
-        c.line(0, 0, c.getMaxX(), c.getMaxY());
+        c.line(0, 0, c.maxX(), c.maxY());
         c.circle(100, 100, 40);
-        c.outTextXY(10, 300, "Grafik \x84\x94\x81");
-        c.putPixel(c.getMaxX(), 0, 1);
+        c.drawTextAt(10, 300, "Grafik \x84\x94\x81");
+        c.setPixel(c.maxX(), 0, 1);
         const std::string path = TempPath(std::string(Info(mode).name.substr(0, 3)) + ".png");
         std::string error;
         ASSERT_TRUE(WritePng(c, path, &error)) << error;
