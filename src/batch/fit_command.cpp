@@ -243,9 +243,9 @@ const Command FitCommand = {
     "                             an HP laser printer into FILE (replaced), byte for byte\n"
     "  Every message zor would show goes to stderr, one line per line of the message.\n"
     "  Exit status 0 when a result was computed; 1 when none was (no data, an error in the\n"
-    "  form, an evaluation error, no solution, a result file that cannot be written, a\n"
-    "  graph format refused by its checks, a plot ended by an error); 2 for\n"
-    "  bad arguments and files that cannot be read.\n",
+    "  form, an evaluation error, no solution, a result file that cannot be written), and\n"
+    "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
+    "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
 };
 
