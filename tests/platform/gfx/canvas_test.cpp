@@ -222,7 +222,7 @@ TEST(Font, CoversAsciiGermanLettersAndSymbolsWithDistinctGlyphs) {
     std::string chars;
     for (int c = 32; c < 127; ++c)
         chars += char(c);
-    chars += "\x8E\x99\x9A\x84\x94\x81\xE1\xF8\xFD\xE6\xF1\x15\x82"; // ÄÖÜäöüß°²µ±§é
+    chars += "\x8E\x99\x9A\x84\x94\x81\xE1\xF8\xFD\xE6\xF1\x15\x82\xE4\xF7\xFB"; // ÄÖÜäöüß°²µ±§éΣ≈√
     std::set<Glyph> seen;
     for (unsigned char ch : chars) {
         EXPECT_TRUE(HasGlyph(ch)) << int(ch);
