@@ -6,6 +6,7 @@
 #include "graph/graph_format.h"
 #include "graph/graph_state.h"
 #include "platform/gfx/canvas.h"
+#include "platform/sys/terminal_keys.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,17 @@ class PlotKeyboard {
     // The waiting key, if any, taken from the queue.
     virtual std::optional<int> poll() = 0;
 };
+
+// The keyboard of a terminal in raw mode, read from its file descriptor.
+class TerminalPlotKeyboard final : public PlotKeyboard {
+  public:
+    explicit TerminalPlotKeyboard(int fd) : reader_(fd) {}
+    std::optional<int> poll() override { return reader_.poll(); }
+
+  private:
+    sys::TerminalKeyReader reader_;
+};
+static_assert(KeyEscape == sys::TerminalEscape);
 
 // A keyboard that never has a key (zorfit).
 class NoKeyboard final : public PlotKeyboard {

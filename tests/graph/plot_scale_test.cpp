@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <set>
+#include <unistd.h>
 #include <utility>
 
 namespace zor {
@@ -290,6 +291,26 @@ TEST(PlotAxes, EscapeEndsAtTheNextPollOtherKeysAreDropped) {
     Canvas d(AdapterMode::EgaVga);
     EXPECT_EQ(DrawAxes(d, f, ComputePlotScale(f, d), late).kind, PlotOutcome::Kind::Escape);
     EXPECT_EQ(late.polls, 8) << "the second ordinate tick";
+}
+
+TEST(PlotAxes, InATerminalOnlyALoneEscapeEndsThePlot) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const GraphFormat f = Ranges(0, 10, 2, 0, 1, 0.5L);
+    {
+        TerminalPlotKeyboard keys(fds[0]);
+        ASSERT_EQ(::write(fds[1], "\x1B[A\x1BOB", 6), 6); // two arrow keys
+        Canvas c(AdapterMode::EgaVga);
+        EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+    }
+    {
+        TerminalPlotKeyboard keys(fds[0]);
+        ASSERT_EQ(::write(fds[1], "\x1B", 1), 1);
+        Canvas c(AdapterMode::EgaVga);
+        EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys).kind, PlotOutcome::Kind::Escape);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(PlotOutcome, MessagesOfEndedPlots) {
