@@ -57,8 +57,15 @@ bool FewTicks(Real from, Real to, Real step) {
 
 } // namespace
 
+// The reader takes a file name: one scratch file per process, removed at exit.
+struct ScratchFile {
+    std::string path = "/tmp/zor_fuzz_graph_" + std::to_string(::getpid());
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/zor_fuzz_graph_" + std::to_string(::getpid());
+    static const ScratchFile scratch;
+    const std::string& path = scratch.path;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
