@@ -7,6 +7,7 @@
 #include "results/files.h"
 #include "support/golden.h"
 #include "support/recording_ui.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,52 @@ TEST(GraphFile, FieldsAreReadCutAndCounted) {
                           "C");
     EXPECT_FALSE(ReadGraphFile(kSource + "/no/such/file", fields, problem));
     EXPECT_FALSE(problem.empty());
+
+    test::TempDir dir;
+    auto lines = [](int n, const std::string& end) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "F" + std::to_string(i) + end;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"44 LF lines", lines(44, "\n"), true},
+        {"44 CR LF lines without a final end",
+         [&] {
+             std::string t = lines(44, "\r\n");
+             t.resize(t.size() - 2);
+             return t;
+         }(),
+         true},
+        {"empty lines after the 44th", lines(44, "\n") + "\n\n", true},
+        {"a 45th line", lines(45, "\n"), false},
+        {"43 lines", lines(43, "\n"), false},
+        {"empty file", "", false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(ReadGraphFile(dir.write("g", k.bytes), fields, problem), k.ok) << k.name;
+        if (k.ok) {
+            EXPECT_EQ(fields[43], "F43") << k.name;
+        }
+    }
+    // Lines are cut to their field's length; CP437 bytes stay, UTF-8 becomes CP437.
+    std::string text;
+    for (int i = 0; i < 44; ++i)
+        text += (i == 0    ? std::string(30, '7')
+                 : i == 41 ? std::string(50, 't')
+                 : i == 42 ? std::string("Gr\x94\xE1")
+                 : i == 43 ? "Gr\xC3\xB6\xC3\x9F"
+                           : "x") +
+                "\n";
+    ASSERT_TRUE(ReadGraphFile(dir.write("cut", text), fields, problem)) << problem;
+    EXPECT_EQ(fields[0], std::string(20, '7'));
+    EXPECT_EQ(fields[41], std::string(40, 't'));
+    EXPECT_EQ(fields[42], "Gr\x94\xE1");
+    EXPECT_EQ(fields[43], "Gr\x94\xE1");
 }
 
 } // namespace
