@@ -25,8 +25,11 @@ void Graphics::init(int driver, int mode) {
     }
     if (result_ == GraphResult::Ok && mode != 0) result_ = GraphResult::InvalidMode;
     if (result_ == GraphResult::Ok) {
-        canvas_.reset(new (std::nothrow) Canvas(registered_[std::size_t(chosen - 1)]));
-        if (!canvas_) result_ = GraphResult::NoMemory;
+        try {
+            canvas_ = std::make_unique<Canvas>(registered_[std::size_t(chosen - 1)]);
+        } catch (const std::bad_alloc&) {
+            result_ = GraphResult::NoMemory;
+        }
     }
     driver_ = result_ == GraphResult::Ok ? chosen : int(result_);
 }
