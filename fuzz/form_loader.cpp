@@ -20,10 +20,16 @@ class QuietUi : public zor::Ui {
     }
 };
 
+// The input as a file of its own for this process; removed after each run.
+const std::string& FilePath() {
+    static const std::string path = "/tmp/zor-fuzz-form-" + std::to_string(::getpid());
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/zor-fuzz-form-" + std::to_string(::getpid());
+    const std::string& path = FilePath();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
@@ -32,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     zor::FormState form;
     QuietUi ui;
-    if (!zor::LoadFormFile(form, ui, path)) std::abort();
+    const bool loaded = zor::LoadFormFile(form, ui, path);
+    ::unlink(path.c_str());
+    if (!loaded) std::abort();
     for (const zor::Text& t : form.enteredForm) {
         if (t.size() > zor::ExpressionLength) std::abort();
         if (t.find('\r') != std::string::npos || t.find('\n') != std::string::npos) std::abort();

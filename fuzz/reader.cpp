@@ -32,7 +32,8 @@ class ScriptUi : public zor::Ui {
     int asked_ = 0;
 };
 
-std::string FilePath() {
+// The input as a file of its own for this process; removed after each run.
+const std::string& FilePath() {
     static const std::string path = "/tmp/zor-fuzz-reader-" + std::to_string(::getpid());
     return path;
 }
@@ -42,7 +43,7 @@ std::string FilePath() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const std::uint8_t script = data[0];
-    const std::string path = FilePath();
+    const std::string& path = FilePath();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 1, 1, size - 1, f);
         std::fclose(f);
@@ -68,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!(t.value(r, v) == t.value(r, v)) || t.value(r, v) - t.value(r, v) != 0)
                     std::abort(); // never a NaN or an infinity
     }
+    ::unlink(path.c_str());
     return 0;
 }

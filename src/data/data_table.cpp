@@ -19,15 +19,18 @@ DataTable::DataTable() {
 
 bool DataTable::TakeRecordSlot(int r) {
     if (r < int(slots_.size())) return true;
-    // The heap may say no; that ends the read with a message instead of the program.
-    std::unique_ptr<RecordSlot> slot(new (std::nothrow) RecordSlot);
-    if (!slot) return false;
-    try {
-        slots_.push_back(std::move(slot));
-    } catch (const std::bad_alloc&) {
-        return false;
+    // Slots come in ascending order; the heap may say no, which ends the read with a message
+    // instead of the program.
+    while (int(slots_.size()) <= r) {
+        std::unique_ptr<RecordSlot> slot(new (std::nothrow) RecordSlot);
+        if (!slot) return false;
+        try {
+            slots_.push_back(std::move(slot));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        slotsAllocated = std::int16_t(slots_.size() - 1);
     }
-    slotsAllocated = std::int16_t(r);
     return !(lowMemory && lowMemory());
 }
 

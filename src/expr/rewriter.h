@@ -196,6 +196,7 @@ template <class Domain> class Rewriter {
             if (digit > 0 && text_[digit - 1] == '-' &&
                 (digit == 1 || IsOperator(text_[digit - 2]) || text_[digit - 2] == '('))
                 start = digit - 1;
+            if (zCount_ + 1 > StoreSlots) return 54; // counted before the number is read
             const std::string_view rest = text_.view(start, text_.size());
             NumberConversion number = ConvertNumber(rest);
             int length = int(rest.size());

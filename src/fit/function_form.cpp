@@ -55,7 +55,7 @@ bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
     }
     for (int i = 1; i <= state.termCount; ++i) {
         if (!CheckExpression(ui, form[std::size_t(i)])) {
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%3d", i);
             ui.error("Syntax Fehler: " + Text(number) + " te Koeffizient");
             return false;

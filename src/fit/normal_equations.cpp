@@ -166,7 +166,8 @@ EvalError ComputeFit(const FitContext& c) {
         for (int f = 1; f <= n; ++f) {
             slot.termValues[std::size_t(f - 1)] =
                 EvaluateExpression(form[std::size_t(f)], c.variables, error);
-            SetNumbered(line[5], "      Datensatz   :", d, 5);
+            // The record's line is the same for all its terms.
+            if (f == 1) SetNumbered(line[5], "      Datensatz   :", d, 5);
             SetNumbered(line[6], "      Variable    :", f, 5);
             c.ui.showProgress(line, false);
             if (error != 0) {

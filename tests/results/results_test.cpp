@@ -82,6 +82,27 @@ TEST_F(ResultsTest, ResultTextLineByLine) {
     EXPECT_EQ(state.output.outputLines[3].substr(28, 1), "\xF7");
 }
 
+TEST_F(ResultsTest, TwentyTermsAndALongFunctionValue) {
+    FitResult result;
+    result.computed = true;
+    for (int i = 1; i <= MaxTerms; ++i) {
+        state.form.workingForm[std::size_t(i)] = "X" + std::to_string(i);
+        result.coefficients[std::size_t(i)] = i % 2 ? Real(i) : Real(0);
+    }
+    state.form.workingForm[0] = std::string(50, '1');
+    state.form.termCount = MaxTerms;
+    result.variance = Real(-0.00123);
+    BuildResultText(state.form, result, state.output);
+    EXPECT_EQ(state.output.lastOutputLine, 29);
+    const auto lines = Output();
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[2], "     0.00000000000000E+0000 * X2");
+    EXPECT_EQ(lines[20], "     0.00000000000000E+0000 * X20");
+    EXPECT_EQ(state.output.outputLines[22].size(), 80u);
+    EXPECT_EQ(lines[28], "    Varianz            :  Va      = -1.23000000000000E-0003");
+    EXPECT_EQ(lines[29], "");
+}
+
 TEST_F(ResultsTest, NegativeCoefficientAndCompactedTerms) {
     SetData(state.data.dataTable, {{1, -3}, {2, -6}, {3, -9}});
     FunctionForm form;
