@@ -1,5 +1,6 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
 #include "batch/commands.h"
+#include "batch/plot_command.h"
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
@@ -156,7 +157,11 @@ void PrintLines(const OutputText& output, int last) {
 int RunFit(std::span<const std::string_view> args) {
     Options options;
     std::string problem;
-    if (!ParseOptions(args, options, problem)) return UsageError(FitCommand, problem);
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
 
     ProgramState state;
     state.data.dataFormat = options.format;
@@ -195,6 +200,7 @@ int RunFit(std::span<const std::string_view> args) {
         if (!ComputeSingleValueText(state, ui)) return ExitFailed;
         PrintLines(state.output, state.output.lastOutputLine);
     }
+    if (plot.png) return RunPlot(state, ui, plot);
     return ExitOk;
 }
 
@@ -203,7 +209,8 @@ int RunFit(std::span<const std::string_view> args) {
 const Command FitCommand = {
     "",
     "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [-o RESULT] "
-    "[--single X1=V,X2=V,...] DATA FORM",
+    "[--single X1=V,X2=V,...] DATA FORM [--plot OUT.png [--graph GRAPHFILE] [--mode 0..4] "
+    "[--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
@@ -218,10 +225,27 @@ const Command FitCommand = {
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
     "                             value of the first data record) and prints its window text\n"
+    "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
+    "                             writes the 640x480 picture as a PNG file: the graph format\n"
+    "                             is built as the graph format dialog first shows it and\n"
+    "                             confirmed unchanged\n"
+    "  --graph GRAPHFILE          takes the 44 fields of the graph format dialog from\n"
+    "                             GRAPHFILE instead, one a line in the dialog's order (the\n"
+    "                             constants of X1..X20, the parameter values 1..15, abscissa\n"
+    "                             from, to, step, ordinate from, to, step, title, abscissa\n"
+    "                             caption, ordinate caption), and checks them as the dialog\n"
+    "                             does\n"
+    "  --mode 0..4                the plot mode: 0 curve and points (default), 1 curve only,\n"
+    "                             2 points only, 3 points connected, 4 curve and connected\n"
+    "                             points\n"
+    "  --printer 9|24|hp --printer-out FILE\n"
+    "                             also writes the screen dump for a 9-needle, a 24-needle or\n"
+    "                             an HP laser printer into FILE (replaced), byte for byte\n"
     "  Every message zor would show goes to stderr, one line per line of the message.\n"
     "  Exit status 0 when a result was computed; 1 when none was (no data, an error in the\n"
-    "  form, an evaluation error, no solution, a result file that cannot be written); 2 for\n"
-    "  bad arguments and files that cannot be read.\n",
+    "  form, an evaluation error, no solution, a result file that cannot be written), and\n"
+    "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
+    "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
 };
 

@@ -5,6 +5,7 @@
 #include "expr/evaluator.h"
 #include "fit/fit.h"
 #include "fit/function_form.h"
+#include "graph/graph_state.h"
 #include "results/result_text.h"
 
 #include <array>
@@ -28,6 +29,7 @@ struct ProgramState {
     }();
     // The graph format was confirmed since the last data read and fit.
     bool formatEntered = false;
+    GraphState graph; // graphFormat, plotMode, outputTarget
 
     FitContext fitContext(Ui& ui) {
         return {data.dataTable, form, fit, VariableValues, formatEntered, ui};

@@ -1,0 +1,234 @@
+// One plot of 15 parameter values and 20 terms (about 30000 evaluations), and each printer
+// dump of its 640x480 canvas, against hand-written long double code doing the same work;
+// ratios at the end.
+#include "graph/plot.h"
+#include "graph/graph_context.h"
+#include "graph/graph_format_edit.h"
+#include "graph/printer_output.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace zor;
+
+namespace {
+
+constexpr int Terms = 20;
+constexpr int Parameters = 15;
+constexpr int Samples = 101;
+
+// y = sum over t of a_t * X2 * X1^(t-1); X1 on the abscissa, X2 the parameter 1..15.
+Real Coefficient(int t) {
+    return Real(1) / Real(t * t);
+}
+
+class QuietUi : public Ui {
+  public:
+    void message(MessageKind, std::string_view) override { ++messages; }
+    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
+    bool askBlockLength(std::string&) override { return false; }
+    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    int messages = 0;
+};
+
+class Confirm : public GraphFormatDialog {
+  public:
+    Result run(GraphFormat& f) override {
+        f.constantText[0] = "v";
+        f.constantText[1] = "p";
+        for (int k = 0; k < Parameters; ++k)
+            f.parameterText[std::size_t(k)] = std::to_string(k + 1);
+        f.xFromText = "0";
+        f.xToText = "1";
+        f.xStepText = "0.1";
+        f.yFromText = "0";
+        f.yToText = "40";
+        f.yStepText = "5";
+        return Result::Ok;
+    }
+};
+
+struct World {
+    ProgramState state;
+    QuietUi ui;
+    World() {
+        DataTable& t = state.data.dataTable;
+        for (int r = 1; r <= 30; ++r) {
+            t.TakeRecordSlot(r);
+            t.record(r).values[0] = float((r % 10) / 10.0);
+            t.record(r).values[1] = float(r % Parameters + 1);
+            t.record(r).values[2] = float(r);
+        }
+        t.recordCount = 30;
+        t.variableCount = 3;
+        t.dataValid = true;
+        FunctionForm& form = state.form.workingForm;
+        form[0] = "X3";
+        form[1] = "X2";
+        for (int t = 2; t <= Terms; ++t)
+            form[std::size_t(t)] = "X2*X1^" + std::to_string(t - 1);
+        state.form.termCount = Terms;
+        for (int t = 1; t <= Terms; ++t)
+            state.fit.fitResult.coefficients[std::size_t(t)] = Coefficient(t);
+        state.fit.fitResult.computed = true;
+        state.graph.plotMode = PlotCurveOnly;
+        GraphContext ctx = GraphContextOf(state, ui);
+        Confirm dialog;
+        if (!EditGraphFormat(ctx, dialog)) std::fputs("format refused\n", stderr);
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void DrawPlotBench(benchmark::State& s) {
+    World& w = TheWorld();
+    GraphContext ctx = GraphContextOf(w.state, w.ui);
+    gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
+    NoKeyboard keys;
+    for (auto _ : s) {
+        canvas.clear();
+        const PlotOutcome outcome = DrawPlot(ctx, canvas, keys);
+        benchmark::DoNotOptimize(outcome);
+    }
+    s.counters["evaluations"] = Parameters * Samples * Terms;
+}
+
+// The same curve values, computed directly with the library's power function.
+void HandWrittenModel(benchmark::State& s) {
+    for (auto _ : s) {
+        Real total = 0;
+        for (int p = 1; p <= Parameters; ++p) {
+            Real xs = Real(0) - Real(1) / 100;
+            for (int i = 0; i < Samples; ++i) {
+                xs += Real(1) / 100;
+                Real y = 0;
+                for (int t = 1; t <= Terms; ++t)
+                    y = Coefficient(t) * (Real(p) * std::pow(xs, Real(t - 1))) + y;
+                total += y;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// The same values with the powers by multiplication, as one would write it by hand.
+void HandWrittenHorner(benchmark::State& s) {
+    for (auto _ : s) {
+        Real total = 0;
+        for (int p = 1; p <= Parameters; ++p) {
+            Real xs = Real(0) - Real(1) / 100;
+            for (int i = 0; i < Samples; ++i) {
+                xs += Real(1) / 100;
+                Real y = 0, power = 1;
+                for (int t = 1; t <= Terms; ++t) {
+                    y = Coefficient(t) * (Real(p) * power) + y;
+                    power *= xs;
+                }
+                total += y;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+gfx::Canvas& PlotCanvas() {
+    static gfx::Canvas canvas = [] {
+        gfx::Canvas c(gfx::AdapterMode::EgaVga);
+        World& w = TheWorld();
+        GraphContext ctx = GraphContextOf(w.state, w.ui);
+        NoKeyboard keys;
+        DrawPlot(ctx, c, keys);
+        return c;
+    }();
+    return canvas;
+}
+
+class CountingSink : public sys::ByteSink {
+  public:
+    bool write(std::string_view bytes) override {
+        count += bytes.size();
+        return true;
+    }
+    bool flush() override { return true; }
+    std::size_t count = 0;
+};
+
+template <bool (*Dump)(gfx::Canvas&, sys::ByteSink&, Ui&)> void DumpBench(benchmark::State& s) {
+    gfx::Canvas& canvas = PlotCanvas();
+    QuietUi ui;
+    for (auto _ : s) {
+        CountingSink sink;
+        Dump(canvas, sink, ui);
+        benchmark::DoNotOptimize(sink.count);
+    }
+}
+
+// The 9-needle bands packed straight from the pixel array.
+void HandWrittenPacking(benchmark::State& s) {
+    const gfx::Canvas& canvas = PlotCanvas();
+    const auto& px = canvas.pixels();
+    const int w = canvas.width(), h = canvas.height();
+    std::string out;
+    for (auto _ : s) {
+        out.clear();
+        for (int b = 0; b < h / 8; ++b)
+            for (int x = 0; x < w; ++x) {
+                unsigned byte = 0;
+                for (int k = 0; k < 8; ++k)
+                    if (px[std::size_t(8 * b + k) * w + x]) byte |= 0x80u >> k;
+                out += char(byte);
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0)
+                nanoseconds[run.benchmark_name()] =
+                    run.real_accumulated_time * 1e9 / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(DrawPlotBench)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenHorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(DumpBench<PrintNeedle9>)->Name("PrintNeedle9")->Unit(benchmark::kMillisecond);
+BENCHMARK(DumpBench<PrintNeedle24>)->Name("PrintNeedle24")->Unit(benchmark::kMillisecond);
+BENCHMARK(DumpBench<PrintLaser>)->Name("PrintLaser")->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenPacking)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& ns = reporter.nanoseconds;
+    auto ratio = [&](const char* a, const char* b) {
+        if (!ns.count(a) || !ns.count(b)) return;
+        std::printf("%-14s / %-18s = %8.1f\n", a, b, ns.at(a) / ns.at(b));
+    };
+    std::puts("\nRatios (time of ZOR's code over the hand-written reference):");
+    ratio("DrawPlotBench", "HandWrittenModel");
+    ratio("DrawPlotBench", "HandWrittenHorner");
+    ratio("PrintNeedle9", "HandWrittenPacking");
+    ratio("PrintNeedle24", "HandWrittenPacking");
+    ratio("PrintLaser", "HandWrittenPacking");
+    benchmark::Shutdown();
+    return 0;
+}

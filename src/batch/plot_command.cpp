@@ -1,0 +1,158 @@
+#include "batch/plot_command.h"
+
+#include "batch/commands.h"
+#include "common/cp437.h"
+#include "graph/graph_context.h"
+#include "graph/graph_file.h"
+#include "graph/graph_format_edit.h"
+#include "graph/plot.h"
+#include "graph/printer_output.h"
+#include "platform/gfx/png_file.h"
+#include "platform/sys/printer_port.h"
+
+#include <cstdio>
+
+namespace zor::batch {
+namespace {
+
+// Confirms the format once, with the given fields or unchanged; a refused format is then
+// cancelled, since nobody is there to correct it.
+class BatchGraphDialog final : public GraphFormatDialog {
+  public:
+    explicit BatchGraphDialog(const std::vector<Text>* fields) : fields_(fields) {}
+    Result run(GraphFormat& format) override {
+        if (runs_++ > 0) return Result::Cancel;
+        if (fields_)
+            for (int i = 0; i < GraphFieldCount; ++i)
+                format.field(i) = (*fields_)[std::size_t(i)];
+        return Result::Ok;
+    }
+
+  private:
+    const std::vector<Text>* fields_;
+    int runs_ = 0;
+};
+
+// A printer dump file of its own: replaced, not appended to.
+class DumpFile final : public sys::ByteSink {
+  public:
+    explicit DumpFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    ~DumpFile() override { close(); }
+    DumpFile(const DumpFile&) = delete;
+    DumpFile& operator=(const DumpFile&) = delete;
+    bool isOpen() const { return file_ != nullptr; }
+    bool write(std::string_view bytes) override {
+        return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    }
+    bool flush() override { return file_ && std::fflush(file_) == 0; }
+    bool close() {
+        if (!file_) return true;
+        const bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+  private:
+    std::FILE* file_;
+};
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+    return ExitFailed;
+}
+
+} // namespace
+
+bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& options,
+                        std::vector<std::string_view>& rest, std::string& problem) {
+    bool anyPlotOption = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg != "--plot" && arg != "--graph" && arg != "--mode" && arg != "--printer" &&
+            arg != "--printer-out") {
+            rest.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            problem = std::string(arg) + " needs a value";
+            return false;
+        }
+        const std::string_view value = args[++i];
+        if (arg == "--plot") {
+            options.png = std::string(value);
+            continue;
+        }
+        anyPlotOption = true;
+        if (arg == "--graph") {
+            options.graphFile = std::string(value);
+        } else if (arg == "--mode") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '4') {
+                problem = "--mode is 0, 1, 2, 3 or 4";
+                return false;
+            }
+            options.mode = std::uint16_t(value[0] - '0');
+        } else if (arg == "--printer") {
+            if (value == "9")
+                options.printer = OutputNeedle9;
+            else if (value == "24")
+                options.printer = OutputNeedle24;
+            else if (value == "hp")
+                options.printer = OutputLaser;
+            else {
+                problem = "--printer is 9, 24 or hp";
+                return false;
+            }
+        } else {
+            options.printerOut = std::string(value);
+        }
+    }
+    if (anyPlotOption && !options.png) {
+        problem = "--graph, --mode and --printer need --plot";
+        return false;
+    }
+    if ((options.printer != 0) != options.printerOut.has_value()) {
+        problem = "--printer and --printer-out go together";
+        return false;
+    }
+    return true;
+}
+
+int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options) {
+    std::vector<Text> fields;
+    if (options.graphFile) {
+        std::string problem;
+        if (!ReadGraphFile(*options.graphFile, fields, problem)) {
+            std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+            return ExitUsage;
+        }
+    }
+    GraphContext context = GraphContextOf(state, ui);
+    BatchGraphDialog dialog(options.graphFile ? &fields : nullptr);
+    if (!EditGraphFormat(context, dialog)) return ExitFailed;
+
+    state.graph.plotMode = options.mode;
+    state.graph.outputTarget = options.printer;
+    gfx::Canvas canvas(gfx::DetectAdapter());
+    NoKeyboard keys;
+    const PlotOutcome outcome = DrawPlot(context, canvas, keys);
+    if (outcome.kind != PlotOutcome::Kind::Completed) {
+        ShowPlotOutcome(ui, outcome);
+        return ExitFailed;
+    }
+    std::string error;
+    if (!gfx::WritePng(canvas, *options.png, &error)) return Fail(error);
+    if (options.printer != OutputScreen) {
+        DumpFile dump(*options.printerOut);
+        if (!dump.isOpen()) return Fail("cannot open " + *options.printerOut + " for writing");
+        const bool printed = PrintCanvas(options.printer, canvas, dump, ui);
+        if (!dump.close() && printed) {
+            ui.error(kPrinterWriteFault);
+            return ExitFailed;
+        }
+        if (!printed) return ExitFailed;
+    }
+    state.graph.outputTarget = OutputScreen;
+    return ExitOk;
+}
+
+} // namespace zor::batch

@@ -1,0 +1,32 @@
+#pragma once
+// zorfit's plot options: after the fit, the plot as a PNG file and optionally a printer dump.
+#include "common/ui.h"
+#include "results/program_state.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor::batch {
+
+struct PlotOptions {
+    std::optional<std::string> png;       // --plot OUT.png
+    std::optional<std::string> graphFile; // --graph GRAPHFILE
+    std::uint16_t mode = 0;               // --mode 0..4
+    std::uint16_t printer = 0;            // --printer 9|24|hp: 1, 2, 3
+    std::optional<std::string> printerOut;
+};
+
+// Takes the plot options out of args and leaves the others in rest; false with the problem
+// when one is malformed or given without --plot.
+bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& options,
+                        std::vector<std::string_view>& rest, std::string& problem);
+
+// After a computed fit: builds and checks the graph format, draws the plot on a VGA canvas,
+// writes the PNG and the printer dump. Returns the exit status.
+int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options);
+
+} // namespace zor::batch

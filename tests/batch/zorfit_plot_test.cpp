@@ -1,0 +1,197 @@
+// zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
+#include "platform/gfx/png_file.h"
+#include "support/golden.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace zor {
+namespace {
+
+using test::TempDir;
+
+const std::string kSource = ZOR_SOURCE_DIR;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Sample(const std::string& name) {
+    return kSource + "/package/" + name;
+}
+
+// The 44 graph-format lines of the steel-rod fixture, with some replaced.
+std::vector<std::string> GraphLines(const std::vector<std::pair<int, std::string>>& changes = {}) {
+    std::ifstream in(kSource + "/tests/graph/fixtures/DEMO2.graph");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const auto& [i, text] : changes)
+        lines[std::size_t(i)] = text;
+    return lines;
+}
+
+class ZorfitPlot : public ::testing::Test {
+  protected:
+    struct Outcome {
+        int status;
+        std::string out, err;
+    };
+    Outcome Zorfit(const std::vector<std::string>& args) {
+        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        for (const std::string& a : args)
+            command += " " + Quote(a);
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+    }
+    std::string GraphFile(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& l : lines)
+            text += l + "\n";
+        return dir.write("graph.txt", text);
+    }
+    TempDir dir;
+};
+
+TEST_F(ZorfitPlot, PlotsEveryPackageSample) {
+    for (const std::string name : {"DEMO1", "DEMO2", "DICHTE", "MURKS"}) {
+        SCOPED_TRACE(name);
+        const std::string png = dir.file(name + ".png");
+        const Outcome run = Zorfit({Sample(name), Sample(name + ".ZOR"), "--plot", png});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Ausdruck"), std::string::npos) << "the result is still printed";
+        std::string error;
+        const auto image = gfx::ReadPng(png, &error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->width, 640);
+        EXPECT_EQ(image->height, 480);
+        // The frame's corners of the default format: columns 148 and 587, rows 35 and 434.
+        EXPECT_EQ(image->at(148, 35), 15);
+        EXPECT_EQ(image->at(587, 434), 15);
+    }
+}
+
+TEST_F(ZorfitPlot, GraphFileAndModeGiveTheGoldenPicture) {
+    const std::string png = dir.file("demo2.png");
+    const Outcome run = Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", png, "--graph",
+                                kSource + "/tests/graph/fixtures/DEMO2.graph", "--mode", "4"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto image = gfx::ReadPng(png);
+    ASSERT_TRUE(image);
+    gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            canvas.setPixel(x, y, image->at(x, y));
+    // Compared only, never recorded from here: the graph tests own the golden picture.
+    unsetenv("ZOR_RECORD_GOLDEN");
+    EXPECT_TRUE(test::MatchesGolden(canvas, kSource + "/tests/graph/golden/DEMO2-mode4.png",
+                                    std::string(ZOR_BINARY_DIR) + "/golden-diff-zorfit"));
+}
+
+TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
+    struct Case {
+        const char* printer;
+        std::size_t size;
+        std::string start;
+    } cases[] = {
+        {"9", 3 + 60 * (4 + 640 + 1) + 2, std::string("\x1B\x33\x18\x1B\x4C\x80\x02")},
+        {"24", 3 + 80 * (5 + 3 * 960 + 1) + 2, std::string("\x1B\x33\x18\x1B\x2A\x21\xC0\x03")},
+        {"hp", 19 + 960 * (6 + 80) + 6,
+         std::string("\x1B"
+                     "E\x1B*t100R\x1B&a5C\x1B*r1A\x1B*b80W")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.printer);
+        const std::string dump = dir.write(std::string("dump.") + k.printer, "old content");
+        const Outcome run =
+            Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", dir.file("p.png"), "--printer",
+                    k.printer, "--printer-out", dump});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = TempDir::read(dump);
+        EXPECT_EQ(bytes.size(), k.size) << "the file is replaced, not appended to";
+        EXPECT_EQ(bytes.substr(0, k.start.size()), k.start);
+    }
+}
+
+TEST_F(ZorfitPlot, RefusedFormatsAndPlotErrorsExitWithOne) {
+    {
+        const Outcome run =
+            Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("a.png"), "--graph",
+                    GraphFile(GraphLines({{35, "5"}, {36, "5"}, {1, "%"}}))});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("fehlender Zahlenwert bei X2\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Abszisse nicht richtig formatiert!\n"), std::string::npos);
+        EXPECT_FALSE(gfx::ReadPng(dir.file("a.png"))) << "nothing is written";
+    }
+    {
+        // All function values equal: the default ordinate is refused.
+        const std::string data = dir.write("flat", "1 5\r\n2 5\r\n3 5\r\n");
+        const std::string form = dir.write("flat.zor", "X2\r\nX1\r\n");
+        const Outcome run = Zorfit({data, form, "--plot", dir.file("b.png")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Ordinate nicht richtig formatiert!"), std::string::npos);
+    }
+    {
+        // A curve sample outside the logarithm's domain ends the plot with its message.
+        const std::string data = dir.write("log", "1 0\r\n2 0.7\r\n3 1.1\r\n");
+        const std::string form = dir.write("log.zor", "X2\r\nLN(X1)\r\n");
+        const Outcome run = Zorfit({data, form, "--plot", dir.file("c.png"), "--graph",
+                                    GraphFile(GraphLines({{1, "%"}, {35, "-1"}}))});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_FALSE(gfx::ReadPng(dir.file("c.png")));
+    }
+    {
+        const Outcome run =
+            Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", dir.file("d.png"), "--printer",
+                    "hp", "--printer-out", dir.file("no/such/dir/dump")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot open"), std::string::npos);
+    }
+}
+
+TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
+    const std::string png = dir.file("x.png");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--plot"},
+        {"--plot", png, "--mode", "5"},
+        {"--plot", png, "--mode", "01"},
+        {"--plot", png, "--printer", "9"},
+        {"--plot", png, "--printer-out", dir.file("dump")},
+        {"--plot", png, "--printer", "laser", "--printer-out", dir.file("dump")},
+        {"--mode", "1"},
+        {"--graph", dir.file("g")},
+    };
+    for (const auto& extra : bad) {
+        std::vector<std::string> args = {Sample("DEMO1"), Sample("DEMO1.ZOR")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, 2) << extra.back();
+        EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
+    }
+    // A graph file without its 44 lines.
+    std::vector<std::string> lines = GraphLines();
+    lines.pop_back();
+    const Outcome run =
+        Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", png, "--graph", GraphFile(lines)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("44 lines"), std::string::npos) << run.err;
+
+    const Outcome help = Zorfit({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--plot OUT.png", "--graph GRAPHFILE", "--mode 0..4",
+                               "--printer 9|24|hp --printer-out FILE"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace zor
