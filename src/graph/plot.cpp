@@ -27,14 +27,20 @@ bool IsFinite(Real v) {
 
 // A step that is zero, negative or too small to change the value ends the loop after the first
 // tick; accumulated steps may overshoot the end by a rounding error, so the end has a margin.
+// A step that advances but is tiny against the range (1E-12 over 0..10) would run for hours
+// with nothing to interrupt it in batch use; far more ticks than an axis has pixels show
+// nothing more, so the loop stops at kMaxTicks.
 struct TickLoop {
+    static constexpr int kMaxTicks = 10000;
     Real value, end, step, margin;
+    int ticks = 1;
     TickLoop(Real from, Real to, Real s)
         : value(from), end(to), step(s), margin(std::fabs(s) * Real(1E-9L)) {}
     bool next() {
         const Real r = value + step;
-        if (!(r > value)) return false;
+        if (!(r > value) || ticks >= kMaxTicks) return false;
         value = r;
+        ++ticks;
         return !(value > end + margin);
     }
     Text label() const {

@@ -249,6 +249,15 @@ TEST(PlotAxes, AccumulatedStepsKeepTheLastTickAndAnExactZero) {
     }
 }
 
+TEST(PlotAxes, ATinyStepEndsAfterABoundedNumberOfTicks) {
+    // 1E-12 over 0..10 would be 10^13 ticks.
+    Canvas c(AdapterMode::EgaVga);
+    const GraphFormat f = Ranges(0, 10, 1e-12L, 0, 1, 1);
+    ScriptedKeyboard keys;
+    EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+    EXPECT_EQ(keys.polls, 10000 + 2);
+}
+
 TEST(PlotAxes, StepsThatDoNotAdvanceDrawOneTick) {
     struct Case {
         Real from, to, step;
