@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev
-  tmux python3 libsixel-bin
+  tmux python3 libsixel-bin locales
 )
 
 missing=()
