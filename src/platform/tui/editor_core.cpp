@@ -11,6 +11,10 @@ void EditorCore::beginStep() {
     typing_ = false;
 }
 
+void EditorCore::setCursor(TextPos p) {
+    moveTo(p, false);
+}
+
 void EditorCore::moveTo(TextPos p, bool select, bool keepColumn) {
     cursor = buffer.clamp(p);
     if (!select) anchor = cursor;
@@ -40,8 +44,10 @@ void EditorCore::act(EditAction action, bool select) {
     case EditAction::Down:
         if (cursor.line + 1 >= buffer.lineCount()) return moveTo(buffer.end(), select);
         return moveTo(buffer.atColumn(cursor.line + 1, wantedColumn_), select, true);
-    case EditAction::WordLeft: return moveTo(buffer.wordLeft(cursor), select);
-    case EditAction::WordRight: return moveTo(buffer.wordRight(cursor), select);
+    case EditAction::WordLeft:
+        return moveTo(buffer.wordLeft(cursor), select);
+    case EditAction::WordRight:
+        return moveTo(buffer.wordRight(cursor), select);
     case EditAction::LineStart: {
         // First to the indentation, then to the very start.
         const std::string& l = buffer.line(cursor.line);
@@ -66,8 +72,10 @@ void EditorCore::act(EditAction action, bool select) {
         }
         return moveTo(buffer.atColumn(line, wantedColumn_), select, true);
     }
-    case EditAction::TextStart: return moveTo({0, 0}, select);
-    case EditAction::TextEnd: return moveTo(buffer.end(), select);
+    case EditAction::TextStart:
+        return moveTo({0, 0}, select);
+    case EditAction::TextEnd:
+        return moveTo(buffer.end(), select);
     case EditAction::SelectAll:
         anchor = {0, 0};
         cursor = buffer.end();
@@ -100,8 +108,11 @@ void EditorCore::act(EditAction action, bool select) {
         scrollToCursor();
         typing_ = true;
         return;
-    case EditAction::Tab: return type(U'\t');
-    case EditAction::ToggleInsert: overwrite = !overwrite; return;
+    case EditAction::Tab:
+        return type(U'\t');
+    case EditAction::ToggleInsert:
+        overwrite = !overwrite;
+        return;
     case EditAction::DeleteLine: {
         beginStep();
         std::size_t line = cursor.line;

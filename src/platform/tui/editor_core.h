@@ -10,9 +10,26 @@
 namespace zor {
 
 enum class EditAction {
-    Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd, PageUp, PageDown,
-    TextStart, TextEnd,
-    Backspace, Delete, Enter, Tab, ToggleInsert, DeleteLine, Undo, SelectAll
+    Left,
+    Right,
+    Up,
+    Down,
+    WordLeft,
+    WordRight,
+    LineStart,
+    LineEnd,
+    PageUp,
+    PageDown,
+    TextStart,
+    TextEnd,
+    Backspace,
+    Delete,
+    Enter,
+    Tab,
+    ToggleInsert,
+    DeleteLine,
+    Undo,
+    SelectAll
 };
 
 // The data of the find and replace dialogs; texts are CP437 as the input lines hold them.
@@ -31,13 +48,16 @@ struct ReplaceDialogData {
 enum class ReplaceAnswer { Yes, No, Cancel };
 
 class EditorCore {
-public:
+  public:
     EditBuffer buffer;
     TextPos cursor;
     TextPos anchor; // the other end of the selection; equal to cursor when none
     bool overwrite = false;
     std::size_t topLine = 0, leftColumn = 0;
     std::size_t width = 78, height = 20;
+
+    // Puts the cursor there without a selection.
+    void setCursor(TextPos p);
 
     bool hasSelection() const { return anchor != cursor; }
     TextPos selectionStart() const { return std::min(anchor, cursor); }
@@ -56,8 +76,7 @@ public:
     // Replaces occurrences from the cursor on: once, or all with kReplaceAll. With
     // kPromptOnReplace, ask is called with the occurrence selected and visible. Returns the
     // number of occurrences found (replaced or not); 0 means the text was not found.
-    std::size_t replace(const ReplaceDialogData& data,
-                        const std::function<ReplaceAnswer()>& ask);
+    std::size_t replace(const ReplaceDialogData& data, const std::function<ReplaceAnswer()>& ask);
 
     // Keeps the cursor inside the visible area.
     void scrollToCursor();
@@ -65,7 +84,7 @@ public:
     // The column of the cursor on screen, counted from the text area's left.
     std::size_t cursorColumn() const { return buffer.column(cursor); }
 
-private:
+  private:
     void moveTo(TextPos p, bool select, bool keepColumn = false);
     void eraseSelection();
     void beginStep();
