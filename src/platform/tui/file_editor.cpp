@@ -1,6 +1,7 @@
 #include "platform/tui/file_editor.h"
 
 #include "common/cp437.h"
+#include "platform/tui/scroll_bar.h"
 #include "platform/tui/text_file.h"
 
 #include <algorithm>
@@ -369,6 +370,20 @@ void FileEditor::handleEvent(Event& event) {
         case evMouseDown:
             if (event.mouse.buttons & mbLeftButton) trackMouse(event);
             break;
+        case evBroadcast:
+            if (event.message.command == cmScrollBarChanged &&
+                (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar)) {
+                std::size_t top = vScrollBar ? static_cast<std::size_t>(vScrollBar->value)
+                                             : core.topLine;
+                std::size_t left = hScrollBar ? static_cast<std::size_t>(hScrollBar->value)
+                                              : core.leftColumn;
+                if (top != core.topLine || left != core.leftColumn) {
+                    core.topLine = std::min(top, core.buffer.lineCount() - 1);
+                    core.leftColumn = left;
+                    updateAfterChange();
+                }
+            }
+            break;
         case evCommand:
             switch (event.message.command) {
             case cmSave:
@@ -404,7 +419,17 @@ void FileEditor::handleEvent(Event& event) {
     }
 }
 
-void FileEditor::updateScrollBars() {}
+void FileEditor::updateScrollBars() {
+    if (vScrollBar)
+        vScrollBar->setParams(static_cast<int>(core.topLine), 0,
+                              static_cast<int>(core.buffer.lineCount() - 1),
+                              std::max(size.y - 1, 1), 1);
+    if (hScrollBar) {
+        int limit = std::max<int>(255, static_cast<int>(core.leftColumn) + size.x);
+        hScrollBar->setParams(static_cast<int>(core.leftColumn), 0, limit,
+                              std::max(size.x / 2, 1), 1);
+    }
+}
 
 Indicator::Indicator(const Rect& bounds) : View(bounds) {
     growMode = gfGrowLoY | gfGrowHiY;
@@ -435,6 +460,32 @@ void Indicator::draw() {
     int x = std::max(0, (size.x - static_cast<int>(t.size())) / 2);
     if (modified_) writeChar(0, 0, '*', mapColor(2));
     writeStr(x, 0, t.substr(1), color);
+}
+
+EditWindow::EditWindow(const Rect& bounds, std::string fileName, int number)
+    : Window(bounds, std::string(), number) {
+    options |= ofTileable;
+    auto* v = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
+    v->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+    insert(v);
+    auto* h = new ScrollBar(Rect(18, size.y - 1, size.x - 2, size.y));
+    h->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+    insert(h);
+    auto* ind = new Indicator(Rect(2, size.y - 1, 16, size.y));
+    insert(ind);
+    editor = new FileEditor(interior(), h, v, ind, std::move(fileName));
+    insert(editor);
+}
+
+const std::string& EditWindow::getTitle(int) const {
+    titleText_ = editor && !editor->fileName().empty() ? zor::FileNameForDisplay(editor->fileName())
+                                                       : "Untitled";
+    return titleText_;
+}
+
+void EditWindow::sizeLimits(Point& min, Point& max) {
+    Window::sizeLimits(min, max);
+    min = {24, 6};
 }
 
 } // namespace zor::tui

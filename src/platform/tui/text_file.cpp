@@ -1,5 +1,7 @@
 #include "platform/tui/text_file.h"
 
+#include "common/cp437.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,12 @@ SaveResult ReplaceAtomically(const std::string& target, const std::string& bytes
 }
 
 } // namespace
+
+std::string FileNameForDisplay(const std::string& path) {
+    return IsValidUtf8(path) ? Utf8ToCp437(path) : path;
+}
+
+std::string FileNameFromInput(const std::string& cp437) { return Cp437ToUtf8(cp437); }
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     struct stat st {};

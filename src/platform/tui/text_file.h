@@ -4,6 +4,11 @@
 
 namespace zor {
 
+// File names are the file system's bytes (UTF-8 on Linux); texts on the screen are CP437.
+std::string FileNameForDisplay(const std::string& path);
+// A name typed as CP437 text, as the file system spells it.
+std::string FileNameFromInput(const std::string& cp437);
+
 enum class ReadResult { Ok, Missing, Failed };
 
 // Reads a regular file; Missing when nothing of that name exists.
