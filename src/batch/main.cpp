@@ -1,12 +1,62 @@
-// zorfit: the ZOR engine without a screen.
+// zorfit: the ZOR engine without a screen. Each command is one option with its own file.
+#include "batch/commands.h"
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zor::batch {
+
+namespace {
+
+const Command* const commands[] = {
+    &EvalCommand,
+};
+
+void PrintHelp() {
+    std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
+    for (const Command* command : commands)
+        text.append("  ").append(command->usage).append("\n");
+    text += "  zorfit --help\n";
+    for (const Command* command : commands)
+        text.append("\n").append(command->help);
+    text += "\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
+            "2 bad arguments (a one-line usage message on stderr).\n";
+    std::fputs(text.c_str(), stdout);
+}
+
+int UsageOfAll() {
+    std::string line = "usage:";
+    for (const Command* command : commands)
+        line.append(" ").append(command->usage).append(" |");
+    line += " zorfit --help\n";
+    std::fputs(line.c_str(), stderr);
+    return ExitUsage;
+}
+
+} // namespace
+
+int UsageError(const Command& command, std::string_view problem) {
+    std::string line = "usage: ";
+    line.append(command.usage);
+    if (!problem.empty()) line.append("  (").append(problem).append(")");
+    line += "\n";
+    std::fputs(line.c_str(), stderr);
+    return ExitUsage;
+}
+
+} // namespace zor::batch
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("zorfit: the ZOR fitting engine without a screen.");
-        return 0;
+    using namespace zor::batch;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return UsageOfAll();
+    if (args[0] == "--help" || args[0] == "-h") {
+        PrintHelp();
+        return ExitOk;
     }
-    std::fputs("usage: zorfit --help\n", stderr);
-    return 2;
+    for (const Command* command : commands)
+        if (args[0] == command->option)
+            return command->run(std::span<const std::string_view>(args).subspan(1));
+    return UsageOfAll();
 }

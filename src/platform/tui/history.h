@@ -27,3 +27,42 @@ class HistoryStore {
 };
 
 } // namespace zor::tui
+
+#include "platform/tui/input_line.h"
+#include "platform/tui/list_viewer.h"
+#include "platform/tui/window.h"
+
+namespace zor::tui {
+
+// The small button right of an input line that opens the list of its earlier entries.
+// A click on it, or Down in the input line, drops the list down below the line; Enter or a
+// double click takes an entry, Escape leaves the line as it was. The line's text is recorded
+// in list historyId when the dialog ends with any command but Cancel (cmRecordHistory).
+class History : public View {
+  public:
+    History(const Rect& bounds, InputLine* link, int historyId);
+
+    void draw() override;
+    void handleEvent(Event& event) override;
+    Palette getPalette() const override;
+    // Opens the list; true when an entry was taken.
+    bool open();
+    void record();
+
+    InputLine* link;
+    int historyId;
+    HistoryStore* store = &HistoryStore::global();
+};
+
+// The drop-down list (a window so it can take the focus, with a scroll bar).
+class HistoryWindow : public Window {
+  public:
+    HistoryWindow(const Rect& bounds, std::vector<std::string> entries);
+    Palette getPalette() const override;
+    void handleEvent(Event& event) override;
+    std::string selection() const;
+
+    StringListViewer* viewer = nullptr;
+};
+
+} // namespace zor::tui

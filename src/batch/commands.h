@@ -1,0 +1,26 @@
+#pragma once
+// The commands of zorfit. Each lives in its own file and is listed once in main.cpp's table.
+#include <span>
+#include <string_view>
+
+namespace zor::batch {
+
+// Exit statuses shared by every command.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1; // the engine reported an error
+inline constexpr int ExitUsage = 2;  // bad arguments
+
+struct Command {
+    std::string_view option; // "--eval"
+    std::string_view usage;  // one line: "zorfit --eval EXPR [--check] [Xn=VALUE ...]"
+    std::string_view help;   // the paragraphs --help prints for the command
+    // Runs with the arguments after the option; returns the exit status.
+    int (*run)(std::span<const std::string_view> args);
+};
+
+// Writes "usage: ..." for the command on stderr and returns ExitUsage.
+int UsageError(const Command& command, std::string_view problem);
+
+extern const Command EvalCommand;
+
+} // namespace zor::batch

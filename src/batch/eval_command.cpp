@@ -1,0 +1,86 @@
+// zorfit --eval: evaluates one expression exactly as a fit does.
+#include "batch/commands.h"
+#include "batch/stderr_ui.h"
+#include "common/cp437.h"
+#include "common/number_text.h"
+#include "expr/evaluator.h"
+#include "expr/syntax_check.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zor::batch {
+
+namespace {
+
+// Xn=VALUE with n from 1 to 20 and VALUE in the data files' number syntax.
+bool ReadAssignment(std::string_view arg, VariableArray& variables) {
+    if (arg.size() < 3 || (arg[0] != 'X' && arg[0] != 'x')) return false;
+    const auto equals = arg.find('=');
+    if (equals == std::string_view::npos || equals < 2 || equals > 3) return false;
+    int n = 0;
+    for (std::size_t i = 1; i < equals; ++i) {
+        if (arg[i] < '0' || arg[i] > '9') return false;
+        n = n * 10 + (arg[i] - '0');
+    }
+    if (arg[1] == '0' || n < 1 || n > VariableCount) return false;
+    const NumberConversion value = ConvertNumber(Utf8ToCp437(arg.substr(equals + 1)));
+    if (!value.ok()) return false;
+    variables[std::size_t(n - 1)] = value.value;
+    return true;
+}
+
+int RunEval(std::span<const std::string_view> args) {
+    if (args.empty()) return UsageError(EvalCommand, "EXPR missing");
+    Text expression = Utf8ToCp437(args[0]);
+    bool check = false;
+    VariableArray variables;
+    ClearVariables(variables);
+    for (std::string_view arg : args.subspan(1)) {
+        if (arg == "--check") {
+            check = true;
+        } else if (!ReadAssignment(arg, variables)) {
+            const std::string problem = "bad argument: " + std::string(arg);
+            return UsageError(EvalCommand, problem);
+        }
+    }
+    NormaliseExpression(expression);
+    if (check) {
+        StderrUi ui;
+        if (!CheckExpression(ui, expression)) return ExitFailed;
+    }
+    EvalError error = 0;
+    const Real value = EvaluateExpression(expression, variables, error);
+    if (error != 0) {
+        const std::string line =
+            "Fehler " + std::to_string(error) + ": " + Cp437ToUtf8(EvalErrorMessage(error)) + "\n";
+        std::fputs(line.c_str(), stderr);
+        return ExitFailed;
+    }
+    const std::string line = FormatA(value) + "\n";
+    std::fputs(line.c_str(), stdout);
+    return ExitOk;
+}
+
+} // namespace
+
+const Command EvalCommand = {
+    "--eval",
+    "zorfit --eval EXPR [--check] [Xn=VALUE ...]",
+    "--eval EXPR [--check] [Xn=VALUE ...]\n"
+    "  Evaluates the expression EXPR as a fit does: it is upper-cased and its blanks are\n"
+    "  removed, then it is evaluated with the operators applied in the fixed order\n"
+    "  ^ * / + - (so 8/2*2 is 2 and 5-2+1 is 2), the functions SQR, SQRT, SIN, COS, TAN,\n"
+    "  COT, EXP, LN, LOG, ARCSIN, ARCCOS, ARCTAN, ARCCOT, SINH, COSH, TANH, COTH,\n"
+    "  ARSINH, ARCOSH, ARTANH, ARCOTH and the constants PI and E.\n"
+    "  Xn=VALUE sets the variable Xn (n from 1 to 20) to VALUE, a number as in a data\n"
+    "  file (optional sign, digits with an optional point, optional exponent E or e\n"
+    "  below 4999 in magnitude; no decimal comma). Every variable not set has no value.\n"
+    "  --check first runs the program's check of the words of EXPR and fails with its\n"
+    "  message when something is left over.\n"
+    "  Prints the value in the 23-character result format, e.g. \" 1.50000000000000E+0000\".\n"
+    "  An evaluation error prints \"Fehler N: MESSAGE\" on stderr and exits with status 1.\n",
+    RunEval,
+};
+
+} // namespace zor::batch

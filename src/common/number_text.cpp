@@ -1,0 +1,245 @@
+#include "common/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+namespace zor {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The C locale, so that "." is the decimal point whatever the program's locale is.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+// Value of a text that the grammar accepted, through strtold. No allocation for the lengths
+// that occur in expressions and data lines.
+Real ValueOf(std::string_view number) {
+    char buffer[320];
+    if (number.size() < sizeof buffer) {
+        std::memcpy(buffer, number.data(), number.size());
+        buffer[number.size()] = '\0';
+        return strtold_l(buffer, nullptr, CLocale());
+    }
+    const std::string copy(number);
+    return strtold_l(copy.c_str(), nullptr, CLocale());
+}
+
+// The one decimal grammar behind both conversions; they differ only in the exponent bound
+// (maxExponent is the largest magnitude allowed) and in the range of the value.
+NumberConversion Convert(std::string_view text, int maxExponent) {
+    const std::size_t n = text.size();
+    const auto failAt = [](std::size_t index) { return NumberConversion{0, int(index) + 1}; };
+    std::size_t i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    const std::size_t start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = false;
+    bool point = false;
+    while (i < n && IsDigit(text[i])) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        point = true;
+        while (i < n && IsDigit(text[i])) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits && !point) return failAt(i);
+    long exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i >= n || !IsDigit(text[i])) return failAt(i);
+        while (i < n && IsDigit(text[i])) {
+            if (exponent <= 100000) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+    }
+    if (i < n) return failAt(i);
+    if (exponent > maxExponent) return failAt(n);
+    if (!digits) return {0, 0}; // a bare point, as the data files' repair produces it
+    const Real value = ValueOf(text.substr(start));
+    if (std::isinf(value)) return failAt(n);
+    return {value, 0};
+}
+
+} // namespace
+
+NumberConversion ConvertNumber(std::string_view text) {
+    return Convert(text, 4998);
+}
+
+NumberConversion ConvertNumber48(std::string_view text) {
+    NumberConversion c = Convert(text, 63);
+    if (!c.ok()) return c;
+    // The 6-byte real: 39 fraction bits after a hidden one, magnitudes 2^-128 to almost 2^127.
+    const Real largest = std::ldexp(Real(2) - std::ldexp(Real(1), -39), 126);
+    const Real smallest = std::ldexp(Real(1), -128);
+    const Real magnitude = std::fabs(c.value);
+    if (magnitude > largest) return {0, int(text.size()) + 1};
+    if (magnitude < smallest) c.value = 0;
+    return c;
+}
+
+bool IsValidNumberInput(std::string_view text, int minLength, int maxLength) {
+    const auto length = static_cast<long>(text.size());
+    if (length < minLength || length > maxLength) return false;
+    std::string copy(text);
+    if (const auto comma = copy.find(','); comma != std::string::npos) copy[comma] = '.';
+    return ConvertNumber48(copy).ok();
+}
+
+bool IsValidIntegerInput(std::string_view text, int minLength, int maxLength) {
+    return IsValidNumberInput(text, minLength, maxLength) &&
+           text.find_first_of(".,Ee") == std::string_view::npos;
+}
+
+namespace {
+
+// True when the exact decimal expansion of a finite non-zero magnitude has at most 39
+// significant digits, so that printing 40 of them involves no rounding.
+bool HasShortExpansion(Real magnitude) {
+    int exponent2 = 0;
+    const Real fraction = std::frexp(magnitude, &exponent2); // magnitude = fraction * 2^exponent2
+    auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 64));
+    int shift = exponent2 - 64;
+    int bits = 64;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++shift;
+        --bits;
+    }
+    // An integer below 2^125 has fewer than 39 digits; m * 2^-s has as many as m * 5^s.
+    if (shift >= 0) return exponent2 <= 125;
+    return bits * 0.30103 + (-shift) * 0.69898 + 1 <= 39;
+}
+
+// The first `count` (at most 30) significant digits of a finite non-zero magnitude, truncated,
+// and the decimal exponent of the first one. printf writes the exact decimal value rounded at
+// the 40th digit; that rounding reaches the digits we keep only through a run of nines after
+// them, which prints as zeros, and only then the full exact expansion is needed.
+void TruncatedDigits(Real magnitude, int count, char* digits, int& exponent10) {
+    char shortText[64];
+    std::snprintf(shortText, sizeof shortText, "%.39Le", magnitude);
+    const char* text = shortText;
+    const char* e = std::strchr(shortText, 'e');
+    int seen = 0;
+    bool onlyZerosAfter = true;
+    for (const char* p = shortText; p < e; ++p) {
+        if (!IsDigit(*p)) continue;
+        if (seen >= count && *p != '0') onlyZerosAfter = false;
+        ++seen;
+    }
+    std::string longText;
+    if (onlyZerosAfter && !HasShortExpansion(magnitude)) {
+        // Every extended value has fewer than 11600 significant decimal digits.
+        longText.resize(11700);
+        std::snprintf(longText.data(), longText.size(), "%.11600Le", magnitude);
+        text = longText.c_str();
+        e = std::strchr(text, 'e');
+    }
+    int k = 0;
+    for (const char* p = text; p < e && k < count; ++p)
+        if (IsDigit(*p)) digits[k++] = *p;
+    exponent10 = std::atoi(e + 1);
+}
+
+// Adds one to the decimal digit string; returns true when it carried out of the first digit
+// (the digits are then all zeros).
+bool Increment(char* digits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    return true;
+}
+
+// Scientific form with `significant` digits rounded half up, the exponent in 4 digits.
+Text Scientific(Real x, int significant) {
+    char digits[32];
+    int exponent10 = 0;
+    TruncatedDigits(std::fabs(x), significant + 1, digits, exponent10);
+    if (digits[significant] >= '5' && Increment(digits, significant)) {
+        digits[0] = '1';
+        ++exponent10;
+    }
+    Text out;
+    out += std::signbit(x) ? '-' : ' ';
+    out += digits[0];
+    out += '.';
+    out.append(digits + 1, significant - 1);
+    out += 'E';
+    out += exponent10 < 0 ? '-' : '+';
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "%04d", std::abs(exponent10));
+    out += exponentText;
+    return out;
+}
+
+Text NonFinite(Real x, std::size_t width) {
+    Text out = std::isnan(x) ? " NAN" : (x < 0 ? "-INF" : " INF");
+    if (out.size() < width) out.resize(width, ' ');
+    return out;
+}
+
+} // namespace
+
+Text FormatA(Real x) {
+    if (!std::isfinite(x)) return NonFinite(x, 23);
+    if (x == 0) return " 0.00000000000000E+0000";
+    return Scientific(x, 15);
+}
+
+Text FormatNumberForInput(Real x) {
+    if (x == 0) return "0.0";
+    if (!std::isfinite(x)) {
+        Text out = NonFinite(x, 0);
+        if (out[0] == ' ') out.erase(0, 1);
+        return out;
+    }
+    const Real magnitude = std::fabs(x);
+    if (magnitude >= Real(1e6L) || magnitude <= Real(1e-4L)) {
+        Text out = Scientific(x, 5);
+        if (out[0] == ' ') out.erase(0, 1);
+        return out;
+    }
+    // Fixed form with 7 decimals: the digits down to the 8th decimal decide the rounding.
+    // 1E-4 < |x| < 1E6, so the leading digit stands at 10^-4 to 10^5: at most 14 digits.
+    char digits[32];
+    int exponent10 = 0;
+    TruncatedDigits(magnitude, 14, digits, exponent10);
+    const int kept = exponent10 + 8; // digits down to 10^-7; the next one rounds
+    std::string scaled;              // |x| * 10^7, truncated, with leading zeros
+    if (exponent10 < 0) scaled.assign(std::size_t(-exponent10 - 1), '0');
+    scaled.append(digits, std::size_t(kept));
+    if (digits[kept] >= '5' && Increment(scaled.data(), int(scaled.size())))
+        scaled.insert(scaled.begin(), '1');
+    if (scaled.size() < 8) scaled.insert(0, 8 - scaled.size(), '0');
+    Text out = x < 0 ? "-" : "";
+    out.append(scaled, 0, scaled.size() - 7);
+    out += '.';
+    out.append(scaled, scaled.size() - 7, 7);
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+} // namespace zor

@@ -1,0 +1,191 @@
+#include "expr/math_functions.h"
+
+#include <cmath>
+
+namespace zor {
+
+namespace {
+
+// Whole when the truncation toward zero equals the value. Done on the full extended value, so
+// magnitudes of 2^63 and more (all whole) need no 32-bit truncation.
+bool IsWhole(Real x) {
+    return std::trunc(x) == x;
+}
+
+bool OutsideLogLimit(Real logarithm) {
+    return logarithm > LogLimit || logarithm < -LogLimit;
+}
+
+Real Fail(EvalError& error, EvalError code) {
+    error = code;
+    return 0;
+}
+
+} // namespace
+
+Real Power(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (x == 0) return 0;
+    if (y == 0) return 1;
+    if (x < 0 && std::fabs(y) < 1) return Fail(error, 1);
+    if (y == 1) return x;
+    if (x < 0) {
+        if (!IsWhole(y)) return Fail(error, 2);
+        const Real p = y * std::log(std::fabs(x));
+        if (OutsideLogLimit(p)) return Fail(error, 3);
+        const Real r = std::exp(p);
+        return IsWhole(y / 2) ? r : -r;
+    }
+    if (x > 0) {
+        const Real p = y * std::log(x);
+        if (OutsideLogLimit(p)) return Fail(error, 3);
+        return std::exp(p);
+    }
+    return Fail(error, 4);
+}
+
+Real CheckedMultiply(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (x == 0 || y == 0) return 0;
+    if (OutsideLogLimit(std::log(std::fabs(x)) + std::log(std::fabs(y)))) return Fail(error, 12);
+    return x * y;
+}
+
+Real CheckedDivide(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (y == 0) return Fail(error, 13);
+    if (x == 0) return 0;
+    if (OutsideLogLimit(std::log(std::fabs(x)) - std::log(std::fabs(y)))) return Fail(error, 14);
+    return x / y;
+}
+
+namespace {
+
+constexpr std::string_view functionNames[FunctionCount] = {
+    "SQR",  "SQRT", "SIN",    "COS",    "TAN",    "COT",    "EXP",
+    "LN",   "LOG",  "ARCSIN", "ARCCOS", "ARCTAN", "ARCCOT", "SINH",
+    "COSH", "TANH", "COTH",   "ARSINH", "ARCOSH", "ARTANH", "ARCOTH",
+};
+
+Real Arsinh(Real x, EvalError& error) {
+    const Real square = x * x;
+    if (std::isinf(square) && !std::isinf(x)) {
+        // sqrt(x*x + 1) + x is 2x for a huge positive x and cancels to 0 for a negative one.
+        if (x < 0) return Fail(error, 19);
+        return std::log(Real(2)) + std::log(x);
+    }
+    const Real a = std::sqrt(square + 1) + x;
+    if (a <= 0) return Fail(error, 19);
+    return std::log(a);
+}
+
+Real Arcosh(Real x, EvalError& error) {
+    const Real t = x * x - 1;
+    if (std::isinf(t) && !std::isinf(x)) {
+        if (x < 0) return Fail(error, 20);
+        return std::log(Real(2)) + std::log(x);
+    }
+    if (t <= 0) return Fail(error, 20);
+    const Real a = std::sqrt(t) + x;
+    if (a <= 0) return Fail(error, 20);
+    return std::log(a);
+}
+
+// ARTANH and ARCOTH: 0.5 ln q, any failure of the quotient replaced by the function's code.
+Real HalfLogOfQuotient(Real numerator, Real denominator, EvalError& error, EvalError code) {
+    const Real q = CheckedDivide(numerator, denominator, error);
+    if (error != 0 || q <= 0) return Fail(error, code);
+    return Real(0.5) * std::log(q);
+}
+
+} // namespace
+
+bool FindFunction(std::string_view name, Function& function) {
+    for (int i = 0; i < FunctionCount; ++i) {
+        if (functionNames[i] == name) {
+            function = static_cast<Function>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+Real ApplyFunction(Function function, Real x, EvalError& error) {
+    error = 0;
+    switch (function) {
+    case Function::Sqr:
+        return Power(x, 2, error);
+    case Function::Sqrt:
+        return Power(x, Real(0.5), error);
+    case Function::Sin:
+        return std::sin(x);
+    case Function::Cos:
+        return std::cos(x);
+    case Function::Tan:
+        if (x == 0) return 0;
+        if (IsWhole(x / HalfPi())) return Fail(error, 6);
+        return std::sin(x) / std::cos(x);
+    case Function::Cot:
+        if (IsWhole(x / Pi())) return Fail(error, 7);
+        return std::cos(x) / std::sin(x);
+    case Function::Exp:
+        if (OutsideLogLimit(x)) return Fail(error, 11);
+        return std::exp(x);
+    case Function::Ln:
+        if (x <= 0) return Fail(error, 5);
+        return std::log(x);
+    case Function::Log:
+        if (x <= 0) return Fail(error, 10);
+        return std::log(x) / std::log(Real(10));
+    case Function::Arcsin:
+        if (x < -1 || x > 1) return Fail(error, 8);
+        if (x == 1) return HalfPi();
+        if (x == -1) return -HalfPi();
+        return std::atan(x / std::sqrt(1 - x * x));
+    case Function::Arccos:
+        if (x < -1 || x > 1) return Fail(error, 9);
+        if (x == 1) return 0;
+        if (x == -1) return Pi();
+        return HalfPi() - std::atan(x / std::sqrt(1 - x * x));
+    case Function::Arctan:
+        return std::atan(x);
+    case Function::Arccot:
+        return HalfPi() - std::atan(x);
+    case Function::Sinh:
+        if (OutsideLogLimit(x)) return Fail(error, 15);
+        return (std::exp(x) - std::exp(-x)) / 2;
+    case Function::Cosh:
+        if (OutsideLogLimit(x)) return Fail(error, 16);
+        return (std::exp(x) + std::exp(-x)) / 2;
+    case Function::Tanh: {
+        if (OutsideLogLimit(x)) return Fail(error, 17);
+        const Real r = CheckedDivide(std::exp(x) - std::exp(-x), std::exp(x) + std::exp(-x), error);
+        return error != 0 ? 0 : r;
+    }
+    case Function::Coth: {
+        if (OutsideLogLimit(x)) return Fail(error, 18);
+        const Real r = CheckedDivide(std::exp(x) + std::exp(-x), std::exp(x) - std::exp(-x), error);
+        return error != 0 ? 0 : r;
+    }
+    case Function::Arsinh:
+        return Arsinh(x, error);
+    case Function::Arcosh:
+        return Arcosh(x, error);
+    case Function::Artanh:
+        return HalfLogOfQuotient(x + 1, 1 - x, error, 21);
+    case Function::Arcoth:
+        return HalfLogOfQuotient(x + 1, x - 1, error, 22);
+    }
+    return Fail(error, UnknownFunctionError);
+}
+
+Real ApplyFunction(std::string_view name, Real x, EvalError& error) {
+    Function function{};
+    if (!FindFunction(name, function)) {
+        error = UnknownFunctionError;
+        return 0;
+    }
+    return ApplyFunction(function, x, error);
+}
+
+} // namespace zor

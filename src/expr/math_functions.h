@@ -1,0 +1,81 @@
+#pragma once
+// The numeric functions of the expression language, the power operator and the guarded
+// multiplication and division. Every operation sets error to 0 first; on an error it sets the
+// code and returns 0.
+#include "common/types.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace zor {
+
+namespace detail {
+inline Real RealFromBytes(const unsigned char (&bytes)[10]) {
+    Real r = 0;
+    std::memcpy(&r, bytes, 10);
+    return r;
+}
+} // namespace detail
+
+// π and π/2 from their stored bytes (least significant first), never from a decimal literal.
+inline Real Pi() {
+    static constexpr unsigned char bytes[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2,
+                                                0xDA, 0x0F, 0xC9, 0x00, 0x40};
+    return detail::RealFromBytes(bytes);
+}
+inline Real HalfPi() {
+    static constexpr unsigned char bytes[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2,
+                                                0xDA, 0x0F, 0xC9, 0xFF, 0x3F};
+    return detail::RealFromBytes(bytes);
+}
+
+// Bound of the natural logarithm of a result's magnitude: well inside the extended range.
+inline constexpr Real LogLimit = 11000;
+
+// x^y, also behind SQR and SQRT. Codes 1 to 4.
+Real Power(Real x, Real y, EvalError& error);
+
+// x*y with the range check ln|x| + ln|y| within ±LogLimit; a zero operand gives 0. Code 12.
+Real CheckedMultiply(Real x, Real y, EvalError& error);
+
+// x/y: y = 0 gives code 13; x = 0 gives 0; ln|x| - ln|y| beyond ±LogLimit gives code 14.
+Real CheckedDivide(Real x, Real y, EvalError& error);
+
+// The 21 functions, in the order their names are compared.
+enum class Function : unsigned char {
+    Sqr,
+    Sqrt,
+    Sin,
+    Cos,
+    Tan,
+    Cot,
+    Exp,
+    Ln,
+    Log,
+    Arcsin,
+    Arccos,
+    Arctan,
+    Arccot,
+    Sinh,
+    Cosh,
+    Tanh,
+    Coth,
+    Arsinh,
+    Arcosh,
+    Artanh,
+    Arcoth,
+};
+inline constexpr int FunctionCount = 21;
+
+// The function of an upper-case name, or false when the name is none of the 21.
+bool FindFunction(std::string_view name, Function& function);
+
+// Applies a function with its checks (codes 5 to 11 and 15 to 22, or 1 to 4 for SQR and SQRT).
+Real ApplyFunction(Function function, Real x, EvalError& error);
+
+// Applies the function of that name. A name that is none of the 21 ends in
+// UnknownFunctionError; the evaluator passes it on.
+Real ApplyFunction(std::string_view name, Real x, EvalError& error);
+inline constexpr EvalError UnknownFunctionError = 60;
+
+} // namespace zor

@@ -1,0 +1,70 @@
+#include "expr/syntax_check.h"
+
+#include "common/text.h"
+#include "expr/evaluator.h"
+
+#include <string>
+
+namespace zor {
+
+void NormaliseExpression(Text& text) {
+    UpperCase(text);
+    RemoveBlanks(text);
+}
+
+namespace {
+
+struct Removal {
+    std::string_view word;
+    std::size_t removed; // characters taken away per occurrence, from its start
+};
+
+// Longer words go before the shorter ones they contain.
+constexpr Removal wordSteps[] = {
+    {"PI", 2},      {"SQR(", 4},    {"SQRT(", 4},   {"ARCSIN(", 7}, {"ARCCOS(", 7}, {"ARCTAN(", 7},
+    {"ARCCOT(", 7}, {"ARSINH(", 7}, {"ARCOSH(", 7}, {"ARTANH(", 7}, {"ARCOTH(", 7}, {"SINH(", 5},
+    {"COSH(", 5},   {"TANH(", 5},   {"COTH(", 5},   {"SIN(", 4},    {"COS(", 4},    {"TAN(", 4},
+    {"COT(", 4},    {"EXP(", 4},    {"E", 1},       {"LN(", 3},     {"LOG(", 4},
+};
+
+constexpr std::string_view symbolSteps[] = {"^", "*", "/", "+", "-", ".", "(", ")", "0",
+                                            "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+void RemoveEvery(std::string& copy, std::string_view word, std::size_t removed) {
+    for (auto at = copy.find(word); at != std::string::npos; at = copy.find(word))
+        copy.erase(at, removed);
+}
+
+// X20 down to X1, so that X12 is one name; a name goes only where an operator, ")" or the end
+// follows it, and the first occurrence that is not followed so ends the search for that name.
+void RemoveVariables(std::string& copy) {
+    for (int n = VariableCount; n >= 1; --n) {
+        const std::string name = "X" + std::to_string(n);
+        for (auto at = copy.find(name); at != std::string::npos; at = copy.find(name)) {
+            const auto after = at + name.size();
+            if (after < copy.size() && !IsOperator(copy[after]) && copy[after] != ')') break;
+            copy.erase(at, name.size());
+        }
+    }
+}
+
+} // namespace
+
+Text CheckLeftOver(std::string_view text) {
+    std::string copy(text);
+    for (const auto& step : wordSteps)
+        RemoveEvery(copy, step.word, step.removed);
+    RemoveVariables(copy);
+    for (auto symbol : symbolSteps)
+        RemoveEvery(copy, symbol, 1);
+    return copy;
+}
+
+bool CheckExpression(Ui& ui, std::string_view text) {
+    const Text leftOver = CheckLeftOver(text);
+    if (leftOver.empty()) return true;
+    ui.error(leftOver + " ist nicht auswertbar");
+    return false;
+}
+
+} // namespace zor

@@ -1,0 +1,127 @@
+// Runs the built zorfit as a user would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    close(fd);
+    return text;
+}
+
+RunResult Zorfit(std::vector<std::string> args) {
+    const std::string program = ZOR_BINARY_DIR "/zorfit";
+    args.insert(args.begin(), program);
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    RunResult run;
+    // Outputs are short: reading one pipe after the other cannot block the child.
+    run.out = ReadAll(out[0]);
+    run.err = ReadAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(ZorfitEval, PrintsTheValueInTheResultFormat) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--eval", "X1+2*X2", "X1=1", "X2=3"}, " 7.00000000000000E+0000\n"},
+        {{"--eval", "sin(x1) + 2.5*x2", "X1=0", "x2=.5"}, " 1.25000000000000E+0000\n"},
+        {{"--eval", "8/2*2"}, " 2.00000000000000E+0000\n"},
+        {{"--eval", "-X20", "X20=-1.5E-3", "--check"}, " 1.50000000000000E-0003\n"},
+        {{"--eval", "X1", "X1=1", "X1=2"}, " 2.00000000000000E+0000\n"}, // the last one counts
+    };
+    for (const auto& c : cases) {
+        const RunResult run = Zorfit(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[1] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+        EXPECT_EQ(run.err, "") << c.args[1];
+    }
+}
+
+TEST(ZorfitEval, ReportsErrorsOnStderrInUtf8) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--eval", "1/X1", "X1=0"}, "Fehler 13: Division durch Null\n"},
+        {{"--eval", "SQR(10^-2400)"}, "Fehler 3: x^y: außerhalb der Rechengenauigkeit\n"},
+        {{"--eval", "X2", "X1=1"}, "Fehler 59: Argument 1 nicht lesbar\n"},
+        {{"--eval", "SINX1", "X1=1"}, "Fehler 50: Anzahl der M- Speicher zu groß\n"},
+        {{"--eval", "SINX1", "--check", "X1=1"}, "SIN ist nicht auswertbar\n"},
+        {{"--eval", "Ä*X1", "--check"}, "Ä ist nicht auswertbar\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = Zorfit(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[1];
+        EXPECT_EQ(run.out, "") << c.args[1];
+        EXPECT_EQ(run.err, c.err) << c.args[1];
+    }
+}
+
+TEST(ZorfitEval, RefusesBadArgumentsWithAOneLineUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--eval"},
+        {"--frob"},
+        {"--eval", "X1", "X1=1,5"},
+        {"--eval", "X1", "X1=inf"},
+        {"--eval", "X1", "X1="},
+        {"--eval", "X1", "X21=1"},
+        {"--eval", "X1", "X0=1"},
+        {"--eval", "X1", "Y1=1"},
+        {"--eval", "X1", "--verbose"},
+    };
+    for (const auto& args : cases) {
+        const RunResult run = Zorfit(args);
+        const std::string shown = args.empty() ? "(none)" : args.back();
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << shown << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": one line";
+    }
+}
+
+TEST(ZorfitEval, HelpExplainsTheCommand) {
+    const RunResult run = Zorfit({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--eval EXPR", "--check", "Xn=VALUE", "Fehler N", "Exit status"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+
+using namespace zor;
+
+namespace {
+
+struct Conversion {
+    const char* text;
+    int errorPos; // 0: converts
+    Real value;
+};
+
+TEST(ConvertNumber, AcceptsOnlyTheDecimalGrammar) {
+    const Conversion cases[] = {
+        {"1.5", 0, 1.5L},     {"  -1.5", 0, -1.5L},
+        {"+.5", 0, 0.5L},     {".5", 0, 0.5L},
+        {"5.", 0, 5},         {"0.", 0, 0},
+        {".", 0, 0}, // what the data files' repair leaves of a bare point: "0." or "."
+        {"1e5", 0, 1e5L},     {"2.5E-3", 0, 2.5e-3L},
+        {"0.1", 0, 0.1L},     {"1E4998", 7, 0},     // beyond the extended range
+        {"0E4998", 0, 0},     {"1E-4998", 0, 0},    // too small: becomes 0
+        {"1E4999", 7, 0},                           // exponent not below 4999
+        {"1E-4999", 8, 0},    {"1E0004998", 10, 0}, // a fine exponent, but the value overflows
+        {"1E-0004998", 0, 0}, {"1.1E4932", 0, 1.1e4932L},
+        {"2E4932", 7, 0},     {"inf", 1, 0},
+        {"nan", 1, 0},        {"0x10", 2, 0},
+        {"1,5", 2, 0},        {"1.5 ", 4, 0}, // a trailing blank does not convert
+        {"", 1, 0},           {" ", 2, 0},
+        {"-", 2, 0},          {"E5", 1, 0},
+        {"1E", 3, 0},         {"1E+", 4, 0},
+        {"1E5x", 4, 0},       {"1.2.3", 4, 0},
+        {"--1", 2, 0},        {"1 2", 2, 0},
+    };
+    for (const auto& c : cases) {
+        const NumberConversion r = ConvertNumber(c.text);
+        EXPECT_EQ(r.errorPos, c.errorPos) << '"' << c.text << '"';
+        if (c.errorPos == 0) {
+            EXPECT_EQ(r.value, c.value) << c.text;
+        }
+    }
+}
+
+TEST(ConvertNumber, IgnoresTheProgramsLocale) {
+    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (german == nullptr) german = std::setlocale(LC_ALL, "de_DE");
+    if (german == nullptr) GTEST_SKIP() << "no German locale installed";
+    const NumberConversion point = ConvertNumber("1.5");
+    const NumberConversion comma = ConvertNumber("1,5");
+    const Text formatted = FormatA(1.5L);
+    const Text input = FormatNumberForInput(-3.25L);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(point.ok());
+    EXPECT_EQ(point.value, 1.5L);
+    EXPECT_FALSE(comma.ok());
+    EXPECT_EQ(formatted, " 1.50000000000000E+0000");
+    EXPECT_EQ(input, "-3.25");
+}
+
+TEST(NumberInput, AcceptsWhatA48BitNumberHolds) {
+    struct Case {
+        const char* text;
+        bool number;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"1,5", true, false}, // the check reads a comma as a point
+        {"1.5", true, false},
+        {"-2", true, true},
+        {"12", true, true},
+        {"-3", true, true},
+        {"3E4", true, false},
+        {"2.5e-3", true, false},
+        {"   7", true, true},
+        {"1.5.2", false, false},
+        {"1,5,2", false, false},
+        {"1E", false, false},
+        {"3 4", false, false},
+        {"abc", false, false},
+        {"", false, false},
+        {" ", false, false},
+        {"1E38", true, false},
+        {"1.7E38", true, false},
+        {"1.8E38", false, false},
+        {"1E39", false, false},
+        {"1E-63", true, false},
+        {"1E-70", false, false},
+        {"1E64", false, false},
+        {"2.0", true, false},
+        {"1E1", true, false},
+        {"12345678901234567890", true, true},
+        {"123456789012345678901", false, false}, // longer than 20 characters
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidNumberInput(c.text, 1, 20), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(IsValidIntegerInput(c.text, 1, 20), c.integer) << '"' << c.text << '"';
+    }
+    // The block-length line holds at most two characters.
+    EXPECT_TRUE(IsValidIntegerInput("12", 1, 2));
+    EXPECT_FALSE(IsValidIntegerInput("2,5", 1, 2));
+    EXPECT_FALSE(IsValidIntegerInput("123", 1, 2));
+    EXPECT_FALSE(IsValidIntegerInput("", 1, 2));
+    EXPECT_EQ(ConvertNumber48("1E-45").value, 0); // below the smallest 48-bit number
+}
+
+struct Formatted {
+    Real x;
+    const char* text;
+};
+
+TEST(FormatA, Writes23CharactersRoundedHalfUpOnTheExactValue) {
+    Real smallest = 0;
+    {
+        const unsigned char bytes[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::memcpy(&smallest, bytes, 10);
+    }
+    const Formatted cases[] = {
+        {1.5L, " 1.50000000000000E+0000"},
+        {-0.00123L, "-1.23000000000000E-0003"},
+        {0, " 0.00000000000000E+0000"},
+        {-0.0L, " 0.00000000000000E+0000"},
+        {1 / 3.0L, " 3.33333333333333E-0001"},
+        {2 / 3.0L, " 6.66666666666667E-0001"},
+        {0.00390625L, " 3.90625000000000E-0003"},
+        // Exact binary values whose 16th digit is a final 5: half up, not half to even.
+        {std::ldexp(1.0L, -22), " 2.38418579101563E-0007"}, // 2.384185791015625E-7
+        {1234567890123445.0L, " 1.23456789012345E+0015"},
+        {9999999999999995.0L, " 1.00000000000000E+0016"},
+        {9999999999999994.0L, " 9.99999999999999E+0015"},
+        {-1e4000L, "-1.00000000000000E+4000"},
+        {LDBL_MAX, " 1.18973149535723E+4932"},
+        {smallest, " 3.64519953188247E-4951"},
+        {-1.23e-4900L, "-1.23000000000000E-4900"},
+        {100, " 1.00000000000000E+0002"},
+        // 2^40 * 10^26: a long exact expansion whose digits after the 13th are all zeros.
+        {std::ldexp(1e26L, 40), " 1.09951162777600E+0038"},
+        {INFINITY, " INF                   "},
+    };
+    for (const auto& c : cases) {
+        const Text t = FormatA(c.x);
+        EXPECT_EQ(t, c.text);
+        EXPECT_EQ(t.size(), 23u);
+    }
+}
+
+TEST(FormatNumberForInput, WritesTheShortInputText) {
+    const Formatted cases[] = {
+        {0.5L, "0.5"},
+        {2, "2"},
+        {-3.25L, "-3.25"},
+        {1 / 3.0L, "0.3333333"},
+        {2 / 3.0L, "0.6666667"},
+        {0.00012L, "0.00012"},
+        {1234567, "1.2346E+0006"},
+        {-1234567, "-1.2346E+0006"},
+        {1234450, "1.2345E+0006"},  // half up on the exact value
+        {0.00390625L, "0.0039063"}, // half up, also where it is exactly half
+        {0.0001L, "1.0000E-0004"},
+        {1e-5L, "1.0000E-0005"},
+        {1e6L, "1.0000E+0006"},
+        {999999.99999999L, "1000000"},
+        {999999.5L, "999999.5"},
+        {0.1L, "0.1"},
+        {-0.00011L, "-0.00011"},
+        {12345.678901L, "12345.678901"},
+        {99999.5e6L, "1.0000E+0011"}, // the carry moves the exponent
+        {0, "0.0"},
+        {-0.0L, "0.0"},
+        {static_cast<float>(0.1), "0.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumberForInput(c.x), c.text) << double(c.x);
+}
+
+} // namespace

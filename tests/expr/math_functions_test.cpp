@@ -1,0 +1,237 @@
+#include "expr/evaluator.h"
+#include "expr/math_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace zor;
+
+namespace {
+
+Real Ten(int exponent) {
+    return std::pow(Real(10), Real(exponent));
+}
+
+struct Case {
+    const char* what;
+    Real (*run)(EvalError&);
+    Real expected;
+    EvalError code;
+    Real tolerance; // relative; 0 means exact
+};
+
+void Check(const Case& c) {
+    EvalError error = -1;
+    const Real value = c.run(error);
+    EXPECT_EQ(error, c.code) << c.what;
+    if (c.code != 0) {
+        EXPECT_EQ(value, 0) << c.what << ": an error returns 0";
+    } else if (c.tolerance == 0) {
+        EXPECT_EQ(value, c.expected) << c.what;
+    } else {
+        EXPECT_LE(std::fabs(value - c.expected), c.tolerance * std::fabs(c.expected) + c.tolerance)
+            << c.what << ": " << double(value);
+    }
+}
+
+constexpr Real kClose = 1e-17L;
+
+} // namespace
+
+TEST(MathConstants, ArePiHalfPiAndNoValueFromTheirBytes) {
+    const unsigned char pi[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40};
+    const unsigned char halfPi[10] = {0x35, 0xC2, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0xFF, 0x3F};
+    const unsigned char noValue[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77, 0x08, 0xE1, 0xE6, 0x69, 0x80};
+    const Real p = Pi(), h = HalfPi(), n = NoValue();
+    EXPECT_EQ(std::memcmp(&p, pi, 10), 0);
+    EXPECT_EQ(std::memcmp(&h, halfPi, 10), 0);
+    EXPECT_EQ(std::memcmp(&n, noValue, 10), 0);
+    EXPECT_EQ(std::fpclassify(n), FP_NORMAL);
+    EXPECT_NEAR(double(n / -1.23e-4900L), 1.0, 1e-15);
+    EXPECT_EQ(h * 2, p);
+    // The x87 extended type, not a double in disguise.
+    EXPECT_EQ(std::numeric_limits<Real>::digits, 64);
+}
+
+TEST(Power, FollowsItsChecksInOrder) {
+    const Case cases[] = {
+        {"0^-1", [](EvalError& e) { return Power(0, -1, e); }, 0, 0, 0},
+        {"0^0", [](EvalError& e) { return Power(0, 0, e); }, 0, 0, 0},
+        {"5^0", [](EvalError& e) { return Power(5, 0, e); }, 1, 0, 0},
+        {"(-5)^0", [](EvalError& e) { return Power(-5, 0, e); }, 1, 0, 0},
+        {"(-8)^(1/3)", [](EvalError& e) { return Power(-8, 1 / Real(3), e); }, 0, 1, 0},
+        {"(-8)^-0.5", [](EvalError& e) { return Power(-8, -0.5L, e); }, 0, 1, 0},
+        {"(-8)^1", [](EvalError& e) { return Power(-8, 1, e); }, -8, 0, 0},
+        {"(-8)^1.5", [](EvalError& e) { return Power(-8, 1.5L, e); }, 0, 2, 0},
+        {"(-8)^3", [](EvalError& e) { return Power(-8, 3, e); }, -512, 0, kClose},
+        {"(-2)^2", [](EvalError& e) { return Power(-2, 2, e); }, 4, 0, kClose},
+        {"(-2)^-2", [](EvalError& e) { return Power(-2, -2, e); }, 0.25L, 0, kClose},
+        {"2^10", [](EvalError& e) { return Power(2, 10, e); }, 1024, 0, kClose},
+        {"4^0.5", [](EvalError& e) { return Power(4, 0.5L, e); }, 2, 0, kClose},
+        {"10^4800", [](EvalError& e) { return Power(10, 4800, e); }, 0, 3, 0},
+        {"10^-4800", [](EvalError& e) { return Power(10, -4800, e); }, 0, 3, 0},
+        {"(-10)^4800", [](EvalError& e) { return Power(-10, 4800, e); }, 0, 3, 0},
+        {"10^4777", [](EvalError& e) { return Power(10, 4777, e); }, Ten(4777), 0, 1e-14L},
+        {"NaN^2", [](EvalError& e) { return Power(std::nanl(""), 2, e); }, 0, 4, 0},
+        // Wholeness on the full value: 2^40 + 1 is odd, 2^70 even.
+        {"(-1)^(2^40+1)", [](EvalError& e) { return Power(-1, std::ldexp(1.0L, 40) + 1, e); }, -1,
+         0, 0},
+        {"(-1)^2^70", [](EvalError& e) { return Power(-1, std::ldexp(1.0L, 70), e); }, 1, 0, 0},
+    };
+    for (const auto& c : cases)
+        Check(c);
+}
+
+TEST(CheckedMultiplyAndDivide, DecideTheRangeByTheLogarithmBound) {
+    // Operands whose logarithms add up just inside and just outside ±11000.
+    const Real a = std::exp(5500.0L);
+    const Real inside = std::exp(5499.9L), outside = std::exp(5500.1L);
+    const Case cases[] = {
+        {"ln 10999.9",
+         [](EvalError& e) { return CheckedMultiply(std::exp(5500.0L), std::exp(5499.9L), e); },
+         a * inside, 0, 0},
+        {"ln 11000.1",
+         [](EvalError& e) { return CheckedMultiply(std::exp(5500.0L), std::exp(5500.1L), e); }, 0,
+         12, 0},
+        {"ln -10999.9",
+         [](EvalError& e) { return CheckedMultiply(-std::exp(-5500.0L), std::exp(-5499.9L), e); },
+         -(1 / a) * (1 / inside), 0, 1e-15L},
+        {"ln -11000.1",
+         [](EvalError& e) { return CheckedMultiply(std::exp(-5500.0L), -std::exp(-5500.1L), e); },
+         0, 12, 0},
+        {"0 * huge", [](EvalError& e) { return CheckedMultiply(0, std::exp(11300.0L), e); }, 0, 0,
+         0},
+        {"huge * 0", [](EvalError& e) { return CheckedMultiply(std::exp(11300.0L), 0, e); }, 0, 0,
+         0},
+        {"10^4000 * 10^1000", [](EvalError& e) { return CheckedMultiply(Ten(4000), Ten(1000), e); },
+         0, 12, 0},
+        {"-3 * 4", [](EvalError& e) { return CheckedMultiply(-3, 4, e); }, -12, 0, 0},
+        {"div ln 10999.9",
+         [](EvalError& e) { return CheckedDivide(std::exp(5500.0L), std::exp(-5499.9L), e); },
+         a / (1 / inside), 0, 1e-15L},
+        {"div ln 11000.1",
+         [](EvalError& e) { return CheckedDivide(std::exp(5500.0L), std::exp(-5500.1L), e); }, 0,
+         14, 0},
+        {"div ln -11000.1",
+         [](EvalError& e) { return CheckedDivide(std::exp(-5500.0L), std::exp(5500.1L), e); }, 0,
+         14, 0},
+        {"10^-3000 / 10^3000", [](EvalError& e) { return CheckedDivide(Ten(-3000), Ten(3000), e); },
+         0, 14, 0},
+        {"1/0", [](EvalError& e) { return CheckedDivide(1, 0, e); }, 0, 13, 0},
+        {"0/0", [](EvalError& e) { return CheckedDivide(0, 0, e); }, 0, 13, 0},
+        {"0/huge", [](EvalError& e) { return CheckedDivide(0, std::exp(11300.0L), e); }, 0, 0, 0},
+        {"7/-2", [](EvalError& e) { return CheckedDivide(7, -2, e); }, -3.5L, 0, 0},
+    };
+    (void)outside;
+    for (const auto& c : cases)
+        Check(c);
+}
+
+TEST(ApplyFunction, ChecksEachArgumentAsTabled) {
+    struct F {
+        const char* name;
+        Real x;
+        Real expected;
+        EvalError code;
+        Real tolerance;
+    };
+    const Real pi = Pi();
+    const F cases[] = {
+        {"SQRT", 4, 2, 0, kClose},
+        {"SQRT", -4, 0, 1, 0},
+        {"SQRT", 0, 0, 0, 0},
+        {"SQR", 3, 9, 0, kClose},
+        {"SQR", -3, 9, 0, kClose},
+        {"SQR", Ten(-2400), 0, 3, 0},
+        {"SIN", pi / 6, 0.5L, 0, kClose},
+        {"COS", 0, 1, 0, 0},
+        {"TAN", 0, 0, 0, 0},
+        {"TAN", pi, 0, 6, 0},
+        {"TAN", HalfPi(), 0, 6, 0},
+        {"TAN", -pi, 0, 6, 0},
+        {"TAN", pi / 4, 1, 0, kClose},
+        {"COT", 0, 0, 7, 0},
+        {"COT", pi, 0, 7, 0},
+        {"COT", HalfPi(), 0, 0, kClose},
+        {"COT", pi / 4, 1, 0, kClose},
+        {"EXP", 11000, std::exp(11000.0L), 0, 0},
+        {"EXP", -11000, std::exp(-11000.0L), 0, 0},
+        {"EXP", 11000.5L, 0, 11, 0},
+        {"EXP", -11000.5L, 0, 11, 0},
+        {"LN", 0, 0, 5, 0},
+        {"LN", -1, 0, 5, 0},
+        {"LN", 1, 0, 0, 0},
+        {"LOG", -1, 0, 10, 0},
+        {"LOG", 0, 0, 10, 0},
+        {"LOG", 100, 2, 0, kClose},
+        {"ARCSIN", 1, HalfPi(), 0, 0},
+        {"ARCSIN", -1, -HalfPi(), 0, 0},
+        {"ARCSIN", -0.5L, -pi / 6, 0, kClose},
+        {"ARCSIN", 1.0001L, 0, 8, 0},
+        {"ARCSIN", -1.0001L, 0, 8, 0},
+        {"ARCCOS", -1, pi, 0, 0},
+        {"ARCCOS", 1, 0, 0, 0},
+        {"ARCCOS", 0.5L, pi / 3, 0, kClose},
+        {"ARCCOS", 2, 0, 9, 0},
+        {"ARCTAN", 1, pi / 4, 0, kClose},
+        {"ARCCOT", 1, pi / 4, 0, kClose},
+        {"ARCCOT", 0, HalfPi(), 0, 0},
+        {"SINH", 1, (std::exp(1.0L) - std::exp(-1.0L)) / 2, 0, 0},
+        {"SINH", 11000.5L, 0, 15, 0},
+        {"COSH", -11000.5L, 0, 16, 0},
+        {"COSH", 0, 1, 0, 0},
+        {"TANH", 11000.5L, 0, 17, 0},
+        {"TANH", 0, 0, 0, 0},
+        {"TANH", 1, std::tanh(1.0L), 0, kClose},
+        {"COTH", 0, 0, 13, 0},
+        {"COTH", 11000.5L, 0, 18, 0},
+        {"COTH", 1, 1 / std::tanh(1.0L), 0, kClose},
+        {"ARSINH", 1, std::asinh(1.0L), 0, kClose},
+        {"ARSINH", -1e10L, 0, 19, 0}, // sqrt(x*x+1)+x cancels to 0
+        {"ARSINH", 1e3000L, std::log(2.0L) + std::log(1e3000L), 0, kClose},
+        {"ARSINH", -1e3000L, 0, 19, 0},
+        {"ARCOSH", 1, 0, 20, 0},
+        {"ARCOSH", -2, 0, 20, 0},
+        {"ARCOSH", 0.5L, 0, 20, 0},
+        {"ARCOSH", 2, std::acosh(2.0L), 0, kClose},
+        {"ARCOSH", 1e3000L, std::log(2.0L) + std::log(1e3000L), 0, kClose},
+        {"ARCOSH", -1e3000L, 0, 20, 0},
+        {"ARTANH", 1, 0, 21, 0},
+        {"ARTANH", -1, 0, 21, 0},
+        {"ARTANH", 0.5L, std::atanh(0.5L), 0, kClose},
+        {"ARTANH", 2, 0, 21, 0},
+        {"ARCOTH", 0.5L, 0, 22, 0},
+        {"ARCOTH", 1, 0, 22, 0},
+        {"ARCOTH", 2, std::atanh(0.5L), 0, kClose},
+    };
+    for (const auto& c : cases) {
+        EvalError error = -1;
+        const Real value = ApplyFunction(std::string_view(c.name), c.x, error);
+        EXPECT_EQ(error, c.code) << c.name << "(" << double(c.x) << ")";
+        if (c.code != 0) {
+            EXPECT_EQ(value, 0) << c.name;
+        } else if (c.tolerance == 0) {
+            EXPECT_EQ(value, c.expected) << c.name << "(" << double(c.x) << ")";
+        } else {
+            EXPECT_NEAR(double(value), double(c.expected),
+                        1e-15 * std::fabs(double(c.expected)) + 1e-18)
+                << c.name << "(" << double(c.x) << ")";
+        }
+    }
+}
+
+TEST(ApplyFunction, ComparesWholeNamesAndRefusesUnknownOnes) {
+    Function f{};
+    EXPECT_TRUE(FindFunction("SQRT", f));
+    EXPECT_EQ(f, Function::Sqrt);
+    EXPECT_TRUE(FindFunction("ARCOTH", f));
+    EXPECT_EQ(f, Function::Arcoth);
+    for (const char* name : {"", "SQ", "SIN2", "sin", "ARC", "X1", "R1", "PI"}) {
+        EvalError error = 0;
+        EXPECT_FALSE(FindFunction(name, f)) << name;
+        EXPECT_EQ(ApplyFunction(std::string_view(name), 1, error), 0) << name;
+        EXPECT_EQ(error, UnknownFunctionError) << name;
+    }
+}

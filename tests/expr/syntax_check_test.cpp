@@ -1,0 +1,73 @@
+#include "expr/syntax_check.h"
+
+#include "common/cp437.h"
+#include "support/recording_ui.h"
+
+#include <gtest/gtest.h>
+
+using namespace zor;
+using namespace zor::literals;
+
+TEST(NormaliseExpression, UpperCasesAsciiAndRemovesBlanks) {
+    Text t = "sin(x1)+ 2.5*x2";
+    NormaliseExpression(t);
+    EXPECT_EQ(t, "SIN(X1)+2.5*X2");
+    Text umlaut = " ä x "_cp;
+    NormaliseExpression(umlaut);
+    EXPECT_EQ(umlaut, "äX"_cp);
+}
+
+TEST(CheckLeftOver, RemovesTheWordsInTheirOrder) {
+    struct Case {
+        const char* text;
+        const char* leftOver;
+    };
+    const Case cases[] = {
+        {"SIN(X1)+2.5*X2", ""},
+        {"ARCSIN(X1)", ""}, // ARCSIN( goes before SIN( is looked for
+        {"ARSINH(X1)^2", ""},
+        {"SQRT(X1)", ""},
+        {"EXP(X1)*E", ""},
+        {"SINX1", "SIN"}, // a function name needs its parenthesis
+        {"X1+Y", "Y"},
+        {"X21", "X"},
+        {"X1.5", "X"},
+        {"X12*X7", ""}, // X12 is one name
+        {"X1X2", ""},   // order is the evaluator's business
+        {"2X1", ""},
+        {"X1+", ""},
+        {"(X1", ""},
+        {"", ""},
+        {"1E5", ""},
+        {"PPII", ""},         // a removal can join a new word
+        {"X1+X1.5+X1", "XX"}, // an X1 not followed properly ends the search for X1
+        {"X1(X2)", "X"},
+        {"2(X1)", ""},
+        {"x1", "x"}, // lower case is always left over
+        {"LOG(X1)/LN(X2)", ""},
+        {"COTH(X1)-ARCOTH(X2)", ""},
+        {"X1,5", "X,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckLeftOver(c.text), c.leftOver) << c.text;
+}
+
+TEST(CheckExpression, NamesTheLeftOverInAnErrorBox) {
+    test::RecordingUi ui;
+    EXPECT_TRUE(CheckExpression(ui, "SIN(X1)+2.5*X2"));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(CheckExpression(ui, "SINX1"));
+    EXPECT_FALSE(CheckExpression(ui, "Ä*X1"_cp));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(ui.messages[0].text, "SIN ist nicht auswertbar");
+    EXPECT_EQ(ui.texts()[1], "Ä ist nicht auswertbar");
+}
+
+TEST(CheckLeftOver, EndsForAnyBytes) {
+    std::string text;
+    for (int i = 0; i < 255; ++i)
+        text += char(i * 37 + 11);
+    const Text leftOver = CheckLeftOver(text);
+    EXPECT_LE(leftOver.size(), text.size());
+}
