@@ -67,6 +67,10 @@ class Group : public View {
     void deliver(Event& event);
 
   private:
+    friend class View;
+    // Takes p out without touching it (p is being destroyed).
+    void unlink(View* p);
+    void pickCurrent();
     std::vector<View*> children_;
 };
 

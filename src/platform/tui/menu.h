@@ -39,54 +39,56 @@ MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> 
 // The shortcut letter of a ~x~ text, upper case, or 0.
 unsigned char HotKeyChar(std::string_view name);
 
-// The common part of the bar and the boxes: runs modally while the menu is open and returns
-// the command chosen (0 for none).
+class MenuBox;
+
+// The common part of the bar and the boxes. While a menu is open the bar runs modally
+// (execute) and returns the command chosen, 0 for none; the bar then posts that command.
 class MenuView : public View {
   public:
     MenuView(const Rect& bounds, std::shared_ptr<Menu> menu, MenuView* parent = nullptr);
 
-    Command execute() override;
-    void handleEvent(Event& event) override;
     Palette getPalette() const override;
     std::uint16_t getHelpCtx() override;
 
     // The first item in menu order (submenus searched in place) whose hot key is key.
     MenuItem* findHotKey(KeyCode key);
-    MenuItem* findAltShortcut(KeyCode key); // a title whose ~x~ is the Alt key's letter
     // Brings the disabled flags up to date with the command set; true if any changed.
-    bool updateMenu(Menu& m);
+    static bool updateMenu(Menu& m);
+
+    // The rectangle of an item in view coordinates.
+    virtual Rect itemRect(int index) const = 0;
+    // The item at a screen position, or -1.
+    int itemAt(Point global) const;
+    // The next item from `from` in direction delta that is not a separator (wrapping).
+    int nextItem(int from, int delta) const;
+    // The item whose ~x~ shortcut is the character c (any case), or -1.
+    int itemWithShortcut(unsigned char c) const;
 
     std::shared_ptr<Menu> menu;
     MenuView* parentMenu;
     int currentIndex = -1;
-
-  protected:
-    virtual Rect itemRect(int index) const = 0;
-    virtual bool isBar() const { return false; }
-    int itemAt(Point global) const;
-    int nextSelectable(int from, int delta) const;
-    // Opens the box of a submenu item and runs it; its result.
-    Command openSubMenu(int index, bool& leftRight, int& direction);
+    MenuBox* openBox = nullptr; // the box open below this one, while it runs
 };
 
 class MenuBar : public MenuView {
   public:
     MenuBar(const Rect& bounds, std::shared_ptr<Menu> menu);
     void draw() override;
+    // F10 / cmMenu, Alt+letter of a title, mouse on the bar; otherwise hot keys of the
+    // entries in menu order.
     void handleEvent(Event& event) override;
-
-  protected:
+    // Runs the open menu. openIndex: the title to start on; openBox: with its box open;
+    // mouse: started by a press on the bar (event holds it).
+    Command run(int openIndex, bool openBox, const Event* mouse = nullptr);
+    Command execute() override;
     Rect itemRect(int index) const override;
-    bool isBar() const override { return true; }
 };
 
 class MenuBox : public MenuView {
   public:
-    // Placed below/right of where, kept inside the program's screen.
+    // Placed at where (screen coordinates), kept inside the program's screen.
     MenuBox(Point where, std::shared_ptr<Menu> menu, MenuView* parent);
     void draw() override;
-
-  protected:
     Rect itemRect(int index) const override;
 };
 

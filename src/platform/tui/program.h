@@ -97,6 +97,7 @@ class Program : public Group {
   private:
     friend class Group;
     friend class View;
+    friend class MenuBar;
     void repaint();
     void placeCursor();
     bool translateStatusKey(Event& event);

@@ -152,6 +152,8 @@ class View {
     static void disableCommands(const CommandSet& s);
     static CommandSet getCommands();
     static void setCommands(const CommandSet& s);
+    // True once after the command set changed (the program then tells every view).
+    static bool takeCommandSetChanged();
 
     // The next and previous view of the same owner (in insertion order), wrapping; null
     // without an owner.
