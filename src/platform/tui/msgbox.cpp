@@ -48,7 +48,8 @@ constexpr ButtonSpec kButtons[] = {{mfYesButton, "~J~a", cmYes},
 Dialog* MakeMessageBox(std::string_view text, std::uint16_t options, Point screen) {
     auto rows = LayoutText(text, kMessageTextWidth);
     // A trailing break adds no row worth showing.
-    while (rows.size() > 1 && rows.back().empty()) rows.pop_back();
+    while (rows.size() > 1 && rows.back().empty())
+        rows.pop_back();
     int maxRows = std::max(screen.y - 6, 1);
     int n = std::clamp(static_cast<int>(rows.size()), 1, maxRows);
     int height = n + 6;
@@ -90,7 +91,7 @@ Dialog* MakeMessageBox(std::string_view text, std::uint16_t options, Point scree
 Command MessageBox(std::string_view text, std::uint16_t options) {
     Program* app = Program::application;
     if (!app) return cmCancel;
-    Point screen = app->size;
+    Point screen = app->deskTop ? app->deskTop->size : app->size;
     // Not through buildView: its out-of-memory report is itself a message box.
     Dialog* d = nullptr;
     try {
@@ -103,6 +104,8 @@ Command MessageBox(std::string_view text, std::uint16_t options) {
     return c;
 }
 
-void ReportLowMemory() { MessageBox("Nicht genug Arbeitsspeicher.", mfError | mfOKButton); }
+void ReportLowMemory() {
+    MessageBox("Nicht genug Arbeitsspeicher.", mfError | mfOKButton);
+}
 
 } // namespace zor::tui
