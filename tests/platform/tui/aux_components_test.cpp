@@ -124,9 +124,9 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     program.flushScreen();
     EXPECT_EQ(backend.text(1, 2, 5), "Größe");
     EXPECT_EQ(backend.text(1, 3, 12), "        Tab!");
-    EXPECT_NE(backend.row(24).find("*"), std::string::npos) << backend.dump();
-    EXPECT_NE(backend.row(24).find("2:13"), std::string::npos) << backend.dump();
-    EXPECT_EQ(backend.cursor, (Point{13, 3}));
+    EXPECT_NE(backend.row(23).find("*"), std::string::npos) << backend.dump();
+    EXPECT_NE(backend.row(23).find("2:13"), std::string::npos) << backend.dump();
+    EXPECT_EQ(w->editor->makeGlobal(w->editor->cursor), (Point{13, 3}));
     EXPECT_TRUE(View::commandEnabled(cmSave));
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
@@ -331,6 +331,8 @@ TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
     backend.pushText("*.txt");
     backend.pushKey(kbEnter);
     backend.pushCall([&] { EXPECT_EQ(d->entries().back().name, "b.txt"); });
+    backend.pushText("*.*");
+    backend.pushKey(kbEnter);
     backend.pushText("readme");
     backend.pushKey(kbEnter);
     EXPECT_EQ(program.execView(d), cmFileOpen);
