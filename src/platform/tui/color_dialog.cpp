@@ -54,11 +54,20 @@ void ColorSelector::handleEvent(Event& event) {
     } else if (event.what == evKeyDown) {
         int c = color;
         switch (event.keyDown.keyCode) {
-        case kbLeft: c = c > 0 ? c - 1 : count() - 1; break;
-        case kbRight: c = c + 1 < count() ? c + 1 : 0; break;
-        case kbUp: c = c >= 4 ? c - 4 : c + count() - 4; break;
-        case kbDown: c = c + 4 < count() ? c + 4 : c % 4; break;
-        default: return;
+        case kbLeft:
+            c = c > 0 ? c - 1 : count() - 1;
+            break;
+        case kbRight:
+            c = c + 1 < count() ? c + 1 : 0;
+            break;
+        case kbUp:
+            c = c >= 4 ? c - 4 : c + count() - 4;
+            break;
+        case kbDown:
+            c = c + 4 < count() ? c + 4 : c % 4;
+            break;
+        default:
+            return;
         }
         choose(c);
         clearEvent(event);

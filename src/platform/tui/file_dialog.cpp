@@ -64,12 +64,13 @@ void FileList::selectItem(int item) {
 FileInfoPane::FileInfoPane(const Rect& bounds, FileDialog& dialog)
     : View(bounds), dialog_(dialog) {}
 
-Palette FileInfoPane::getPalette() const { return Palette("\x1E", 1); }
+Palette FileInfoPane::getPalette() const {
+    return Palette("\x1E", 1);
+}
 
 std::string FileInfoPane::entryLine() const {
     const FileList* list = dialog_.fileList;
-    if (!list || list->focused < 0 ||
-        list->focused >= static_cast<int>(dialog_.entries().size()))
+    if (!list || list->focused < 0 || list->focused >= static_cast<int>(dialog_.entries().size()))
         return {};
     const zor::DirEntry& e = dialog_.entries()[static_cast<std::size_t>(list->focused)];
     std::string name = Shown(e);
@@ -162,7 +163,8 @@ std::string FileDialog::inputPath() const {
 bool FileDialog::accept() {
     zor::FileInput in = zor::InterpretFileInput(inputPath(), directory_, wildcard_);
     switch (in.kind) {
-    case zor::FileInput::Empty: return false;
+    case zor::FileInput::Empty:
+        return false;
     case zor::FileInput::Wildcard:
         wildcard_ = in.pattern;
         [[fallthrough]];
@@ -181,7 +183,9 @@ bool FileDialog::accept() {
         MessageBox("Invalid file name.", mfError | mfOKButton);
         fileNameLine->select();
         return false;
-    case zor::FileInput::File: fileName_ = in.path; return true;
+    case zor::FileInput::File:
+        fileName_ = in.path;
+        return true;
     }
     return false;
 }
@@ -263,7 +267,8 @@ void ChDirDialog::showDirectory(const std::string& dir) {
     }
     int current = static_cast<int>(tree_.size()) - 1;
     for (const zor::DirEntry& e : zor::ListDirectory(dir, "*"))
-        if (e.isDirectory && e.name != "..") tree_.push_back({zor::JoinPath(dir, e.name), depth + 1});
+        if (e.isDirectory && e.name != "..")
+            tree_.push_back({zor::JoinPath(dir, e.name), depth + 1});
     dirList->setRange(static_cast<int>(tree_.size()));
     dirList->focusItem(current);
     dirList->drawView();
@@ -272,7 +277,8 @@ void ChDirDialog::showDirectory(const std::string& dir) {
 
 bool ChDirDialog::changeToInput() {
     std::string text = zor::FileNameFromInput(dirInput->text());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     if (text.empty()) return true;
     std::string dir = zor::ExpandPath(text, shown_);
     if (!IsDir(dir)) {
@@ -296,7 +302,8 @@ void ChDirDialog::handleEvent(Event& event) {
             showDirectory(original_);
             clearEvent(event);
             return;
-        default: break;
+        default:
+            break;
         }
     }
     Dialog::handleEvent(event);

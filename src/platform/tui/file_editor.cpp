@@ -373,10 +373,10 @@ void FileEditor::handleEvent(Event& event) {
         case evBroadcast:
             if (event.message.command == cmScrollBarChanged &&
                 (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar)) {
-                std::size_t top = vScrollBar ? static_cast<std::size_t>(vScrollBar->value)
-                                             : core.topLine;
-                std::size_t left = hScrollBar ? static_cast<std::size_t>(hScrollBar->value)
-                                              : core.leftColumn;
+                std::size_t top =
+                    vScrollBar ? static_cast<std::size_t>(vScrollBar->value) : core.topLine;
+                std::size_t left =
+                    hScrollBar ? static_cast<std::size_t>(hScrollBar->value) : core.leftColumn;
                 if (top != core.topLine || left != core.leftColumn) {
                     core.topLine = std::min(top, core.buffer.lineCount() - 1);
                     core.leftColumn = left;
@@ -426,8 +426,8 @@ void FileEditor::updateScrollBars() {
                               std::max(size.y - 1, 1), 1);
     if (hScrollBar) {
         int limit = std::max<int>(255, static_cast<int>(core.leftColumn) + size.x);
-        hScrollBar->setParams(static_cast<int>(core.leftColumn), 0, limit,
-                              std::max(size.x / 2, 1), 1);
+        hScrollBar->setParams(static_cast<int>(core.leftColumn), 0, limit, std::max(size.x / 2, 1),
+                              1);
     }
 }
 

@@ -21,7 +21,8 @@ std::u32string Decode(std::string_view line, bool utf8) {
         char32_t cp = c;
         std::size_t n = 1;
         if (c == '\t') {
-            do out += U' ';
+            do
+                out += U' ';
             while (out.size() % 8 != 0);
             ++i;
             continue;
@@ -106,7 +107,8 @@ FileWindow::FileWindow(const Rect& bounds, const std::string& fileName, int numb
     insert(h);
     viewer = new FileViewer(interior(), h, v, fileName);
     insert(viewer);
-    if (!viewer->valid(cmValid) && errorHook) errorHook("Cannot open file " + zor::FileNameForDisplay(fileName) + ".");
+    if (!viewer->valid(cmValid) && errorHook)
+        errorHook("Cannot open file " + zor::FileNameForDisplay(fileName) + ".");
 }
 
 } // namespace zor::tui

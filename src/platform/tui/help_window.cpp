@@ -15,14 +15,17 @@ HelpViewer::HelpViewer(const Rect& bounds, ScrollBar* h, ScrollBar* v, const zor
     showTopic(context);
 }
 
-Palette HelpViewer::getPalette() const { return Palette("\x06\x07\x08", 3); }
+Palette HelpViewer::getPalette() const {
+    return Palette("\x06\x07\x08", 3);
+}
 
 void HelpViewer::showTopic(std::uint16_t context) {
     context_ = context;
     topic_ = file_.find(context);
     if (!topic_) topic_ = &missing_;
     std::size_t longest = 0;
-    for (const auto& l : topic_->lines) longest = std::max(longest, l.size());
+    for (const auto& l : topic_->lines)
+        longest = std::max(longest, l.size());
     setLimit(static_cast<int>(longest), static_cast<int>(topic_->lines.size()));
     scrollTo(0, 0);
     selected_ = topic_->references.empty() ? -1 : 0;
@@ -103,11 +106,24 @@ void HelpViewer::draw() {
 void HelpViewer::handleEvent(Event& event) {
     if (event.what == evKeyDown) {
         switch (event.keyDown.keyCode) {
-        case kbTab: selectReference(selected_ + 1); clearEvent(event); return;
-        case kbShiftTab: selectReference(selected_ - 1); clearEvent(event); return;
-        case kbEnter: follow(selected_); clearEvent(event); return;
-        case kbBack: back(); clearEvent(event); return;
-        default: break;
+        case kbTab:
+            selectReference(selected_ + 1);
+            clearEvent(event);
+            return;
+        case kbShiftTab:
+            selectReference(selected_ - 1);
+            clearEvent(event);
+            return;
+        case kbEnter:
+            follow(selected_);
+            clearEvent(event);
+            return;
+        case kbBack:
+            back();
+            clearEvent(event);
+            return;
+        default:
+            break;
         }
     }
     if (event.what == evMouseDown && mouseInView(event.mouse.where)) {
@@ -135,7 +151,9 @@ HelpWindow::HelpWindow(const Rect& bounds, const zor::HelpFile& file, std::uint1
     insert(viewer);
 }
 
-Palette HelpWindow::getPalette() const { return Palette("\x40\x41\x42\x43\x44\x45\x46\x47", 8); }
+Palette HelpWindow::getPalette() const {
+    return Palette("\x40\x41\x42\x43\x44\x45\x46\x47", 8);
+}
 
 void HelpWindow::handleEvent(Event& event) {
     bool escape = event.what == evKeyDown && event.keyDown.keyCode == kbEsc;

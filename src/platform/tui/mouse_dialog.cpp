@@ -10,9 +10,13 @@
 
 namespace zor::tui {
 
-int DoubleClickMsForSpeed(int speed) { return (21 - std::clamp(speed, 1, 20)) * 50; }
+int DoubleClickMsForSpeed(int speed) {
+    return (21 - std::clamp(speed, 1, 20)) * 50;
+}
 
-int SpeedForDoubleClickMs(int ms) { return std::clamp(21 - (ms + 25) / 50, 1, 20); }
+int SpeedForDoubleClickMs(int ms) {
+    return std::clamp(21 - (ms + 25) / 50, 1, 20);
+}
 
 MouseDialog::MouseDialog(Program& program)
     : Dialog(Rect(0, 0, 34, 12), "Mouse options"), program_(program),
@@ -31,7 +35,9 @@ MouseDialog::MouseDialog(Program& program)
     speed->select();
 }
 
-bool MouseDialog::reverseButtons() const { return reverse->value & 1U; }
+bool MouseDialog::reverseButtons() const {
+    return reverse->value & 1U;
+}
 
 void MouseDialog::setReverseButtons(bool on) {
     reverse->value = on ? 1U : 0U;

@@ -43,7 +43,8 @@ class Components : public ::testing::Test {
         FileEditor::editorDialog = [this](int code, void* info) -> Command {
             codes.push_back(code);
             if (code == edReplacePrompt) prompts.push_back(*static_cast<Point*>(info));
-            if (code == edSaveAs && !saveAsName.empty()) *static_cast<std::string*>(info) = saveAsName;
+            if (code == edSaveAs && !saveAsName.empty())
+                *static_cast<std::string*>(info) = saveAsName;
             if (answers.empty()) return cmCancel;
             Command c = answers.front();
             answers.erase(answers.begin());
@@ -83,20 +84,46 @@ TEST_F(Components, EditorKeysTable) {
     const KeyCase cases[] = {
         {"typing", "", {{'H', 0}, {'i', 0}, {0x84, 0}}, "Hi\xc3\xa4", {0, 4}},
         {"arrows and backspace", "abc", {{kbRight, 0}, {kbRight, 0}, {kbBack, 0}}, "ac", {0, 1}},
-        {"ctrl right is a word", "eins zwei", {{kbRight, kbCtrlShift}, {'_', 0}}, "eins _zwei", {0, 6}},
-        {"ctrl left code", "eins zwei", {{kbEnd, 0}, {kbCtrlLeft, 0}, {'_', 0}}, "eins _zwei", {0, 6}},
-        {"shift end selects, del deletes", "abc\ndef", {{kbEnd, kbShift}, {kbDel, 0}}, "\ndef", {0, 0}},
+        {"ctrl right is a word",
+         "eins zwei",
+         {{kbRight, kbCtrlShift}, {'_', 0}},
+         "eins _zwei",
+         {0, 6}},
+        {"ctrl left code",
+         "eins zwei",
+         {{kbEnd, 0}, {kbCtrlLeft, 0}, {'_', 0}},
+         "eins _zwei",
+         {0, 6}},
+        {"shift end selects, del deletes",
+         "abc\ndef",
+         {{kbEnd, kbShift}, {kbDel, 0}},
+         "\ndef",
+         {0, 0}},
         {"shift del does not cut", "abc", {{kbEnd, kbShift}, {kbDel, kbShift}}, "abc", {0, 3}},
         {"enter and tab", "ab", {{kbRight, 0}, {kbEnter, 0}, {kbTab, 0}}, "a\n\tb", {1, 1}},
-        {"ctrl end and ctrl home", "ab\ncd", {{kbCtrlEnd, 0}, {'1', 0}, {kbCtrlHome, 0}, {'0', 0}},
-         "0ab\ncd1", {0, 1}},
+        {"ctrl end and ctrl home",
+         "ab\ncd",
+         {{kbCtrlEnd, 0}, {'1', 0}, {kbCtrlHome, 0}, {'0', 0}},
+         "0ab\ncd1",
+         {0, 1}},
         {"ins overwrites", "abc", {{kbIns, 0}, {'X', 0}}, "Xbc", {0, 1}},
         {"ctrl y deletes the line", "a\nb\nc", {{kbDown, 0}, {CtrlKey('Y'), 0}}, "a\nc", {1, 0}},
         {"ctrl z undoes", "a", {{kbEnd, 0}, {'b', 0}, {'c', 0}, {CtrlKey('Z'), 0}}, "a", {0, 1}},
-        {"ctrl q c goes to the end", "ab\ncd", {{CtrlKey('Q'), 0}, {'c', 0}, {'!', 0}}, "ab\ncd!", {1, 3}},
-        {"ctrl q y deletes to line end", "abc", {{kbRight, 0}, {CtrlKey('Q'), 0}, {'y', 0}}, "a", {0, 1}},
-        {"page down", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", {{kbPgDn, 0}, {'x', 0}},
-         "1\n2\n3\nx4\n5\n6\n7\n8\n9\n10", {3, 1}},
+        {"ctrl q c goes to the end",
+         "ab\ncd",
+         {{CtrlKey('Q'), 0}, {'c', 0}, {'!', 0}},
+         "ab\ncd!",
+         {1, 3}},
+        {"ctrl q y deletes to line end",
+         "abc",
+         {{kbRight, 0}, {CtrlKey('Q'), 0}, {'y', 0}},
+         "a",
+         {0, 1}},
+        {"page down",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10",
+         {{kbPgDn, 0}, {'x', 0}},
+         "1\n2\n3\nx4\n5\n6\n7\n8\n9\n10",
+         {3, 1}},
     };
     TestProgram program(backend);
     for (const KeyCase& c : cases) {
@@ -104,7 +131,8 @@ TEST_F(Components, EditorKeysTable) {
         std::ofstream(path, std::ios::binary) << c.before;
         auto* w = new EditWindow(Rect(0, 0, 40, 6), path);
         program.deskTop->insert(w);
-        for (auto [code, shift] : c.keys) Key(w->editor, code, shift);
+        for (auto [code, shift] : c.keys)
+            Key(w->editor, code, shift);
         EXPECT_EQ(w->editor->core.buffer.toBytes(), c.after) << c.name;
         EXPECT_EQ(w->editor->core.cursor, c.cursor) << c.name;
         w->editor->core.buffer.modified = false;
@@ -115,7 +143,8 @@ TEST_F(Components, EditorKeysTable) {
 TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     TestProgram program(backend);
     std::string path = dir_ + "/zeigen.txt";
-    std::ofstream(path, std::ios::binary) << "Gr\xc3\xb6\xc3\x9f" "e\r\n\tTab\r\n";
+    std::ofstream(path, std::ios::binary) << "Gr\xc3\xb6\xc3\x9f"
+                                             "e\r\n\tTab\r\n";
     auto* w = new EditWindow(program.deskTop->getExtent(), path);
     program.deskTop->insert(w);
     Key(w->editor, kbDown);
@@ -139,7 +168,8 @@ TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     auto* w = new EditWindow(program.deskTop->getExtent(), path);
     program.deskTop->insert(w);
     EXPECT_EQ(w->getTitle(80), zor::FileNameForDisplay(path));
-    for (char c : std::string("1 2")) Key(w->editor, static_cast<KeyCode>(c));
+    for (char c : std::string("1 2"))
+        Key(w->editor, static_cast<KeyCode>(c));
     Key(w->editor, kbEnter);
     Event save = Event::command(cmSave);
     w->editor->handleEvent(save);
@@ -227,8 +257,8 @@ TEST_F(Components, FindAndReplaceGoThroughTheHook) {
     Key(w->editor, kbCtrlHome);
     FileEditor::replaceData.find = "alpha";
     FileEditor::replaceData.replace = "A";
-    FileEditor::replaceData.options = zor::ReplaceDialogData::kPromptOnReplace |
-                                      zor::ReplaceDialogData::kReplaceAll;
+    FileEditor::replaceData.options =
+        zor::ReplaceDialogData::kPromptOnReplace | zor::ReplaceDialogData::kReplaceAll;
     answers = {cmOK, cmYes, cmNo, cmYes};
     Key(w->editor, CtrlKey('R'));
     EXPECT_EQ(w->editor->core.buffer.toBytes(), "A\nbeta alpha\n\n\n\n\n\n\n\n\n\n\n\n\n\nA");
@@ -244,8 +274,8 @@ TEST_F(Components, FindAndReplaceGoThroughTheHook) {
 TEST_F(Components, ViewerReadsLinesAndReportsMissingFiles) {
     TestProgram program(backend);
     std::string path = dir_ + "/ansehen.txt";
-    std::ofstream(path, std::ios::binary)
-        << "eins\r\n" << std::string(300, 'x') << "\nM\x84nner\rletzte";
+    std::ofstream(path, std::ios::binary) << "eins\r\n"
+                                          << std::string(300, 'x') << "\nM\x84nner\rletzte";
     std::vector<std::string> errors;
     FileWindow::errorHook = [&](const std::string& t) { errors.push_back(t); };
     auto* w = new FileWindow(program.deskTop->getExtent(), path, 3);
@@ -307,7 +337,8 @@ TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
     auto* d = new FileDialog("*.zor", "Dateiname", "~N~ame", fdOpenButton, 100);
     ASSERT_EQ(d->directory(), zor::CurrentDirectory());
     std::vector<std::string> shown;
-    for (const auto& e : d->entries()) shown.push_back(e.name);
+    for (const auto& e : d->entries())
+        shown.push_back(e.name);
     EXPECT_EQ(shown, (std::vector<std::string>{"..", "unter", "a.zor"}));
     backend.pushCall([&] {
         EXPECT_NE(backend.find("Dateiname"), (Point{-1, -1}));
@@ -370,7 +401,9 @@ TEST_F(Components, ChangeDirectoryOnlyOnOK) {
 
 TEST_F(Components, ColorDialogEditsItsCopyOfThePalette) {
     TestProgram program(backend);
-    std::vector<ColorGroup> groups = {{"Fl\x84" "che", {{"Farbe", 32}}},
+    std::vector<ColorGroup> groups = {{"Fl\x84"
+                                       "che",
+                                       {{"Farbe", 32}}},
                                       {"Men\x81s", {{"Normal", 2}, {"geschützt", 3}}}};
     auto* d = new ColorDialog(groups);
     AppPalette p = program.appPalette();
@@ -386,7 +419,8 @@ TEST_F(Components, ColorDialogEditsItsCopyOfThePalette) {
     backend.pushKey(kbEnter);
     EXPECT_EQ(program.execView(d), cmOK);
     std::uint8_t before = p[2];
-    EXPECT_EQ(d->palette()[2], static_cast<std::uint8_t>((before & 0xF0) | (((before & 0x0F) + 1) & 0x0F)));
+    EXPECT_EQ(d->palette()[2],
+              static_cast<std::uint8_t>((before & 0xF0) | (((before & 0x0F) + 1) & 0x0F)));
     EXPECT_EQ(program.appPalette(), p) << "the dialog leaves the program's palette alone";
     delete d;
 }
@@ -404,7 +438,8 @@ TEST_F(Components, MouseSpeedTakesEffectAndCancelRestoresIt) {
     EXPECT_EQ(program.doubleClickMs, 400);
     EXPECT_TRUE(d->reverseButtons());
     delete d;
-    for (int s = 1; s <= 20; ++s) EXPECT_EQ(SpeedForDoubleClickMs(DoubleClickMsForSpeed(s)), s);
+    for (int s = 1; s <= 20; ++s)
+        EXPECT_EQ(SpeedForDoubleClickMs(DoubleClickMsForSpeed(s)), s);
 }
 
 } // namespace
