@@ -22,6 +22,7 @@ void Background::draw() {
 
 Desktop::Desktop(const Rect& bounds, unsigned char pattern) : Group(bounds) {
     growMode = gfGrowHiX | gfGrowHiY;
+    options |= ofSelectable; // the current view of the program, so its windows get the focus
     background = new Background(getExtent(), pattern);
     insert(background);
 }

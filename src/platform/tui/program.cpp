@@ -215,6 +215,7 @@ void Program::getEvent(Event& event) {
             }
         }
     }
+    filterEvent(event);
     if (inStatusLine_ || !statusLine) return;
     if (event.what == evKeyDown) {
         translateStatusKey(event);

@@ -34,6 +34,8 @@ class Program : public Group {
     void handleEvent(Event& event) override;
     // Called when no event is waiting: status line and command-set broadcast.
     virtual void idle();
+    // Sees every event fresh from the terminal, before the status line does; may clear it.
+    virtual void filterEvent(Event& event) { (void)event; }
     Palette getPalette() const override;
     std::uint16_t getHelpCtx() override;
 
