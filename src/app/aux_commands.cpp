@@ -295,17 +295,22 @@ void MouseDialogCommand(AuxContext& ctx) {
     if (program.execView(d) != tui::cmCancel) program.mouseReverse = d->reverseButtons();
 }
 
-void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context) {
+tui::View* MakeHelpWindow(tui::Program& program, const std::string& helpFile,
+                          std::uint16_t context) {
     zor::HelpFile file;
     if (!zor::HelpFile::Load(helpFile, file)) {
         tui::MessageBox("Die Hilfedatei kann nicht geöffnet werden."_cp,
                         tui::mfError | tui::mfOKButton);
-        return;
+        return nullptr;
     }
     tui::Point room = program.deskTop ? program.deskTop->size : program.size;
     Rect r(0, 0, std::min(room.x, 78), std::min(room.y, 20));
+    return new tui::HelpWindow(r, std::move(file), context);
+}
+
+void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context) {
     auto* w =
-        program.buildView<tui::HelpWindow>([&] { return new tui::HelpWindow(r, file, context); });
+        program.buildView<tui::View>([&] { return MakeHelpWindow(program, helpFile, context); });
     if (!w) return;
     RunAndDelete(program, w);
 }

@@ -30,7 +30,7 @@ inline constexpr int kReplaceHistory = 11;
 // What the commands need of the shell.
 struct AuxContext {
     tui::Program& program;
-    int& windowCounter; // WindowCounter
+    std::int16_t& windowCounter; // WindowCounter
     // FileBesideProgram: the path of a file in the program's directory.
     std::function<std::string(std::string_view)> fileBesideProgram;
 };
@@ -107,5 +107,10 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
 
 // Installs the editor's dialog hook and the viewer's error report.
 void InstallAuxHooks();
+
+// The help window of a help file for a context; null (after the error box) when the file
+// cannot be read.
+tui::View* MakeHelpWindow(tui::Program& program, const std::string& helpFile,
+                          std::uint16_t context);
 
 } // namespace zor::app

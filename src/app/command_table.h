@@ -38,6 +38,11 @@ class CommandTable {
 // The application shell's own handlers: About, Clear desktop, Tile, Cascade.
 void RegisterShellCommands(CommandTable& table);
 
+// The viewer, editor, documentation, directory, shell, colour and mouse commands.
+void RegisterAuxCommands(CommandTable& table);
+// The editor's dialog hook, the viewer's error report and the help window.
+void InstallAuxHooks(FitApplication& app);
+
 // Calls every subsystem's registration (registrations.cpp lists them).
 void RegisterAllCommands(CommandTable& table);
 

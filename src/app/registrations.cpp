@@ -5,6 +5,7 @@ namespace zor {
 
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
+    RegisterAuxCommands(table);
 }
 
 } // namespace zor

@@ -32,7 +32,8 @@ std::string Words(const tui::HeadlessBackend& b) {
     std::string all;
     for (int y = 0; y < b.screen().height(); ++y)
         all += b.row(y) + " ";
-    for (std::string_view f : {"│", "░", "▒", "▓", "█", "▄", "▀", "┌", "┐", "└", "┘", "─"})
+    for (std::string_view f :
+         {"│", "░", "▒", "▓", "█", "▄", "▀", "┌", "┐", "└", "┘", "─", "║", "═", "╔", "╗", "╚", "╝"})
         for (std::size_t k; (k = all.find(f)) != std::string::npos;)
             all.replace(k, f.size(), " ");
     std::string out;
@@ -63,7 +64,7 @@ class AuxCommands : public ::testing::Test {
     std::vector<tui::View*> windows(TestProgram& p) { return p.deskTop->windows(); }
     std::string dir_, oldCwd_;
     tui::HeadlessBackend backend{80, 25};
-    int windowCounter = 0;
+    std::int16_t windowCounter = 0;
 };
 
 TEST(ReplacePrompt, MovesDownOnlyWhenThatClearsTheOccurrence) {

@@ -138,8 +138,8 @@ void HelpViewer::handleEvent(Event& event) {
     Scroller::handleEvent(event);
 }
 
-HelpWindow::HelpWindow(const Rect& bounds, const zor::HelpFile& file, std::uint16_t context)
-    : Window(bounds, "Help", wnNoNumber) {
+HelpWindow::HelpWindow(const Rect& bounds, zor::HelpFile file, std::uint16_t context)
+    : Window(bounds, "Help", wnNoNumber), file_(std::move(file)) {
     options |= ofCentered;
     auto* v = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
     v->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
@@ -147,7 +147,7 @@ HelpWindow::HelpWindow(const Rect& bounds, const zor::HelpFile& file, std::uint1
     auto* h = new ScrollBar(Rect(2, size.y - 1, size.x - 2, size.y));
     h->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
     insert(h);
-    viewer = new HelpViewer(interior(), h, v, file, context);
+    viewer = new HelpViewer(interior(), h, v, file_, context);
     insert(viewer);
 }
 

@@ -40,13 +40,15 @@ class HelpViewer : public Scroller {
 
 class HelpWindow : public Window {
   public:
-    // The window keeps a reference to the file, which must outlive it.
-    HelpWindow(const Rect& bounds, const zor::HelpFile& file, std::uint16_t context);
+    HelpWindow(const Rect& bounds, zor::HelpFile file, std::uint16_t context);
 
     void handleEvent(Event& event) override;
     Palette getPalette() const override;
 
     HelpViewer* viewer = nullptr;
+
+  private:
+    zor::HelpFile file_;
 };
 
 } // namespace zor::tui
