@@ -24,6 +24,7 @@ using tui::Rect;
 
 FindDialog::FindDialog() : tui::Dialog(Rect(0, 0, 38, 12), "Find") {
     options |= tui::ofCentered;
+    helpCtx = hcEditor; // the editor's topic lists the search keys
     findText = new tui::InputLine(Rect(3, 3, 32, 4), 80);
     insert(findText);
     insert(new tui::Label(Rect(2, 2, 15, 3), "~T~ext to find", findText));
@@ -37,6 +38,7 @@ FindDialog::FindDialog() : tui::Dialog(Rect(0, 0, 38, 12), "Find") {
 
 ReplaceDialog::ReplaceDialog() : tui::Dialog(Rect(0, 0, 40, 16), "Replace") {
     options |= tui::ofCentered;
+    helpCtx = hcEditor;
     findText = new tui::InputLine(Rect(3, 3, 34, 4), 80);
     insert(findText);
     insert(new tui::Label(Rect(2, 2, 15, 3), "~T~ext to find", findText));
@@ -148,10 +150,11 @@ Command EditorMessage(int code, void* info) {
                           mfInformation | mfYesNoCancel);
     case edSaveUntitled:
         return MessageBox("Save untitled file?", mfInformation | mfYesNoCancel);
-    case edSaveAs:
-        return RunDialogWithData(
-            new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, kSaveAsHistory),
-            static_cast<std::string*>(info));
+    case edSaveAs: {
+        auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, kSaveAsHistory);
+        d->helpCtx = hcFileName;
+        return RunDialogWithData(d, static_cast<std::string*>(info));
+    }
     case edFind:
         return RunDialogWithData(BuildFindDialog(), static_cast<FindDialogData*>(info));
     case edSearchFailed:

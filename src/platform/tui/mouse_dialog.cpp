@@ -46,6 +46,20 @@ void MouseDialog::setReverseButtons(bool on) {
 
 void MouseDialog::handleEvent(Event& event) {
     Dialog::handleEvent(event);
+    // The speed bar takes the arrows while it has the focus.
+    if (event.what == evKeyDown && current == speed) {
+        int v = speed->value;
+        switch (event.keyDown.keyCode) {
+        case kbLeft: --v; break;
+        case kbRight: ++v; break;
+        case kbHome: v = speed->minVal; break;
+        case kbEnd: v = speed->maxVal; break;
+        default: return;
+        }
+        speed->setValue(std::clamp(v, speed->minVal, speed->maxVal));
+        clearEvent(event);
+        return;
+    }
     if (event.what == evBroadcast && event.message.command == cmScrollBarChanged &&
         event.message.infoPtr == speed)
         program_.doubleClickMs = DoubleClickMsForSpeed(speed->value);

@@ -431,6 +431,9 @@ TEST_F(Components, MouseSpeedTakesEffectAndCancelRestoresIt) {
     auto* d = new MouseDialog(program);
     d->setReverseButtons(true);
     int speed = d->speed->value;
+    backend.pushKey(kbRight);
+    backend.pushKey(kbRight);
+    backend.pushCall([&] { EXPECT_EQ(program.doubleClickMs, DoubleClickMsForSpeed(speed + 2)); });
     backend.pushCall([&] { d->speed->setValue(speed + 3); });
     backend.pushCall([&] { EXPECT_EQ(program.doubleClickMs, DoubleClickMsForSpeed(speed + 3)); });
     backend.pushKey(kbEsc);
