@@ -287,6 +287,25 @@ TEST_F(AuxCommands, MouseDialogStoresTheReverseFlagOnOK) {
     EXPECT_TRUE(program.mouseReverse);
 }
 
+TEST_F(AuxCommands, ShellSuspendsRunsComspecAndResumes) {
+    TestProgram program(backend);
+    AuxContext ctx{program, windowCounter, nullptr};
+    std::string script = dir_ + "/shell.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << dir_ << "/ran'\n";
+    ::chmod(script.c_str(), 0755);
+    const char* old = std::getenv("COMSPEC");
+    std::string saved = old ? old : "";
+    ::setenv("COMSPEC", script.c_str(), 1);
+    ShellToDos(ctx);
+    old ? ::setenv("COMSPEC", saved.c_str(), 1) : ::unsetenv("COMSPEC");
+    EXPECT_EQ(backend.suspends, 1);
+    EXPECT_EQ(backend.resumes, 1);
+    std::ifstream ran(dir_ + "/ran");
+    std::string args;
+    ran >> args;
+    EXPECT_EQ(args, "0") << "the shell runs without arguments";
+}
+
 TEST_F(AuxCommands, HelpShowsTheContextAndFollowsAReference) {
     TestProgram program(backend);
     // Context 20 ("Close") refers to the editor topic.
