@@ -261,7 +261,7 @@ void Scroller::handleEvent(Event& event) {
         d.x = limit.x;
         break;
     case kbCtrlPgUp:
-        d = {0, 0};
+        d.y = 0;
         break;
     case kbCtrlPgDn:
         d.y = limit.y;
