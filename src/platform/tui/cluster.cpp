@@ -70,7 +70,7 @@ void Cluster::drawBox(const char* icon, unsigned char marker) {
         }
         writeLine(0, y, size.x, 1, b);
     }
-    setCursor(column(sel) + 2, row(sel));
+    cursor = {column(sel) + 2, row(sel)};
 }
 
 void Cluster::select(int item) {

@@ -71,7 +71,7 @@ void ListViewer::draw() {
                     color = selectColor;
                 b.moveChar(x, ' ', color, cw - (numCols > 1 ? 1 : 0));
                 b.moveStr(x + 1, getText(item, cw - 2), color);
-                if (active && item == focused) setCursor(x + 1, y);
+                if (active && item == focused) cursor = {x + 1, y};
             }
             if (numCols > 1 && c < numCols - 1) b.moveChar(x + cw - 1, kDivider, divider, 1);
         }
