@@ -104,7 +104,7 @@ void Cluster::handleEvent(Event& event) {
     }
     if (event.what != evKeyDown) return;
     bool focused = (state & sfSelected) && owner && owner->phase == Phase::Focused;
-    if (focused) {
+    if (focused && itemCount() > 0) {
         int n = itemCount();
         int to = -1;
         switch (event.keyDown.keyCode) {

@@ -36,6 +36,7 @@ void ListViewer::setRange(int count) {
 
 void ListViewer::focusItem(int item) {
     focused = range > 0 ? std::clamp(item, 0, range - 1) : 0;
+    if (size.y <= 0) return;
     if (focused < topItem)
         topItem = numCols == 1 ? focused : focused - focused % size.y;
     else if (focused >= topItem + perPage())
@@ -85,6 +86,7 @@ void ListViewer::setState(std::uint16_t flag, bool enable) {
 }
 
 int ListViewer::itemAt(Point global) const {
+    if (size.y <= 0 || size.x <= 0) return range;
     Point p = makeLocal(global);
     int col = std::clamp(p.x / std::max(colWidth(), 1), 0, numCols - 1);
     int row = std::clamp(p.y, 0, size.y - 1);
