@@ -15,6 +15,7 @@ HeadlessBackend::HeadlessBackend(int width, int height, ColorMode mode)
 
 bool HeadlessBackend::waitEvent(Event& event, int timeoutMs) {
     ++waits;
+    lastTimeout = timeoutMs;
     while (true) {
         if (script_.empty()) throw ScriptEnded();
         Step step = std::move(script_.front());

@@ -98,7 +98,8 @@ class HeadlessBackend : public Backend {
     int shows = 0;
     int suspends = 0;
     int resumes = 0;
-    int waits = 0; // calls of waitEvent, timeouts included
+    int waits = 0;       // calls of waitEvent, timeouts included
+    int lastTimeout = 0; // the timeout of the last call
 
   private:
     struct Step {
