@@ -15,6 +15,7 @@ HeadlessBackend::HeadlessBackend(int width, int height, ColorMode mode)
 
 bool HeadlessBackend::waitEvent(Event& event, int timeoutMs) {
     ++waits;
+    lastTimeout = timeoutMs;
     while (true) {
         if (script_.empty()) throw ScriptEnded();
         Step step = std::move(script_.front());
@@ -28,8 +29,9 @@ bool HeadlessBackend::waitEvent(Event& event, int timeoutMs) {
             now_ += static_cast<std::uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
             return false;
         case Step::Call:
+            // Then a timeout, so that what the call changed is on the screen for the next.
             step.call();
-            break;
+            return false;
         case Step::Resize:
             width_ = step.w;
             height_ = step.h;

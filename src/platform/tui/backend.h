@@ -73,7 +73,8 @@ class HeadlessBackend : public Backend {
                    bool doubleClick = false);
     void pushClick(Point where, std::uint8_t buttons = mbLeftButton); // down and up
     void pushIdle(int count = 1);                                     // timeouts
-    void pushCall(std::function<void()> call); // runs when reached (screen is up to date)
+    // Runs when reached (the screen is up to date), then counts as a timeout.
+    void pushCall(std::function<void()> call);
     void pushResize(int width, int height);
     // Advances the clocks by ms when reached.
     void pushAdvance(std::uint64_t ms);
@@ -97,7 +98,8 @@ class HeadlessBackend : public Backend {
     int shows = 0;
     int suspends = 0;
     int resumes = 0;
-    int waits = 0; // calls of waitEvent, timeouts included
+    int waits = 0;       // calls of waitEvent, timeouts included
+    int lastTimeout = 0; // the timeout of the last call
 
   private:
     struct Step {

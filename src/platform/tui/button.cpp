@@ -60,7 +60,6 @@ void Button::drawState(bool down) {
         if (!down) s.moveChar(1, kShadowBelow, shadow, size.x - 1);
         writeLine(0, 1, size.x, 1, s);
     }
-    if (state & sfSelected) setCursor(at + 1 > shift ? at : shift, 0);
 }
 
 void Button::press() {

@@ -1,6 +1,7 @@
 #include "dialog_fixture.h"
 #include "platform/tui/button.h"
 #include "platform/tui/cluster.h"
+#include "platform/tui/list_viewer.h"
 
 namespace zor::tui::test {
 namespace {
@@ -127,6 +128,27 @@ TEST_F(ClusterTest, SeveralColumnsWhenItemsExceedTheRows) {
     keys({kbLeft});
     check([&] { EXPECT_EQ(wide->value, 1U); });
     finish();
+}
+
+} // namespace
+} // namespace zor::tui::test
+
+namespace zor::tui::test {
+namespace {
+
+// Degenerate sizes must not trap: no items, no rows.
+TEST_F(DialogFixture, EmptyClusterAndFlatListTakeKeysSafely) {
+    Dialog d(Rect(0, 0, 40, 10), "Leer");
+    auto* radio = new RadioButtons(Rect(2, 2, 20, 4), {});
+    d.insert(radio);
+    auto* list = new StringListViewer(Rect(2, 5, 20, 5), 2, nullptr);
+    d.insert(list);
+    list->setList({"a", "b"});
+    keys({kbDown, kbLeft, kbSpace, kbTab, kbDown, kbRight, kbEnd});
+    click(list);
+    keys({kbEsc});
+    EXPECT_EQ(run(&d), cmCancel);
+    EXPECT_EQ(radio->value, 0U);
 }
 
 } // namespace
