@@ -159,8 +159,9 @@ TEST_F(AppTest, DisabledEntriesAreGreyAndDoNothing) {
     check([&] {
         Point p = term.find("Daten lesen");
         EXPECT_EQ(term.attr(p.x, p.y), 0x28) << "selected and disabled";
+        // Viewing files has its handler: a normal entry.
         Point q = term.find("Datei ansehen");
-        EXPECT_EQ(term.attr(q.x + 1, q.y), 0x78);
+        EXPECT_EQ(term.attr(q.x + 1, q.y), 0x70);
     });
     term.pushKey(kbEsc);
     term.pushKey(kbEsc);
