@@ -236,6 +236,34 @@ TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
     program.deskTop->destroy(w);
 }
 
+TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
+    TestProgram program(backend);
+    std::string path = dir_ + "/maus.txt";
+    std::ofstream(path) << "eins zwei drei\nvier fuenf";
+    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    program.deskTop->insert(w);
+    Point origin = w->editor->makeGlobal({0, 0});
+    backend.pushMouse(evMouseDown, origin + Point{5, 0});
+    backend.pushMouse(evMouseMove, origin + Point{2, 1});
+    backend.pushMouse(evMouseUp, origin + Point{2, 1});
+    backend.pushCall([&] {
+        EXPECT_EQ(w->editor->core.selectionStart(), (zor::TextPos{0, 5}));
+        EXPECT_EQ(w->editor->core.selectionEnd(), (zor::TextPos{1, 2}));
+    });
+    backend.pushMouse(evMouseDown, origin + Point{11, 0}, mbLeftButton, true);
+    backend.pushMouse(evMouseUp, origin + Point{11, 0});
+    backend.pushCall([&] {
+        EXPECT_EQ(w->editor->core.buffer.text(w->editor->core.selectionStart(),
+                                              w->editor->core.selectionEnd()),
+                  "drei");
+        w->endModal(cmCancel);
+    });
+    backend.pushIdle();
+    program.deskTop->execView(w);
+    EXPECT_LE(backend.pending(), 1u) << "the checks ran";
+    program.deskTop->destroy(w);
+}
+
 TEST_F(Components, FindAndReplaceGoThroughTheHook) {
     TestProgram program(backend);
     std::string path = dir_ + "/suche.txt";
