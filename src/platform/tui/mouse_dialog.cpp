@@ -50,11 +50,20 @@ void MouseDialog::handleEvent(Event& event) {
     if (event.what == evKeyDown && current == speed) {
         int v = speed->value;
         switch (event.keyDown.keyCode) {
-        case kbLeft: --v; break;
-        case kbRight: ++v; break;
-        case kbHome: v = speed->minVal; break;
-        case kbEnd: v = speed->maxVal; break;
-        default: return;
+        case kbLeft:
+            --v;
+            break;
+        case kbRight:
+            ++v;
+            break;
+        case kbHome:
+            v = speed->minVal;
+            break;
+        case kbEnd:
+            v = speed->maxVal;
+            break;
+        default:
+            return;
         }
         speed->setValue(std::clamp(v, speed->minVal, speed->maxVal));
         clearEvent(event);

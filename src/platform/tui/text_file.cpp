@@ -61,7 +61,9 @@ std::string FileNameForDisplay(const std::string& path) {
     return IsValidUtf8(path) ? Utf8ToCp437(path) : path;
 }
 
-std::string FileNameFromInput(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+std::string FileNameFromInput(const std::string& cp437) {
+    return Cp437ToUtf8(cp437);
+}
 
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     struct stat st {};

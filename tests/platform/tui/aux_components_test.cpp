@@ -242,7 +242,8 @@ TEST_F(Components, TenMegabyteFileOpensAndScrollsQuickly) {
     {
         std::ofstream out(path, std::ios::binary);
         std::string line = "  1.2345   6.7890  12.5  Messreihe mit einem l\xc3\xa4ngeren Text\n";
-        for (std::size_t n = 0; n < 10u * 1024 * 1024; n += line.size()) out << line;
+        for (std::size_t n = 0; n < 10u * 1024 * 1024; n += line.size())
+            out << line;
     }
     TestProgram program(backend);
     auto t0 = std::chrono::steady_clock::now();
@@ -259,9 +260,9 @@ TEST_F(Components, TenMegabyteFileOpensAndScrollsQuickly) {
     auto* v = new FileWindow(program.deskTop->getExtent(), path, 1);
     program.deskTop->insert(v);
     program.flushScreen();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - t0)
-                  .count();
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
     EXPECT_GT(w->editor->core.cursor.line, 100000u);
     EXPECT_LT(ms, 5000) << "opening, 200 pages and the end of a 10 MB file";
     w->editor->core.buffer.modified = false;
