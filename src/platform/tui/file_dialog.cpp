@@ -58,7 +58,7 @@ void FileList::selectItem(int item) {
     ListViewer::selectItem(item);
     if (item < 0 || item >= static_cast<int>(dialog_.entries_.size())) return;
     dialog_.fileNameLine->setText(Shown(dialog_.entries_[static_cast<std::size_t>(item)]));
-    Message(&dialog_, evCommand, cmDefault, this);
+    Message(&dialog_, evBroadcast, cmDefault, this);
 }
 
 FileInfoPane::FileInfoPane(const Rect& bounds, FileDialog& dialog)

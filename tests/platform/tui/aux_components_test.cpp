@@ -430,6 +430,34 @@ TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
     EXPECT_EQ(d->fileName(), zor::CurrentDirectory() + "/readme");
     delete d;
 
+    // A double click on a directory enters it, one on a file takes it; the info line
+    // names the focused entry.
+    d = new FileDialog("*.zor", "Dateiname", "~N~ame", fdOpenButton, 100);
+    backend.pushCall([&] {
+        Point p = backend.find("unter/");
+        ASSERT_NE(p, (Point{-1, -1}));
+        backend.pushMouse(evMouseDown, p, mbLeftButton);
+        backend.pushMouse(evMouseUp, p);
+        backend.pushCall([&] {
+            EXPECT_NE(backend.find("unter/").y, -1);
+            EXPECT_NE(d->infoPane->entryLine().find("Directory"), std::string::npos);
+        });
+        backend.pushMouse(evMouseDown, p, mbLeftButton, true);
+        backend.pushMouse(evMouseUp, p);
+        backend.pushCall([&] {
+            EXPECT_EQ(d->directory(), zor::CurrentDirectory() + "/unter") << backend.dump();
+            Point f = backend.find("daten.zor");
+            ASSERT_NE(f, (Point{-1, -1})) << backend.dump();
+            backend.pushMouse(evMouseDown, f, mbLeftButton);
+            backend.pushMouse(evMouseUp, f);
+            backend.pushMouse(evMouseDown, f, mbLeftButton, true);
+            backend.pushMouse(evMouseUp, f);
+        });
+    });
+    EXPECT_EQ(program.execView(d), cmFileOpen);
+    EXPECT_EQ(d->fileName(), zor::CurrentDirectory() + "/unter/daten.zor");
+    delete d;
+
     // Escape cancels.
     d = new FileDialog("*.*", "Dateiname", "~N~ame", fdOpenButton, 100);
     backend.pushKey(kbEsc);
