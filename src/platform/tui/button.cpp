@@ -92,6 +92,9 @@ void Button::handleEvent(Event& event) {
             clearEvent(event);
             return;
         }
+        // A click takes the focus first; a control that refuses to let go stops it.
+        View::handleEvent(event);
+        if (event.what == evNothing) return;
         // Show the press while the button is held over it; a release outside cancels.
         bool inside = true;
         down_ = true;
