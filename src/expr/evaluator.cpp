@@ -1,6 +1,9 @@
 #include "expr/evaluator.h"
 
+#include "expr/compiled_expression.h"
 #include "expr/rewriter.h"
+
+#include <cstring>
 
 namespace zor {
 
@@ -12,29 +15,6 @@ VariableArray VariableValues = [] {
 
 void ClearVariables(VariableArray& variables) {
     variables.fill(NoValue());
-}
-
-EvalError detail::ApplyOperatorValues(char op, Real left, Real right, Real& result) {
-    if (left == NoValue() || right == NoValue()) return 58;
-    EvalError error = 0;
-    switch (op) {
-    case '^':
-        result = Power(left, right, error);
-        break;
-    case '*':
-        result = CheckedMultiply(left, right, error);
-        break;
-    case '/':
-        result = CheckedDivide(left, right, error);
-        break;
-    case '+':
-        result = left + right;
-        break;
-    default:
-        result = left - right;
-        break;
-    }
-    return error;
 }
 
 namespace {
@@ -64,11 +44,60 @@ detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
 
 } // namespace
 
-Real EvaluateExpression(std::string_view text, const VariableArray& variables, EvalError& error) {
+Real EvaluateByRewriting(std::string_view text, const VariableArray& variables, EvalError& error) {
     plainDomain.variables = &variables;
     Real result = 0;
     error = plainRewriter.run(text, result);
     return error != 0 ? 0 : result;
+}
+
+namespace {
+
+// The compiled forms of the texts evaluated last. A fit cycles through the function value and
+// its terms, so the entry after the last hit is tried first.
+struct CacheEntry {
+    char text[WorkingTextCapacity];
+    int length = -1;
+    CompiledExpression compiled;
+};
+constexpr int CacheSize = 32;
+CacheEntry cache[CacheSize];
+int lastHit = 0;
+int nextVictim = 0;
+
+bool Holds(const CacheEntry& entry, std::string_view text) {
+    return entry.length == int(text.size()) &&
+           std::memcmp(entry.text, text.data(), text.size()) == 0;
+}
+
+CompiledExpression& CompiledFor(std::string_view text) {
+    const int following = (lastHit + 1) % CacheSize;
+    if (Holds(cache[following], text)) {
+        lastHit = following;
+        return cache[following].compiled;
+    }
+    for (int i = 0; i < CacheSize; ++i) {
+        const int k = (lastHit + i) % CacheSize;
+        if (Holds(cache[k], text)) {
+            lastHit = k;
+            return cache[k].compiled;
+        }
+    }
+    CacheEntry& entry = cache[nextVictim];
+    lastHit = nextVictim;
+    nextVictim = (nextVictim + 1) % CacheSize;
+    std::memcpy(entry.text, text.data(), text.size());
+    entry.length = int(text.size());
+    entry.compiled.compile(text);
+    return entry.compiled;
+}
+
+} // namespace
+
+Real EvaluateExpression(std::string_view text, const VariableArray& variables, EvalError& error) {
+    if (text.size() > std::size_t(WorkingTextCapacity))
+        return EvaluateByRewriting(text, variables, error);
+    return CompiledFor(text).evaluate(variables, error);
 }
 
 Real EvaluateExpression(std::string_view text, EvalError& error) {

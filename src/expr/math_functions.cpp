@@ -44,17 +44,12 @@ Real Power(Real x, Real y, EvalError& error) {
     return Fail(error, 4);
 }
 
-Real CheckedMultiply(Real x, Real y, EvalError& error) {
-    error = 0;
-    if (x == 0 || y == 0) return 0;
+Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {
     if (OutsideLogLimit(std::log(std::fabs(x)) + std::log(std::fabs(y)))) return Fail(error, 12);
     return x * y;
 }
 
-Real CheckedDivide(Real x, Real y, EvalError& error) {
-    error = 0;
-    if (y == 0) return Fail(error, 13);
-    if (x == 0) return 0;
+Real detail::DivideByLogarithms(Real x, Real y, EvalError& error) {
     if (OutsideLogLimit(std::log(std::fabs(x)) - std::log(std::fabs(y)))) return Fail(error, 14);
     return x / y;
 }

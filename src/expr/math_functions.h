@@ -35,11 +35,53 @@ inline constexpr Real LogLimit = 11000;
 // x^y, also behind SQR and SQRT. Codes 1 to 4.
 Real Power(Real x, Real y, EvalError& error);
 
+namespace detail {
+// The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,
+// denormals, infinities and NaNs, which take the logarithm rule.
+inline constexpr int NoExponent = 1 << 20;
+inline int BinaryExponent(Real x) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &x, 10);
+    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    if (biased == 0 || biased == 0x7FFF) return NoExponent;
+    return biased - 16383;
+}
+// Products and quotients whose binary exponent keeps the logarithm more than a unit inside
+// ±LogLimit (15868 * ln 2 = 10998.9) are decided without logarithms; every decision equals the
+// logarithm rule's.
+inline constexpr int SafeExponent = 15866;
+// The logarithm rule itself, for operands near the bound or not normal; error is 0 on entry.
+Real MultiplyByLogarithms(Real x, Real y, EvalError& error);
+Real DivideByLogarithms(Real x, Real y, EvalError& error);
+} // namespace detail
+
 // x*y with the range check ln|x| + ln|y| within ±LogLimit; a zero operand gives 0. Code 12.
-Real CheckedMultiply(Real x, Real y, EvalError& error);
+inline Real CheckedMultiply(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (x == 0 || y == 0) return 0;
+    // |x*y| lies in [2^(ex+ey), 2^(ex+ey+2)).
+    const int ex = detail::BinaryExponent(x), ey = detail::BinaryExponent(y);
+    if (ex != detail::NoExponent && ey != detail::NoExponent &&
+        ex + ey >= -detail::SafeExponent - 2 && ex + ey <= detail::SafeExponent)
+        return x * y;
+    return detail::MultiplyByLogarithms(x, y, error);
+}
 
 // x/y: y = 0 gives code 13; x = 0 gives 0; ln|x| - ln|y| beyond ±LogLimit gives code 14.
-Real CheckedDivide(Real x, Real y, EvalError& error);
+inline Real CheckedDivide(Real x, Real y, EvalError& error) {
+    error = 0;
+    if (y == 0) {
+        error = 13;
+        return 0;
+    }
+    if (x == 0) return 0;
+    // |x/y| lies in (2^(ex-ey-1), 2^(ex-ey+1)).
+    const int ex = detail::BinaryExponent(x), ey = detail::BinaryExponent(y);
+    if (ex != detail::NoExponent && ey != detail::NoExponent && ex - ey >= -detail::SafeExponent &&
+        ex - ey <= detail::SafeExponent)
+        return x / y;
+    return detail::DivideByLogarithms(x, y, error);
+}
 
 // The 21 functions, in the order their names are compared.
 enum class Function : unsigned char {

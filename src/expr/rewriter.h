@@ -24,7 +24,28 @@
 namespace zor::detail {
 
 // An operator on two values: 58 when either is NoValue, then the checks of ^ * /.
-EvalError ApplyOperatorValues(char op, Real left, Real right, Real& result);
+inline EvalError ApplyOperatorValues(char op, Real left, Real right, Real& result) {
+    if (left == NoValue() || right == NoValue()) return 58;
+    EvalError error = 0;
+    switch (op) {
+    case '^':
+        result = Power(left, right, error);
+        break;
+    case '*':
+        result = CheckedMultiply(left, right, error);
+        break;
+    case '/':
+        result = CheckedDivide(left, right, error);
+        break;
+    case '+':
+        result = left + right;
+        break;
+    default:
+        result = left - right;
+        break;
+    }
+    return error;
+}
 
 // A fixed text buffer rewritten in place; it never allocates.
 class WorkText {
@@ -175,6 +196,7 @@ template <class Domain> class Rewriter {
             if (digit > 0 && text_[digit - 1] == '-' &&
                 (digit == 1 || IsOperator(text_[digit - 2]) || text_[digit - 2] == '('))
                 start = digit - 1;
+            if (zCount_ + 1 > StoreSlots) return 54; // counted before the number is read
             const std::string_view rest = text_.view(start, text_.size());
             NumberConversion number = ConvertNumber(rest);
             int length = int(rest.size());
@@ -289,10 +311,12 @@ template <class Domain> class Rewriter {
                 int rightEnd = p + 1;
                 while (rightEnd < segment.size() && !IsOperator(segment[rightEnd]))
                     ++rightEnd;
-                if (++mCount_ > StoreSlots) return 50;
+                if (mCount_ + 1 > StoreSlots) return 50;
+                // The slot is counted once its value exists, so an M reference in the text
+                // never reads the slot being computed.
                 Value value{};
                 if (EvalError e = applyOperator(segment, leftStart, rightEnd, p, value)) return e;
-                m_[mCount_ - 1] = value;
+                m_[mCount_++] = value;
                 segment.replace(leftStart, rightEnd - leftStart, Reference('M', mCount_).view());
                 result = value;
                 applied = true;

@@ -51,6 +51,7 @@ std::string Repeat(const std::string& s, int n) {
 // Built once, kept alive for the parameter table.
 const std::string literals21 = "1" + Repeat("+1", 20);
 const std::string literals20 = "1" + Repeat("+1", 19);
+const std::string unreadable21 = Repeat("1+", 20) + "1E5000"; // the count comes first
 const std::string nested20 = Repeat("(", 20) + "X1" + Repeat(")", 20);
 const std::string nested19 = Repeat("(", 19) + "X1" + Repeat(")", 19);
 const std::string operators21 = "X1" + Repeat("+X1", 21);
@@ -107,6 +108,7 @@ const Case errors[] = {
     {"(X1", 1, none, none, 0, 61},
     {"X1)", 1, none, none, 0, 61},
     {literals21.c_str(), none, none, none, 0, 54},
+    {unreadable21.c_str(), none, none, none, 0, 54},
     {nested20.c_str(), 1, none, none, 0, 55},
     {operators21.c_str(), 1, none, none, 0, 50},
     {"X1X2", 1, 2, none, 0, 50},
@@ -130,6 +132,7 @@ const Case errors[] = {
     {"Z5", none, none, none, 0, 59},
     {"R1*2", none, none, none, 0, 58},
     {"M3+1", none, none, none, 0, 58},
+    {"M1+1", none, none, none, 0, 58}, // not the slot its own sum goes to
     {"X0*1", none, none, none, 0, 58},
     {"X99999*1", none, none, none, 0, 63},
     {"Y1", none, none, none, 0, 59},

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace zor;
 
@@ -233,5 +235,56 @@ TEST(ApplyFunction, ComparesWholeNamesAndRefusesUnknownOnes) {
         EXPECT_FALSE(FindFunction(name, f)) << name;
         EXPECT_EQ(ApplyFunction(std::string_view(name), 1, error), 0) << name;
         EXPECT_EQ(error, UnknownFunctionError) << name;
+    }
+}
+
+// The logarithm rule as written, to check the shortcut that skips the logarithms.
+namespace {
+EvalError MultiplyByLogRule(Real x, Real y) {
+    if (x == 0 || y == 0) return 0;
+    const Real s = std::log(std::fabs(x)) + std::log(std::fabs(y));
+    return s > 11000 || s < -11000 ? 12 : 0;
+}
+EvalError DivideByLogRule(Real x, Real y) {
+    if (y == 0) return 13;
+    if (x == 0) return 0;
+    const Real d = std::log(std::fabs(x)) - std::log(std::fabs(y));
+    return d > 11000 || d < -11000 ? 14 : 0;
+}
+} // namespace
+
+TEST(CheckedMultiplyAndDivide, DecideAsTheLogarithmRuleEverywhere) {
+    std::vector<Real> values = {0,
+                                -0.0L,
+                                1,
+                                -1,
+                                std::numeric_limits<Real>::infinity(),
+                                -std::numeric_limits<Real>::infinity(),
+                                std::numeric_limits<Real>::quiet_NaN(),
+                                std::numeric_limits<Real>::denorm_min(),
+                                std::numeric_limits<Real>::min(),
+                                std::numeric_limits<Real>::max()};
+    // Exponents around every boundary the shortcut and the rule draw, with varied mantissas.
+    for (int e = -16400; e <= 16400; e += 1) {
+        const bool near = std::abs(std::abs(e) - 7934) < 40 || std::abs(std::abs(e) - 15868) < 40 ||
+                          std::abs(e) > 16300 || e % 997 == 0;
+        if (!near) continue;
+        for (Real m : {1.0L, 1.4142135623730950488L, 1.999999999L})
+            values.push_back(std::ldexp(e % 2 ? m : -m, e));
+    }
+    for (Real x : values) {
+        for (Real y : values) {
+            EvalError error = 0;
+            const Real product = CheckedMultiply(x, y, error);
+            ASSERT_EQ(error, MultiplyByLogRule(x, y)) << double(x) << " * " << double(y);
+            if (error == 0 && !std::isnan(product)) {
+                ASSERT_EQ(product, x == 0 || y == 0 ? 0 : x * y);
+            }
+            const Real quotient = CheckedDivide(x, y, error);
+            ASSERT_EQ(error, DivideByLogRule(x, y)) << double(x) << " / " << double(y);
+            if (error == 0 && !std::isnan(quotient)) {
+                ASSERT_EQ(quotient, x == 0 ? 0 : x / y);
+            }
+        }
     }
 }

@@ -60,7 +60,6 @@ void Button::drawState(bool down) {
         if (!down) s.moveChar(1, kShadowBelow, shadow, size.x - 1);
         writeLine(0, 1, size.x, 1, s);
     }
-    if (state & sfSelected) setCursor(at + 1 > shift ? at : shift, 0);
 }
 
 void Button::press() {
@@ -93,6 +92,9 @@ void Button::handleEvent(Event& event) {
             clearEvent(event);
             return;
         }
+        // A click takes the focus first; a control that refuses to let go stops it.
+        View::handleEvent(event);
+        if (event.what == evNothing) return;
         // Show the press while the button is held over it; a release outside cancels.
         bool inside = true;
         down_ = true;

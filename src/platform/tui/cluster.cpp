@@ -70,7 +70,7 @@ void Cluster::drawBox(const char* icon, unsigned char marker) {
         }
         writeLine(0, y, size.x, 1, b);
     }
-    setCursor(column(sel) + 2, row(sel));
+    cursor = {column(sel) + 2, row(sel)};
 }
 
 void Cluster::select(int item) {
@@ -104,7 +104,7 @@ void Cluster::handleEvent(Event& event) {
     }
     if (event.what != evKeyDown) return;
     bool focused = (state & sfSelected) && owner && owner->phase == Phase::Focused;
-    if (focused) {
+    if (focused && itemCount() > 0) {
         int n = itemCount();
         int to = -1;
         switch (event.keyDown.keyCode) {

@@ -15,7 +15,6 @@ class Cluster : public View {
   public:
     Cluster(const Rect& bounds, std::vector<std::string> items); // CP437 with ~x~
 
-    void draw() override;
     void handleEvent(Event& event) override;
     void setState(std::uint16_t flag, bool enable) override;
     Palette getPalette() const override;

@@ -94,13 +94,14 @@ bool History::open() {
     // What was typed so far is offered too, so the user can come back to it.
     record();
     auto entries = store->entries(historyId);
-    Rect r = link->getBounds();
-    r.a.x -= 1;
-    r.b.x = getBounds().b.x + 1;
-    r.a.y -= 1;
-    r.b.y += 7;
+    // Below the line when there is room for a few entries, above it otherwise.
+    Rect line = link->getBounds();
     Rect limit = owner->getExtent();
-    limit.grow(-1, -1);
+    Rect r(line.a.x - 1, line.b.y, getBounds().b.x + 1, line.b.y + 9);
+    if (limit.b.y - r.a.y < 5) {
+        r.b.y = line.a.y;
+        r.a.y = r.b.y - 9;
+    }
     r.intersect(limit);
     if (r.height() < 3 || r.width() < 4) return false;
     Program* app = program();

@@ -60,7 +60,7 @@ void InputLine::draw() {
     if (static_cast<int>(t.size()) - first > width && size.x > 1)
         b.moveChar(size.x - 1, kRightArrow, arrows, 1);
     writeLine(0, 0, size.x, size.y, b);
-    setCursor(1 + edit_.cursor() - first, 0);
+    cursor = {1 + edit_.cursor() - first, 0};
 }
 
 void InputLine::setState(std::uint16_t flag, bool enable) {

@@ -36,6 +36,7 @@ void ListViewer::setRange(int count) {
 
 void ListViewer::focusItem(int item) {
     focused = range > 0 ? std::clamp(item, 0, range - 1) : 0;
+    if (size.y <= 0) return;
     if (focused < topItem)
         topItem = numCols == 1 ? focused : focused - focused % size.y;
     else if (focused >= topItem + perPage())
@@ -71,7 +72,7 @@ void ListViewer::draw() {
                     color = selectColor;
                 b.moveChar(x, ' ', color, cw - (numCols > 1 ? 1 : 0));
                 b.moveStr(x + 1, getText(item, cw - 2), color);
-                if (active && item == focused) setCursor(x + 1, y);
+                if (active && item == focused) cursor = {x + 1, y};
             }
             if (numCols > 1 && c < numCols - 1) b.moveChar(x + cw - 1, kDivider, divider, 1);
         }
@@ -85,6 +86,7 @@ void ListViewer::setState(std::uint16_t flag, bool enable) {
 }
 
 int ListViewer::itemAt(Point global) const {
+    if (size.y <= 0 || size.x <= 0) return range;
     Point p = makeLocal(global);
     int col = std::clamp(p.x / std::max(colWidth(), 1), 0, numCols - 1);
     int row = std::clamp(p.y, 0, size.y - 1);
@@ -261,7 +263,7 @@ void Scroller::handleEvent(Event& event) {
         d.x = limit.x;
         break;
     case kbCtrlPgUp:
-        d = {0, 0};
+        d.y = 0;
         break;
     case kbCtrlPgDn:
         d.y = limit.y;

@@ -91,7 +91,7 @@ Dialog* MakeMessageBox(std::string_view text, std::uint16_t options, Point scree
 Command MessageBox(std::string_view text, std::uint16_t options) {
     Program* app = Program::application;
     if (!app) return cmCancel;
-    Point screen = app->size;
+    Point screen = app->deskTop ? app->deskTop->size : app->size;
     // Not through buildView: its out-of-memory report is itself a message box.
     Dialog* d = nullptr;
     try {

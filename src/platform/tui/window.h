@@ -66,6 +66,8 @@ class Dialog : public Window {
     Palette getPalette() const override;
     void handleEvent(Event& event) override;
     bool valid(Command command) override;
+    // Opens on the first control that is not a button; records histories on success.
+    Command execute() override; // dialog.cpp
 };
 
 } // namespace zor::tui

@@ -1,0 +1,170 @@
+// Nanoseconds per evaluation of a fixed set of expressions: ZOR (replayed recording), ZOR's
+// plain rewriting, muparser (double) and hand-written long double code; ratios at the end.
+#include "expr/compiled_expression.h"
+#include "expr/evaluator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef ZOR_HAVE_MUPARSER
+#include <muParser.h>
+#endif
+
+using namespace zor;
+
+namespace {
+
+struct Subject {
+    const char* name;
+    const char* zor;
+    const char* muparser;
+    Real (*hand)(Real x1, Real x2);
+    // The same computation as ZOR's rules prescribe (x^y as e^(y ln x)), without the checks.
+    Real (*sameMath)(Real x1, Real x2);
+};
+
+Real Pow(Real x, Real y) {
+    return std::exp(y * std::log(x));
+}
+
+const Subject subjects[] = {
+    {"constant", "2.5", "2.5", [](Real, Real) { return Real(2.5); },
+     [](Real, Real) { return Real(2.5); }},
+    {"power", "X1^3", "X1^3", [](Real x1, Real) { return std::pow(x1, Real(3)); },
+     [](Real x1, Real) { return Pow(x1, 3); }},
+    {"sin_times", "SIN(X1)*X2", "sin(X1)*X2", [](Real x1, Real x2) { return std::sin(x1) * x2; },
+     [](Real x1, Real x2) { return std::sin(x1) * x2; }},
+    {"ln", "LN(X2)", "ln(X2)", [](Real, Real x2) { return std::log(x2); },
+     [](Real, Real x2) { return std::log(x2); }},
+    {"polynomial", "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
+     "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
+     [](Real x, Real) {
+         return Real(1.5) + 2 * x + 3 * std::pow(x, Real(2)) + 4 * std::pow(x, Real(3)) +
+                5 * std::pow(x, Real(4)) + 6 * std::pow(x, Real(5)) + 7 * std::pow(x, Real(6)) +
+                8 * std::pow(x, Real(7));
+     },
+     [](Real x, Real) {
+         return Real(1.5) + 2 * x + 3 * Pow(x, 2) + 4 * Pow(x, 3) + 5 * Pow(x, 4) + 6 * Pow(x, 5) +
+                7 * Pow(x, 6) + 8 * Pow(x, 7);
+     }},
+};
+
+// Values cycled through so that nothing is folded at compile time.
+constexpr int ValueCount = 64;
+Real X1(int i) {
+    return Real(0.1) + Real(i) * Real(0.013);
+}
+Real X2(int i) {
+    return Real(1.5) + Real(i) * Real(0.07);
+}
+
+void Zor(benchmark::State& state, const Subject* s) {
+    const Text text = s->zor; // callers pass their texts, not C strings
+    VariableArray vars;
+    ClearVariables(vars);
+    int i = 0;
+    for (auto _ : state) {
+        vars[0] = X1(i);
+        vars[1] = X2(i);
+        i = (i + 1) % ValueCount;
+        EvalError error = 0;
+        benchmark::DoNotOptimize(EvaluateExpression(text, vars, error));
+        benchmark::DoNotOptimize(error);
+    }
+}
+
+void ZorRewriting(benchmark::State& state, const Subject* s) {
+    const Text text = s->zor;
+    VariableArray vars;
+    ClearVariables(vars);
+    int i = 0;
+    for (auto _ : state) {
+        vars[0] = X1(i);
+        vars[1] = X2(i);
+        i = (i + 1) % ValueCount;
+        EvalError error = 0;
+        benchmark::DoNotOptimize(EvaluateByRewriting(text, vars, error));
+        benchmark::DoNotOptimize(error);
+    }
+}
+
+void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
+    int i = 0;
+    for (auto _ : state) {
+        Real x1 = X1(i), x2 = X2(i);
+        benchmark::DoNotOptimize(x1);
+        benchmark::DoNotOptimize(x2);
+        i = (i + 1) % ValueCount;
+        benchmark::DoNotOptimize(f(x1, x2));
+    }
+}
+
+#ifdef ZOR_HAVE_MUPARSER
+void Muparser(benchmark::State& state, const Subject* s) {
+    mu::Parser parser;
+    double x1 = 0, x2 = 0;
+    parser.DefineVar("X1", &x1);
+    parser.DefineVar("X2", &x2);
+    parser.SetExpr(s->muparser);
+    int i = 0;
+    for (auto _ : state) {
+        x1 = double(X1(i));
+        x2 = double(X2(i));
+        i = (i + 1) % ValueCount;
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+#endif
+
+// Keeps ns per iteration of every run for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median, which comes after the single runs, is kept.
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            if (run.iterations > 0) nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const Subject& s : subjects) {
+        benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(), Zor, &s);
+        benchmark::RegisterBenchmark((std::string("rewriting/") + s.name).c_str(), ZorRewriting,
+                                     &s);
+        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), Hand, s.hand);
+        benchmark::RegisterBenchmark((std::string("samemath/") + s.name).c_str(), Hand, s.sameMath);
+#ifdef ZOR_HAVE_MUPARSER
+        benchmark::RegisterBenchmark((std::string("muparser/") + s.name).c_str(), Muparser, &s);
+#endif
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-12s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/samemath",
+                "zor/muparser", "rewriting/hand", "zor ns");
+    for (const Subject& s : subjects) {
+        const auto get = [&](const char* kind) {
+            const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
+            return it == reporter.nanoseconds.end() ? 0.0 : it->second;
+        };
+        const double zor = get("zor"), hand = get("hand"), same = get("samemath"),
+                     mu = get("muparser"), rewriting = get("rewriting");
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name, ratio(zor, hand),
+                    ratio(zor, same), ratio(zor, mu), ratio(rewriting, hand), zor);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

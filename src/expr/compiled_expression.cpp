@@ -1,0 +1,172 @@
+#include "expr/compiled_expression.h"
+
+#include "expr/rewriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zor {
+
+namespace {
+
+enum Kind : std::uint8_t {
+    // registers a, b -> result, each with the NoValue check (58) first
+    Raise,
+    Multiply,
+    Divide,
+    Add,
+    Subtract,
+    CheckSingle, // register a must not be NoValue (59)
+    Call,        // function `what` of register a -> result
+    Fail,        // the text's own error: code a
+    Finish,      // the value is register a
+};
+
+} // namespace
+
+// Values are registers; every operation becomes an instruction, value checks included.
+struct Recorder {
+    using Value = std::int16_t;
+    CompiledExpression& target;
+    bool overflow = false;
+    Value noValueRegister = -1;
+
+    Value newRegister(Real value) {
+        if (target.registerCount_ >= CompiledExpression::MaxRegisters) {
+            overflow = true;
+            return 0;
+        }
+        target.registers_[target.registerCount_] = value;
+        return Value(target.registerCount_++);
+    }
+    void emit(Kind kind, std::uint8_t what, Value a, Value b, Value result) {
+        if (target.codeLength_ >= CompiledExpression::MaxInstructions) {
+            overflow = true;
+            return;
+        }
+        target.code_[target.codeLength_++] = {kind, what, a, b, result};
+    }
+
+    Value constant(Real value) { return newRegister(value); }
+    Value variable(int n) { return Value(n - 1); }
+    Value noValue() {
+        if (noValueRegister < 0) noValueRegister = newRegister(NoValue());
+        return noValueRegister;
+    }
+    EvalError checkSingle(Value value) {
+        emit(CheckSingle, 0, value, 0, 0);
+        return 0;
+    }
+    EvalError apply(char op, Value left, Value right, Value& result) {
+        result = newRegister(0);
+        const Kind kind = op == '^'   ? Raise
+                          : op == '*' ? Multiply
+                          : op == '/' ? Divide
+                          : op == '+' ? Add
+                                      : Subtract;
+        emit(kind, 0, left, right, result);
+        return 0;
+    }
+    EvalError function(Function function, Value x, Value& result) {
+        result = newRegister(0);
+        emit(Call, std::uint8_t(function), x, 0, result);
+        return 0;
+    }
+};
+
+void CompiledExpression::compile(std::string_view text) {
+    codeLength_ = 0;
+    registerCount_ = VariableCount;
+    Recorder recorder{*this};
+    detail::Rewriter<Recorder> rewriter(recorder);
+    Recorder::Value result = 0;
+    const EvalError error = rewriter.run(text, result);
+    if (error != 0)
+        recorder.emit(Fail, 0, error, 0, 0);
+    else
+        recorder.emit(Finish, 0, result, 0, 0);
+    // The stores bound a text of the working capacity well below the limits; should that ever
+    // fail, the text is rewritten each time instead.
+    byRewriting_ = recorder.overflow;
+    if (byRewriting_) {
+        textLength_ = int(std::min(text.size(), sizeof text_));
+        std::memcpy(text_, text.data(), std::size_t(textLength_));
+    }
+}
+
+Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& error) {
+    if (byRewriting_)
+        return EvaluateByRewriting({text_, std::size_t(textLength_)}, variables, error);
+    Real* const r = registers_;
+    // Registers below VariableCount are the variables themselves, read in place.
+    const Real* const x = variables.data();
+    const auto get = [r, x](std::int16_t k) -> const Real& {
+        return k < VariableCount ? x[k] : r[k];
+    };
+    const Real noValue = NoValue();
+    for (const Instruction* p = code_;; ++p) {
+        switch (p->kind) {
+        case Raise:
+        case Multiply:
+        case Divide:
+        case Add:
+        case Subtract: {
+            // The same steps as the rewriting's operator: NoValue first, then the operation.
+            const Real& a = get(p->a);
+            const Real& b = get(p->b);
+            if (a == noValue || b == noValue) {
+                error = 58;
+                return 0;
+            }
+            EvalError e = 0;
+            Real& out = r[p->result];
+            switch (p->kind) {
+            case Raise:
+                out = Power(a, b, e);
+                break;
+            case Multiply:
+                out = CheckedMultiply(a, b, e);
+                break;
+            case Divide:
+                out = CheckedDivide(a, b, e);
+                break;
+            case Add:
+                out = a + b;
+                break;
+            default:
+                out = a - b;
+                break;
+            }
+            if (e != 0) {
+                error = e;
+                return 0;
+            }
+            break;
+        }
+        case CheckSingle:
+            if (get(p->a) == noValue) {
+                error = 59;
+                return 0;
+            }
+            break;
+        case Call: {
+            EvalError e = 0;
+            const Real value = ApplyFunction(Function(p->what), get(p->a), e);
+            if (e != 0) {
+                error = e;
+                return 0;
+            }
+            r[p->result] = value;
+            break;
+        }
+        case Fail:
+            error = p->a;
+            return 0;
+        default:
+            error = 0;
+            return get(p->a);
+        }
+    }
+}
+
+} // namespace zor

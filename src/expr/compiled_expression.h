@@ -1,0 +1,50 @@
+#pragma once
+// An expression's rewriting recorded once and replayed for every set of variable values.
+// The rewriting depends only on the text; the values decide only which error comes first, so
+// a replay of the recorded operations gives the same value and the same code as rewriting
+// the text again. EvaluateExpression uses it through a small cache.
+#include "common/types.h"
+#include "expr/evaluator.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace zor {
+
+class CompiledExpression {
+  public:
+    // Enough for any text the working buffer holds: the stores bound the operations.
+    static constexpr int MaxInstructions = 512;
+    static constexpr int MaxRegisters = 512;
+
+    // Records the rewriting of the text. Allocates nothing.
+    void compile(std::string_view text);
+
+    // The value and code that the rewriting of the text gives with these variables.
+    // Uses the object's registers: one evaluation at a time per object.
+    Real evaluate(const VariableArray& variables, EvalError& error);
+
+    struct Instruction {
+        std::uint8_t kind;
+        std::uint8_t what; // operator character or function
+        std::int16_t a;
+        std::int16_t b;
+        std::int16_t result;
+    };
+
+  private:
+    friend struct Recorder;
+    Instruction code_[MaxInstructions];
+    int codeLength_ = 0;
+    Real registers_[MaxRegisters]; // from VariableCount on: constants and results
+    int registerCount_ = 0;
+    // Set when the recording did not fit: the text is then rewritten on every evaluation.
+    bool byRewriting_ = false;
+    char text_[WorkingTextCapacity];
+    int textLength_ = 0;
+};
+
+// The plain rewriting of the text, step by step: the reference the compiled form must equal.
+Real EvaluateByRewriting(std::string_view text, const VariableArray& variables, EvalError& error);
+
+} // namespace zor

@@ -1,0 +1,104 @@
+#include "expr/compiled_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zor;
+
+namespace {
+
+std::vector<VariableArray> VariableSets() {
+    std::vector<VariableArray> sets(4);
+    for (auto& s : sets)
+        ClearVariables(s);
+    for (int i = 0; i < VariableCount; ++i) {
+        const auto k = std::size_t(i);
+        sets[1][k] = Real(i) * 0.37L - 2;
+        sets[2][k] = i % 3 == 0 ? 0 : std::ldexp(Real(1), (i * 997) % 16000 - 8000);
+        if (i % 2 == 0) sets[3][k] = -Real(i) - 0.5L;
+    }
+    return sets;
+}
+
+bool Same(Real a, Real b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Replays the text's recording, and the cached form, against the plain rewriting.
+void ExpectSameAsRewriting(const std::string& text, const std::vector<VariableArray>& sets) {
+    CompiledExpression compiled;
+    compiled.compile(text);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        EvalError plainError = -1, replayError = -1, cachedError = -1;
+        const Real plain = EvaluateByRewriting(text, sets[s], plainError);
+        const Real replayed = compiled.evaluate(sets[s], replayError);
+        const Real cached = EvaluateExpression(text, sets[s], cachedError);
+        ASSERT_EQ(replayError, plainError) << '"' << text << "\" set " << s;
+        ASSERT_EQ(cachedError, plainError) << '"' << text << "\" set " << s;
+        ASSERT_TRUE(Same(replayed, plain)) << '"' << text << "\" set " << s;
+        ASSERT_TRUE(Same(cached, plain)) << '"' << text << "\" set " << s;
+    }
+}
+
+TEST(CompiledExpression, EqualsTheRewritingOverTheFuzzCorpus) {
+    const auto sets = VariableSets();
+    const std::filesystem::path corpus = ZOR_SOURCE_DIR "/fuzz/corpus/expr";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ExpectSameAsRewriting(text.str(), sets);
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+// Random texts from the expression's alphabet, most of them wrong in some way.
+TEST(CompiledExpression, EqualsTheRewritingOverRandomTexts) {
+    const auto sets = VariableSets();
+    static const char* const pieces[] = {
+        "X1",  "X2",   "X3",   "X12",   "X20",    "X4",      "1",       "2",     "0",    "0.5",
+        "1E3", "2.5",  "-",    "+",     "*",      "/",       "^",       "(",     ")",    "PI",
+        "E",   "SIN(", "SQR(", "SQRT(", "LN(",    "EXP(",    "ARTANH(", "COTH(", "TAN(", "ARCOSH(",
+        "Z1",  "M1",   "R2",   "-X1",   "9E4931", "1E-4000", "Y",       ".",
+    };
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        for (int k = length(random); k > 0; --k)
+            text += pieces[piece(random)];
+        ExpectSameAsRewriting(text, sets);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(EvaluateExpression, KeepsEveryTextRightAcrossCacheReplacements) {
+    VariableArray vars;
+    ClearVariables(vars);
+    vars[0] = 1.25L;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 70; ++i)
+        texts.push_back("X1*" + std::to_string(i) + "+" + std::to_string(i % 7));
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < texts.size(); i += (round + 1)) {
+            EvalError error = -1;
+            const Real value = EvaluateExpression(texts[i], vars, error);
+            ASSERT_EQ(error, 0) << texts[i];
+            EXPECT_EQ(value, 1.25L * Real(i) + Real(i % 7)) << texts[i];
+        }
+    }
+}
+
+} // namespace
