@@ -33,6 +33,10 @@ void EndSignal(int sig) {
     }
     // End as the signal would have ended us, so the parent sees why.
     std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(sig);
     ::_exit(128 + sig);
 }

@@ -201,6 +201,7 @@ TEST_F(AppTest, AltETakesTheFirstEntryInMenuOrder) {
 TEST_F(AppTest, AltEStaysWithTheEditEntryWhileItIsDisabled) {
     start();
     record({cmShowResult});
+    View::disableCommand(cmEditFile);
     term.pushKey(kbAltE);
     EXPECT_FALSE(run());
     EXPECT_TRUE(calls.empty());

@@ -32,7 +32,7 @@ void Button::drawState(bool down) {
     std::uint16_t colors;
     if (state & sfDisabled)
         colors = getColor(0x0404);
-    else if (state & sfSelected)
+    else if (state & sfFocused)
         colors = getColor(0x0703);
     else if (amDefault)
         colors = getColor(0x0602);
@@ -82,7 +82,7 @@ void Button::makeDefault(bool enable) {
 
 void Button::setState(std::uint16_t flag, bool enable) {
     View::setState(flag, enable);
-    if (flag & (sfSelected | sfActive | sfDisabled)) drawView();
+    if (flag & (sfSelected | sfFocused | sfActive | sfDisabled)) drawView();
     if (flag & sfFocused) makeDefault(enable);
 }
 
@@ -92,6 +92,9 @@ void Button::handleEvent(Event& event) {
             clearEvent(event);
             return;
         }
+        // A click takes the focus first; a control that refuses to let go stops it.
+        View::handleEvent(event);
+        if (event.what == evNothing) return;
         // Show the press while the button is held over it; a release outside cancels.
         bool inside = true;
         down_ = true;
