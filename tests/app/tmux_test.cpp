@@ -93,6 +93,10 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
     ASSERT_TRUE(waitFor("Über ZOR")) << screen();
     tmux("send-keys Enter");
     ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    // No ZOR.DOK beside the program here: the documentation's error box follows.
+    ASSERT_TRUE(waitFor("Programmdokumentation")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitGone("Programmdokumentation")) << screen();
     EXPECT_EQ(line(0).rfind("  ≡  File  Berechnen  Grafik  Optionen  ", 0), 0u) << line(0);
     // F10 highlights the first title; Enter opens its box.
     tmux("send-keys F10");
