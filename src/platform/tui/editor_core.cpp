@@ -48,13 +48,8 @@ void EditorCore::act(EditAction action, bool select) {
         return moveTo(buffer.wordLeft(cursor), select);
     case EditAction::WordRight:
         return moveTo(buffer.wordRight(cursor), select);
-    case EditAction::LineStart: {
-        // First to the indentation, then to the very start.
-        const std::string& l = buffer.line(cursor.line);
-        std::size_t indent = l.find_first_not_of(" \t");
-        if (indent == std::string::npos) indent = l.size();
-        return moveTo({cursor.line, cursor.offset == indent ? 0 : indent}, select);
-    }
+    case EditAction::LineStart:
+        return moveTo({cursor.line, 0}, select);
     case EditAction::LineEnd:
         return moveTo({cursor.line, buffer.line(cursor.line).size()}, select);
     case EditAction::PageUp:
