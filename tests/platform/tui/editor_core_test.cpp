@@ -80,7 +80,7 @@ TEST(EditorCore, OperationsTable) {
          "ab\ncd",
          {1, 2},
          {{A::LineStart, true}, {U'X'}},
-         "ab\nXcd",
+         "ab\nX",
          {1, 1}},
         {"end and text end",
          "ab\ncd",
