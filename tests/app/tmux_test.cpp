@@ -43,6 +43,9 @@ class Tmux : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = fs::temp_directory_path() / socket;
         fs::create_directories(dir);
+        // The documentation the program opens at start-up (it is looked for here, as the
+        // program is not found through PATH).
+        std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
         zor = std::string(ZOR_BINARY_DIR) + "/zor";
         ASSERT_TRUE(fs::exists(zor)) << zor;
     }
