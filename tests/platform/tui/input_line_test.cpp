@@ -99,14 +99,35 @@ TEST_F(InputLineViewTest, LongTextScrollsWithArrowsAtTheEdges) {
     check([&] {
         Point p = at(line);
         // Cursor at the end: the last characters show, an arrow on the left.
-        EXPECT_EQ(backend.text(p.x, p.y, 8), "◄hijkl  ");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 6, p.y}));
+        EXPECT_EQ(backend.text(p.x, p.y, 8), "◄ghijkl ");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 7, p.y}));
         EXPECT_TRUE(backend.cursorVisible);
     });
     keys({kbHome});
     check([&] {
         Point p = at(line);
         EXPECT_EQ(backend.text(p.x, p.y, 8), " abcdef►");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
+    });
+    keys({kbEsc});
+    run(&d);
+}
+
+// A text as long as the field is shown whole, the cursor after it.
+TEST_F(InputLineViewTest, TextFillingTheFieldShowsWhole) {
+    Dialog d(Rect(0, 0, 40, 8), "T");
+    auto* line = new InputLine(Rect(2, 2, 6, 3), 2); // the block-length line
+    d.insert(line);
+    line->setText("12");
+    check([&] {
+        Point p = at(line);
+        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 3, p.y}));
+    });
+    keys({kbLeft, kbRight, kbHome});
+    check([&] {
+        Point p = at(line);
+        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
         EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
     });
     keys({kbEsc});
