@@ -33,6 +33,10 @@ void EndSignal(int sig) {
     }
     // End as the signal would have ended us, so the parent sees why.
     std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(sig);
     ::_exit(128 + sig);
 }
@@ -67,7 +71,7 @@ void InstallExitHandler() {
     for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL})
         sigaction(sig, &sa, nullptr);
     sa.sa_handler = EndSignal;
-    for (int sig : {SIGTERM, SIGHUP})
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::set_terminate(OnTerminate);

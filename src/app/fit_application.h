@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -56,6 +57,10 @@ class FitApplication : public tui::Program {
     // Builds the help window for a help file and context (supplied by the help viewer);
     // the shell runs it modally and disposes of it. Null from the factory: nothing shown.
     std::function<tui::View*(const std::string& helpFile, std::uint16_t helpCtx)> makeHelpWindow;
+
+    // Run first when the application is destroyed (graphics mode is left and its memory
+    // released there), in the order added.
+    std::vector<std::function<void()>> shutdownHooks;
 
     CommandTable commands;
     ShellState shell;

@@ -200,6 +200,7 @@ TEST_F(AppTest, AltETakesTheFirstEntryInMenuOrder) {
 TEST_F(AppTest, AltEStaysWithTheEditEntryWhileItIsDisabled) {
     start();
     record({cmShowResult});
+    View::disableCommand(cmEditFile);
     term.pushKey(kbAltE);
     EXPECT_FALSE(run());
     EXPECT_TRUE(calls.empty());
@@ -235,10 +236,16 @@ TEST_F(AppTest, F2SavesInAnEditorAndPlotsElsewhere) {
     EXPECT_TRUE(saved);
 }
 
-TEST_F(AppTest, AltXQuits) {
+TEST_F(AppTest, AltXQuitsAndShutDownRunsTheHooks) {
     start();
+    std::vector<int> order;
+    app->shutdownHooks.push_back([&] { order.push_back(1); });
+    app->shutdownHooks.push_back([&] { order.push_back(2); });
     term.pushKey(kbAltX);
     EXPECT_TRUE(run());
+    EXPECT_TRUE(order.empty());
+    app.reset();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST_F(AppTest, ExitThroughTheMenuAsksTheWindows) {

@@ -372,6 +372,8 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
                 return true;
             }
             impl_->queued.push_back(impl_->charKey(next));
+        } else if (r2 == OK) {
+            unget_wch(next); // Escape twice: the second is a key of its own
         } else if (r2 == KEY_CODE_YES) {
             Event f;
             if (impl_->functionKey(static_cast<int>(next), f)) {
@@ -381,6 +383,7 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
                 event = f;
                 return true;
             }
+            ungetch(static_cast<int>(next));
         }
         event = Event::key(kbEsc);
         return true;
