@@ -57,7 +57,7 @@ class CheckBoxes : public Cluster {
   public:
     using Cluster::Cluster;
     void draw() override;
-    bool mark(int item) const override { return (value >> item) & 1U; }
+    bool mark(int item) const override { return item < 32 && ((value >> item) & 1U); }
     void press(int item) override;
 };
 
