@@ -1,3 +1,5 @@
+#include "dialog_fixture.h"
+#include "platform/tui/static_text.h"
 #include "platform/tui/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace zor::tui
-
-#include "dialog_fixture.h"
-#include "platform/tui/static_text.h"
 
 namespace zor::tui::test {
 namespace {
