@@ -2,6 +2,7 @@
 // The application object: menu bar, status line, desktop, clock and free-memory views, the
 // dispatcher, help on F1 and the desktop commands.
 #include "app/command_table.h"
+#include "app/tui_ui.h"
 #include "platform/tui/gadgets.h"
 #include "platform/tui/program.h"
 
@@ -62,6 +63,9 @@ class FitApplication : public tui::Program {
     // released there), in the order added.
     std::vector<std::function<void()>> shutdownHooks;
 
+    // The engine's messages and questions, as message boxes of this interface.
+    Ui& ui() { return ui_; }
+
     CommandTable commands;
     ShellState shell;
     tui::ClockView* clock = nullptr;
@@ -73,6 +77,7 @@ class FitApplication : public tui::Program {
 
   private:
     void showHelp(tui::Event& event);
+    TuiUi ui_;
 };
 
 // The menu bar and status line of the program (exposed for tests).

@@ -111,6 +111,20 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
     EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s;   // off the program's screen
 }
 
+TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
+    start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    // A click on OK: the face of the default button, row 15.
+    tmux("send-keys -H 1b 5b 4d 20 48 30 1b 5b 4d 23 48 30");
+    ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    // Press on "File", drag down to "Exit" (row 9), release there.
+    tmux("send-keys -H 1b 5b 4d 20 26 21");
+    ASSERT_TRUE(waitFor("Daten lesen")) << screen();
+    tmux("send-keys -H 1b 5b 4d 40 29 2a");
+    tmux("send-keys -H 1b 5b 4d 23 29 2a");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+}
+
 TEST_F(Tmux, SigtermRestoresTheTerminal) {
     std::string pidFile = (dir / "pid").string();
     start("sh -c " + Quote("echo $$ > " + Quote(pidFile) + "; exec " + Quote(zor)) +
