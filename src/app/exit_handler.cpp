@@ -71,7 +71,7 @@ void InstallExitHandler() {
     for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL})
         sigaction(sig, &sa, nullptr);
     sa.sa_handler = EndSignal;
-    for (int sig : {SIGTERM, SIGHUP})
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::set_terminate(OnTerminate);

@@ -8,7 +8,7 @@ inline constexpr const char* kRunTimeErrorText =
     "Das Programm konnte nicht fehlerfrei beendet werden.";
 
 // Installs the handlers for fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL), for
-// SIGTERM and SIGHUP, and for std::terminate. They use async-signal-safe calls only.
+// SIGTERM, SIGHUP and SIGINT, and for std::terminate. They use async-signal-safe calls only.
 void InstallExitHandler();
 
 // Restores the terminal, clears it and writes the run-time error report, with

@@ -126,7 +126,10 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     if (options.openDocumentation) dispatch(cmDocumentation);
 }
 
-FitApplication::~FitApplication() = default;
+FitApplication::~FitApplication() {
+    for (auto& hook : shutdownHooks)
+        hook();
+}
 
 void FitApplication::updateCommandStates() {
     for (Command c : kProgramCommands) {

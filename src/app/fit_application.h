@@ -2,12 +2,14 @@
 // The application object: menu bar, status line, desktop, clock and free-memory views, the
 // dispatcher, help on F1 and the desktop commands.
 #include "app/command_table.h"
+#include "app/tui_ui.h"
 #include "platform/tui/gadgets.h"
 #include "platform/tui/program.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -57,6 +59,13 @@ class FitApplication : public tui::Program {
     // the shell runs it modally and disposes of it. Null from the factory: nothing shown.
     std::function<tui::View*(const std::string& helpFile, std::uint16_t helpCtx)> makeHelpWindow;
 
+    // Run first when the application is destroyed (graphics mode is left and its memory
+    // released there), in the order added.
+    std::vector<std::function<void()>> shutdownHooks;
+
+    // The engine's messages and questions, as message boxes of this interface.
+    Ui& ui() { return ui_; }
+
     CommandTable commands;
     ShellState shell;
     tui::ClockView* clock = nullptr;
@@ -68,6 +77,7 @@ class FitApplication : public tui::Program {
 
   private:
     void showHelp(tui::Event& event);
+    TuiUi ui_;
 };
 
 // The menu bar and status line of the program (exposed for tests).

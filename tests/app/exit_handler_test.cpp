@@ -68,7 +68,7 @@ TEST(ExitHandler, RunTimeErrorsReportAndFail) {
 }
 
 TEST(ExitHandler, TerminationSignalsEndWithTheSignal) {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         Outcome o = RunChild([sig] { ::raise(sig); });
         ASSERT_TRUE(WIFSIGNALED(o.status)) << sig;
         EXPECT_EQ(WTERMSIG(o.status), sig);

@@ -237,10 +237,16 @@ TEST_F(AppTest, F2SavesInAnEditorAndPlotsElsewhere) {
     EXPECT_TRUE(saved);
 }
 
-TEST_F(AppTest, AltXQuits) {
+TEST_F(AppTest, AltXQuitsAndShutDownRunsTheHooks) {
     start();
+    std::vector<int> order;
+    app->shutdownHooks.push_back([&] { order.push_back(1); });
+    app->shutdownHooks.push_back([&] { order.push_back(2); });
     term.pushKey(kbAltX);
     EXPECT_TRUE(run());
+    EXPECT_TRUE(order.empty());
+    app.reset();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST_F(AppTest, ExitThroughTheMenuAsksTheWindows) {
@@ -473,6 +479,26 @@ TEST_F(AppTest, SmallTerminalGetsANotice) {
     FitApplication a(small, quiet());
     a.run();
     EXPECT_TRUE(noticed);
+}
+
+TEST_F(AppTest, TinyTerminalsClipAndKeepWorking) {
+    const Point sizes[] = {{1, 1}, {20, 5}, {40, 10}, {79, 24}};
+    for (Point s : sizes) {
+        HeadlessBackend t(s.x, s.y);
+        bool titleSeen = false;
+        t.pushCall([&] { titleSeen = t.find("Information").y != -1 || s.y < 9; });
+        t.pushKey(kbEnter); // the notice
+        t.pushKey(kbEnter); // the About box
+        for (KeyCode k : {AltKey('F'), kbEsc, kbEsc, AltKey('O'), kbRight, kbEsc, kbEsc, kbF1})
+            t.pushKey(k);
+        t.pushKey(kbEnter);
+        t.pushKey(kbAltX);
+        FitApplication::Options o = quiet();
+        o.showAbout = true;
+        FitApplication a(t, o);
+        a.run();
+        EXPECT_TRUE(titleSeen) << s.x << "x" << s.y;
+    }
 }
 
 TEST_F(AppTest, ClockTicksInIdleTime) {

@@ -43,6 +43,9 @@ class Tmux : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = fs::temp_directory_path() / socket;
         fs::create_directories(dir);
+        // The documentation the program opens at start-up (it is looked for here, as the
+        // program is not found through PATH).
+        std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
         zor = std::string(ZOR_BINARY_DIR) + "/zor";
         ASSERT_TRUE(fs::exists(zor)) << zor;
     }
@@ -113,6 +116,20 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
     std::string s = screen();
     EXPECT_NE(s.find("icanon echo"), std::string::npos) << s; // cooked mode again
     EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s;   // off the program's screen
+}
+
+TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
+    start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    // A click on OK: the face of the default button, row 15.
+    tmux("send-keys -H 1b 5b 4d 20 48 30 1b 5b 4d 23 48 30");
+    ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    // Press on "File", drag down to "Exit" (row 9), release there.
+    tmux("send-keys -H 1b 5b 4d 20 26 21");
+    ASSERT_TRUE(waitFor("Daten lesen")) << screen();
+    tmux("send-keys -H 1b 5b 4d 40 29 2a");
+    tmux("send-keys -H 1b 5b 4d 23 29 2a");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
 }
 
 TEST_F(Tmux, SigtermRestoresTheTerminal) {

@@ -52,7 +52,8 @@ class Screen {
 // Texts are CP437; characters go to the cells as the Unicode a text screen shows for them.
 class DrawBuffer {
   public:
-    explicit DrawBuffer(int width = 256) : cells_(static_cast<std::size_t>(width)) {}
+    explicit DrawBuffer(int width = 256)
+        : cells_(static_cast<std::size_t>(width > 0 ? width : 0)) {}
 
     int width() const { return static_cast<int>(cells_.size()); }
     Cell* data() { return cells_.data(); }
