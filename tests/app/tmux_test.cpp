@@ -87,6 +87,8 @@ class Tmux : public ::testing::Test {
 } // namespace
 
 TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
+    // Documentation beside the program, so that its error box is not in the way.
+    std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
     start("cd " + Quote(dir.string()) + " && " + Quote(zor) +
           "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e "
           "-echo | tr '\\n' ' '; echo; sleep 30");
