@@ -3,6 +3,7 @@
 #include "common/cp437.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zor {
 namespace {
@@ -319,6 +320,14 @@ std::string EditBuffer::encode(char32_t cp) const {
 std::size_t EditBuffer::column(TextPos p) const {
     p = clamp(p);
     const std::string& l = lines_[p.line];
+    // Without tabs a column is a character count, which long lines need quickly.
+    if (std::memchr(l.data(), '\t', p.offset) == nullptr) {
+        if (encoding == TextEncoding::Cp437) return p.offset;
+        std::size_t n = 0;
+        for (std::size_t o = 0; o < p.offset; ++o)
+            n += (static_cast<unsigned char>(l[o]) & 0xC0) != 0x80;
+        return n;
+    }
     std::size_t col = 0;
     for (std::size_t o = 0; o < p.offset;) {
         if (l[o] == '\t') {
