@@ -43,9 +43,6 @@ class Tmux : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = fs::temp_directory_path() / socket;
         fs::create_directories(dir);
-        // The documentation the program opens at start-up (it is looked for here, as the
-        // program is not found through PATH).
-        std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
         zor = std::string(ZOR_BINARY_DIR) + "/zor";
         ASSERT_TRUE(fs::exists(zor)) << zor;
     }
@@ -115,6 +112,9 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
 }
 
 TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
+    // The documentation the program opens at start-up (looked for here, as the program is
+    // not found through PATH), so that no error box is in the way.
+    std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
     start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
     ASSERT_TRUE(waitFor("Über ZOR")) << screen();
     // A click on OK: the face of the default button, row 15.
