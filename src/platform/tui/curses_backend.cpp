@@ -83,18 +83,20 @@ struct CursesBackend::Impl {
             if (fg & 0x08) extra |= A_BOLD;
             return 0;
         }
-        int pair;
-        short cf, cb;
-        if (sixteen) {
-            pair = 1 + fg + 16 * bg;
-            cf = static_cast<short>(kDosToCurses[fg & 7] + (fg & 8));
-            cb = static_cast<short>(kDosToCurses[bg & 7] + (bg & 8));
-        } else {
-            if (fg & 8) extra |= A_BOLD;
-            pair = 1 + (fg & 7) + 8 * (bg & 7);
-            cf = kDosToCurses[fg & 7];
-            cb = kDosToCurses[bg & 7];
-        }
+        int n = sixteen ? 16 : 8;
+        if (!sixteen && (fg & 8)) extra |= A_BOLD;
+        fg %= n;
+        bg %= n;
+        short cf = static_cast<short>(kDosToCurses[fg & 7] + (fg & 8));
+        short cb = static_cast<short>(kDosToCurses[bg & 7] + (bg & 8));
+        // Pair 0 is fixed to light grey on black (assume_default_colors), so that
+        // combination takes it and black on black takes its number: all n*n fit.
+        int pair = bg * n + fg;
+        if (pair == 7)
+            pair = 0;
+        else if (pair == 0)
+            pair = 7;
+        if (pair == 0) return 0;
         if (pair >= COLOR_PAIRS) return 0;
         if (pair >= static_cast<int>(pairReady.size()))
             pairReady.resize(static_cast<std::size_t>(pair) + 1, false);
@@ -309,7 +311,8 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
     if (has_colors()) {
         start_color();
         impl_->colors = COLORS;
-        impl_->sixteen = COLORS >= 16 && COLOR_PAIRS >= 257;
+        impl_->sixteen = COLORS >= 16 && COLOR_PAIRS >= 256;
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         mode_ = std::getenv("NO_COLOR") && *std::getenv("NO_COLOR") ? ColorMode::BlackWhite
                                                                     : ColorMode::Color;
     } else {
