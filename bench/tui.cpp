@@ -1,0 +1,170 @@
+// How fast the text interface comes up and redraws: headless, and through ncurses into a
+// pseudo-terminal (with the bytes the terminal receives).
+#include "app/fit_application.h"
+#include "platform/tui/backend.h"
+#include "platform/tui/curses_backend.h"
+#include "platform/tui/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zor;
+using namespace zor::tui;
+
+namespace {
+
+FitApplication::Options Quiet() {
+    FitApplication::Options o;
+    o.showAbout = false;
+    o.openDocumentation = false;
+    return o;
+}
+
+// A pty whose master side is drained and counted in the background.
+struct Pty {
+    Pty() {
+        struct winsize ws {};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        openpty(&master, &slave, nullptr, nullptr, &ws);
+        out = fdopen(dup(slave), "w");
+        in = fdopen(dup(slave), "r");
+        reader = std::thread([this] {
+            char buf[65536];
+            while (!stop) {
+                struct pollfd p {
+                    master, POLLIN, 0
+                };
+                if (poll(&p, 1, 5) <= 0) continue;
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                bytes += static_cast<std::size_t>(n);
+            }
+        });
+    }
+    ~Pty() {
+        stop = true;
+        reader.join();
+        fclose(out);
+        fclose(in);
+        close(slave);
+        close(master);
+    }
+    // Waits until the terminal has taken everything written so far.
+    std::size_t settle() {
+        std::fflush(out);
+        std::size_t last;
+        do {
+            last = bytes;
+            usleep(2000);
+        } while (bytes != last);
+        return last;
+    }
+    int master = -1, slave = -1;
+    FILE* out = nullptr;
+    FILE* in = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> bytes{0};
+    std::thread reader;
+};
+
+void TenWindows(FitApplication& app) {
+    for (int i = 0; i < 10; ++i) {
+        int n = ++app.shell.WindowCounter;
+        app.deskTop->insert(
+            new Window(Rect(i * 3, i, 40 + i * 3, 12 + i), "Fenster " + std::to_string(n), n));
+    }
+}
+
+void BM_FirstScreenHeadless(benchmark::State& state) {
+    for (auto _ : state) {
+        HeadlessBackend term(80, 25);
+        FitApplication app(term, Quiet());
+        app.flushScreen();
+        benchmark::DoNotOptimize(term.shows);
+    }
+}
+BENCHMARK(BM_FirstScreenHeadless)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstScreenCurses(benchmark::State& state) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::size_t before = pty.settle();
+        CursesBackend term(pty.out, pty.in);
+        FitApplication app(term, Quiet());
+        app.flushScreen();
+        std::fflush(pty.out);
+        state.PauseTiming();
+        bytes += pty.settle() - before;
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FirstScreenCurses)->Unit(benchmark::kMicrosecond);
+
+// One full repaint of the desktop with 10 windows; the layout alternates between tiled and
+// cascaded, so that most cells change each time.
+void BM_Redraw10WindowsHeadless(benchmark::State& state) {
+    HeadlessBackend term(80, 25);
+    FitApplication app(term, Quiet());
+    TenWindows(app);
+    bool tiled = false;
+    for (auto _ : state) {
+        tiled = !tiled;
+        tiled ? app.tile() : app.cascade();
+        app.flushScreen();
+    }
+}
+BENCHMARK(BM_Redraw10WindowsHeadless)->Unit(benchmark::kMicrosecond);
+
+void BM_Redraw10WindowsCurses(benchmark::State& state) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    CursesBackend term(pty.out, pty.in);
+    FitApplication app(term, Quiet());
+    TenWindows(app);
+    app.flushScreen();
+    bool changing = state.range(0) != 0;
+    bool tiled = false;
+    std::size_t start = pty.settle();
+    for (auto _ : state) {
+        if (changing) {
+            tiled = !tiled;
+            tiled ? app.tile() : app.cascade();
+        } else {
+            app.invalidate();
+        }
+        app.flushScreen();
+        std::fflush(pty.out);
+    }
+    std::size_t bytes = pty.settle() - start;
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_Redraw10WindowsCurses)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The reference: filling and copying a screen's worth of cells by hand.
+void BM_ReferenceFillScreen(benchmark::State& state) {
+    Screen a(80, 25), b(80, 25);
+    char32_t c = U'a';
+    for (auto _ : state) {
+        a.clear({c, 0x1F});
+        b = a;
+        c = c == U'a' ? U'b' : U'a';
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_ReferenceFillScreen)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

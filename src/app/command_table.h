@@ -1,0 +1,49 @@
+#pragma once
+// The dispatcher's table: command code -> handler. Each subsystem registers its handlers
+// from its own file; a code without a handler stays disabled (greyed, its keys muted).
+#include "app/commands.h"
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace zor {
+
+class FitApplication;
+
+// What a handler gets: the application, and the file pattern the table gives the command
+// ("*.zor", "*.erg", "*.*"; empty for the others).
+struct CommandContext {
+    FitApplication& app;
+    std::string_view pattern;
+};
+
+using CommandHandler = std::function<void(CommandContext&)>;
+
+class CommandTable {
+  public:
+    // Replaces an earlier handler of the same code.
+    void add(Command c, CommandHandler handler);
+    bool has(Command c) const { return handlers_.count(c) != 0; }
+    // Runs the handler; false when the code has none.
+    bool run(Command c, FitApplication& app) const;
+
+    // The initial wildcard the dispatcher passes with a command.
+    static std::string_view patternFor(Command c);
+
+  private:
+    std::map<Command, CommandHandler> handlers_;
+};
+
+// The application shell's own handlers: About, Clear desktop, Tile, Cascade.
+void RegisterShellCommands(CommandTable& table);
+
+// The viewer, editor, documentation, directory, shell, colour and mouse commands.
+void RegisterAuxCommands(CommandTable& table);
+// The editor's dialog hook, the viewer's error report and the help window.
+void InstallAuxHooks(FitApplication& app);
+
+// Calls every subsystem's registration (registrations.cpp lists them).
+void RegisterAllCommands(CommandTable& table);
+
+} // namespace zor

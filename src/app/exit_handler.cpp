@@ -1,0 +1,80 @@
+#include "app/exit_handler.h"
+
+#include "platform/tui/curses_backend.h"
+
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+namespace zor {
+namespace {
+
+void WriteStr(const char* s) {
+    std::size_t n = std::strlen(s);
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+volatile sig_atomic_t gInHandler = 0;
+
+void FatalSignal(int) {
+    RunTimeErrorExit();
+}
+
+void EndSignal(int sig) {
+    if (!gInHandler) {
+        gInHandler = 1;
+        tui::CursesBackend::emergencyRestore();
+    }
+    // End as the signal would have ended us, so the parent sees why.
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+void OnTerminate() {
+    RunTimeErrorExit();
+}
+
+} // namespace
+
+void WriteRunTimeErrorReport() noexcept {
+    WriteStr("\033[H\033[2J\n");
+    WriteStr(kRunTimeErrorText);
+    WriteStr("\n\n");
+}
+
+void RunTimeErrorExit() noexcept {
+    if (!gInHandler) {
+        gInHandler = 1;
+        tui::CursesBackend::emergencyRestore();
+        WriteRunTimeErrorReport();
+    }
+    ::_exit(1);
+}
+
+void InstallExitHandler() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = FatalSignal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL})
+        sigaction(sig, &sa, nullptr);
+    sa.sa_handler = EndSignal;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::set_terminate(OnTerminate);
+}
+
+} // namespace zor

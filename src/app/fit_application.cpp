@@ -1,0 +1,253 @@
+#include "app/fit_application.h"
+
+#include "app/file_beside_program.h"
+#include "common/cp437.h"
+#include "platform/tui/button.h"
+#include "platform/tui/msgbox.h"
+#include "platform/tui/static_text.h"
+#include "platform/tui/window.h"
+
+#include <fstream>
+
+namespace zor {
+
+using namespace tui;
+using namespace zor::literals;
+
+std::shared_ptr<Menu> MakeMainMenu() {
+    auto menu = std::make_shared<Menu>();
+    menu->items = {
+        SubMenu("~≡~"_cp, 1,
+                {
+                    Item("~A~bout", cmAboutBox, kbNoKey, 2),
+                    Item("~C~lear desktop", cmClearDesktop, kbCtrlF3, 3),
+                }),
+        SubMenu("~F~ile", 4,
+                {
+                    Item("Daten ~l~esen", cmReadData, kbF3, 5, "F3"),
+                    Item("Datei ~a~nsehen", cmViewFile, kbAltA, 6),
+                    Item("Datei ~e~ditieren", cmEditFile, kbAltE, 6),
+                    Item("Daten ~F~ormat", cmDataFormat, kbNoKey, 7),
+                    Item("~C~hange Dir", cmChangeDirectory, kbNoKey, 10),
+                    MenuItem::separator(),
+                    Item("~D~os Shell", cmShellToDos, kbAltD, 11),
+                    Item("E~x~it", cmQuit, kbAltX, 12, "Alt-X"),
+                }),
+        SubMenu("~B~erechnen", 32,
+                {
+                    Item("~F~orm der Funktion", cmFunctionForm, kbF4, 33, "F4"),
+                    MenuItem::separator(),
+                    Item("~S~peichern (Form der Funktion)", cmSaveForm, kbNoKey, 34),
+                    Item("~L~aden     (Form der Funktion)", cmLoadForm, kbNoKey, 35),
+                    Item("~E~rgebnis  (anzeigen)", cmShowResult, kbAltE, 36),
+                    Item("Er~g~ebnis  (speichern)", cmSaveResult, kbAltG, 37),
+                    MenuItem::separator(),
+                    Item("Ein~z~elwerte berechnen", cmSingleValues, kbF9, 38, "F9"),
+                }),
+        SubMenu("~G~rafik", 39,
+                {
+                    Item("~Z~eigen", cmShowGraph, kbAltZ, 40),
+                    Item("~F~ormat", cmGraphFormat, kbF7, 41, "F7"),
+                    Item("~W~ohin", cmOutputTarget, kbF8, 42, "F8"),
+                    Item("~S~chalter", cmPlotMode, kbCtrlF8, 42, "Ctrl-F8"),
+                }),
+        SubMenu("~O~ptionen", 13,
+                {
+                    Item("~F~arben", cmColorDialog, kbNoKey, 22),
+                    Item("~M~aus", cmMouseDialog, kbNoKey, 21),
+                    MenuItem::separator(),
+                    Item("~R~esize/move", cmResize, kbCtrlF5, 14, "Ctrl-F5"),
+                    Item("~Z~oom", cmZoom, kbF5, 15, "F5"),
+                    Item("~N~ext", cmNext, kbF6, 18, "F6"),
+                    Item("~P~revious", cmPrev, kbShiftF6, 19, "Shift-F6"),
+                    Item("C~l~ose", cmClose, kbAltF3, 20, "Alt-F3"),
+                    Item("~T~ile", cmTile, kbNoKey, 16),
+                    Item("~C~ascade", cmCascade, kbNoKey, 17),
+                    MenuItem::separator(),
+                    Item("~D~okumentation", cmDocumentation, kbShiftF1, 23, "Sfift-F1"),
+                }),
+    };
+    return menu;
+}
+
+std::vector<StatusDef> MakeStatusDefs() {
+    return {StatusDef{0,
+                      0xFFFF,
+                      {
+                          {"~Alt-X~ Exit", kbAltX, cmQuit},
+                          {"~F1~ Hilfe", kbF1, cmShowHelp},
+                          {"~F2~ Edit-Save", kbF2, cmSave},
+                          {"", kbShiftF2, cmSaveAs},
+                          {"Alt-F3 Close", kbAltF3, cmClose},
+                          {"~F10~ Menü"_cp, kbF10, cmMenu},
+                          {"", kbF2, cmShowGraph},
+                      }}};
+}
+
+std::string AboutText() {
+    return "\x03ZOR\r\x03Version 1.0\r\r\x03"
+           "Anpassung einer Funktion an Messdaten\r\x03"
+           "nach der Methode der kleinsten Quadrate"_cp;
+}
+
+FitApplication::FitApplication(Backend& backend, Options options) : Program(backend) {
+    initViews();
+    lowMemoryHandler = ReportLowMemory;
+
+    // The editor enables these while an editor window is active.
+    disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
+                               cmReplace, cmSearchAgain});
+    RegisterAllCommands(commands);
+    InstallAuxHooks(*this);
+    updateCommandStates();
+
+    Rect r = getExtent();
+    r.a.x = r.b.x - 9;
+    r.b.y = r.a.y + 1;
+    clock = new ClockView(r);
+    insert(clock);
+    clock->update();
+
+    r = getExtent();
+    r.b.x -= 1;
+    r.a.x = r.b.x - 9;
+    r.a.y = r.b.y - 1;
+    heap = new HeapView(r);
+    insert(heap);
+    heap->update();
+
+    if (options.smallScreenNotice && (size.x < 80 || size.y < 25))
+        MessageBox(
+            "\x03"
+            "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
+            "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
+            mfInformation | mfOKButton);
+    if (options.showAbout) aboutBox();
+    if (options.openDocumentation) dispatch(cmDocumentation);
+}
+
+FitApplication::~FitApplication() {
+    for (auto& hook : shutdownHooks)
+        hook();
+}
+
+void FitApplication::updateCommandStates() {
+    for (Command c : kProgramCommands) {
+        if (commands.has(c))
+            enableCommand(c);
+        else
+            disableCommand(c);
+    }
+    enableCommand(cmShowHelp); // handled in the event fetch
+}
+
+MenuBar* FitApplication::initMenuBar(Rect r) {
+    r.b.y = r.a.y + 1;
+    return new MenuBar(r, MakeMainMenu());
+}
+
+StatusLine* FitApplication::initStatusLine(Rect r) {
+    r.a.y = r.b.y - 1;
+    return new StatusLine(r, MakeStatusDefs());
+}
+
+Palette FitApplication::getPalette() const {
+    return Program::getPalette();
+}
+
+void FitApplication::filterEvent(Event& event) {
+    // Only the left button does anything (after the optional swap).
+    if (event.what == evMouseDown && event.mouse.buttons != mbLeftButton) event.what = evNothing;
+}
+
+void FitApplication::getEvent(Event& event) {
+    Program::getEvent(event);
+    if (event.what == evCommand && event.message.command == cmShowHelp && !shell.HelpInUse)
+        showHelp(event);
+}
+
+void FitApplication::showHelp(Event& event) {
+    shell.HelpInUse = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{shell.HelpInUse};
+    std::uint16_t ctx = getHelpCtx();
+    std::string path = FileBesideProgram("ZOR.HLP");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        MessageBox("Die Hilfedatei kann nicht geöffnet werden."_cp, mfError | mfOKButton);
+        return; // the event stays; nobody handles 117 after the fetch
+    }
+    file.close();
+    if (makeHelpWindow) {
+        if (View* w = buildView<View>([&] { return makeHelpWindow(path, ctx); })) {
+            execView(w);
+            if (w->owner)
+                w->owner->destroy(w);
+            else
+                delete w;
+        }
+    }
+    clearEvent(event);
+}
+
+void FitApplication::handleEvent(Event& event) {
+    Program::handleEvent(event);
+    if (event.what == evCommand && commands.has(event.message.command)) {
+        Command c = event.message.command;
+        clearEvent(event);
+        if (commandEnabled(c)) commands.run(c, *this);
+    }
+}
+
+bool FitApplication::dispatch(Command c) {
+    return commands.run(c, *this);
+}
+
+void FitApplication::idle() {
+    Program::idle();
+    if (clock) clock->update();
+    if (heap) heap->update();
+}
+
+void FitApplication::aboutBox() {
+    Dialog* d = buildView<Dialog>([] {
+        auto* dlg = new Dialog(Rect(0, 0, 46, 11), "Über ZOR"_cp);
+        dlg->options |= ofCentered;
+        dlg->helpCtx = 2;
+        dlg->insert(new StaticText(Rect(3, 2, 43, 7), AboutText()));
+        dlg->insert(new Button(Rect(18, 8, 28, 10), "O~K~", cmOK, bfDefault));
+        return dlg;
+    });
+    if (!d) return;
+    execView(d);
+    delete d;
+}
+
+void FitApplication::clearDesktop() {
+    if (deskTop && deskTop->valid(cmClose)) {
+        for (View* w : deskTop->windows())
+            deskTop->destroy(w);
+    }
+    shell.WindowCounter = 0;
+    shell.ResultWindowOffset.x = 0;
+    shell.ResultWindowOffset.y = 0;
+}
+
+void FitApplication::tile() {
+    if (deskTop) deskTop->tile(deskTop->getExtent());
+}
+
+void FitApplication::cascade() {
+    if (deskTop) deskTop->cascade(deskTop->getExtent());
+}
+
+void RegisterShellCommands(CommandTable& table) {
+    table.add(cmAboutBox, [](CommandContext& c) { c.app.aboutBox(); });
+    table.add(cmClearDesktop, [](CommandContext& c) { c.app.clearDesktop(); });
+    table.add(tui::cmTile, [](CommandContext& c) { c.app.tile(); });
+    table.add(tui::cmCascade, [](CommandContext& c) { c.app.cascade(); });
+}
+
+} // namespace zor

@@ -1,0 +1,46 @@
+// zor: the interactive fitting program.
+#include "app/exit_handler.h"
+#include "app/file_beside_program.h"
+#include "app/fit_application.h"
+#include "platform/tui/curses_backend.h"
+#include "platform/tui/gadgets.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+int main() {
+    using namespace zor;
+    InstallExitHandler();
+
+    // Too little memory to work: say so and stop. Zero means the system would not tell.
+    std::uint64_t available = tui::AvailableMemory();
+    if (available != 0 && available < 100000) {
+        std::fputs(" Nicht genug Speicherplatz! Evtl. Speicherresidente Programme entfernen.\n",
+                   stdout);
+        return 1;
+    }
+    InitProgramDirectory();
+
+    std::unique_ptr<tui::CursesBackend> backend;
+    try {
+        backend = std::make_unique<tui::CursesBackend>();
+    } catch (const std::runtime_error&) {
+        std::fputs("zor: kein benutzbares Terminal (TERM prüfen)\n", stderr);
+        return 1;
+    }
+    bool failed = false;
+    try {
+        FitApplication app(*backend);
+        app.run();
+    } catch (...) {
+        failed = true;
+    }
+    backend.reset(); // gives the terminal back
+    if (failed) {
+        WriteRunTimeErrorReport();
+        return 1;
+    }
+    return 0;
+}

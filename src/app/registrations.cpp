@@ -1,0 +1,11 @@
+// Every subsystem that supplies command handlers adds its registration call here.
+#include "app/command_table.h"
+
+namespace zor {
+
+void RegisterAllCommands(CommandTable& table) {
+    RegisterShellCommands(table);
+    RegisterAuxCommands(table);
+}
+
+} // namespace zor

@@ -1,0 +1,30 @@
+#pragma once
+// Reading and saving the files of the viewer and the editor.
+#include <string>
+
+namespace zor {
+
+// File names are the file system's bytes (UTF-8 on Linux); texts on the screen are CP437.
+std::string FileNameForDisplay(const std::string& path);
+// A name typed as CP437 text, as the file system spells it.
+std::string FileNameFromInput(const std::string& cp437);
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// Reads a regular file; Missing when nothing of that name exists.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+
+// The backup name of a file: the extension replaced by ".BAK"; a name without extension, or
+// whose only dot is its first character, gets ".BAK" appended.
+std::string BackupName(const std::string& path);
+
+enum class SaveResult { Ok, CreateFailed, WriteFailed };
+
+// Saves bytes under path: an existing file is first copied to its backup name, then the
+// bytes go to a temporary file in the same directory which replaces the file, so that a
+// failed save never leaves a half-written file. An existing file keeps its mode. failedName
+// tells which file could not be created or written.
+SaveResult SaveFileWithBackup(const std::string& path, const std::string& bytes,
+                              std::string& failedName);
+
+} // namespace zor

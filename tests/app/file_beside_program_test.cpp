@@ -1,0 +1,89 @@
+#include "app/file_beside_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zor;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramDirectoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("zor-fbp-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char* d : {"cwd", "a", "b", "c/zor", "cwd/sub", "empty"})
+            fs::create_directories(root / d);
+        program(root / "a" / "zor", 0755);
+        program(root / "b" / "zor", 0644); // not executable
+        program(root / "cwd" / "sub" / "zor", 0755);
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        SetProgramDirectory("");
+    }
+    static void program(const fs::path& p, mode_t mode) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        ::chmod(p.c_str(), mode);
+    }
+    std::string at(const char* d) const { return (root / d).string(); }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(ProgramDirectoryTest, SearchOrderAndForms) {
+    const std::string cwd = at("cwd");
+    struct Case {
+        std::string path;
+        std::string expected;
+    } const cases[] = {
+        // Directories, files that cannot run and missing ones are passed over.
+        {at("c") + ":" + at("b") + ":" + at("a"), at("a")},
+        {at("a") + "/", at("a")},            // a trailing "/" is not doubled
+        {"sub", at("cwd/sub")},              // relative entries are made absolute once
+        {at("empty") + "::" + at("a"), cwd}, // an empty entry is the current directory...
+        {at("empty"), ""},                   // ...which does not hold it here
+        {"", cwd},                           // an empty PATH: one empty entry
+    };
+    for (const Case& c : cases) {
+        std::string found = FindProgramDirectory(c.path, cwd);
+        if (c.expected == cwd) {
+            // The current directory has no "zor" in it; put one there for these cases.
+            program(root / "cwd" / "zor", 0755);
+            found = FindProgramDirectory(c.path, cwd);
+            fs::remove(root / "cwd" / "zor");
+        }
+        EXPECT_EQ(found, c.expected) << "PATH=" << c.path;
+    }
+    // The current directory comes before PATH.
+    program(root / "cwd" / "zor", 0755);
+    EXPECT_EQ(FindProgramDirectory(at("a"), cwd), cwd);
+}
+
+TEST_F(ProgramDirectoryTest, FileBesideProgramNeverCutsAndKeepsTheRoot) {
+    SetProgramDirectory("");
+    EXPECT_EQ(FileBesideProgram("ZOR.HLP"), "ZOR.HLP");
+    SetProgramDirectory("/");
+    EXPECT_EQ(FileBesideProgram("ZOR.HLP"), "/ZOR.HLP");
+    std::string deep = "/" + std::string(120, 'x') + "/bin";
+    SetProgramDirectory(deep);
+    EXPECT_EQ(FileBesideProgram("ZOR.DOK"), deep + "/ZOR.DOK");
+}
+
+TEST_F(ProgramDirectoryTest, FoundOnceAndKeptAcrossDirectoryChanges) {
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    fs::path oldCwd = fs::current_path();
+    setenv("PATH", at("a").c_str(), 1);
+    fs::current_path(root / "cwd");
+    InitProgramDirectory();
+    fs::current_path(root / "empty");
+    EXPECT_EQ(FileBesideProgram("ZOR.HLP"), at("a") + "/ZOR.HLP");
+    fs::current_path(oldCwd);
+    setenv("PATH", oldPath.c_str(), 1);
+}

@@ -1,0 +1,146 @@
+// The real zor in tmux at 80x25, driven like a user.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Tmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
+        socket = "zor-core-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = fs::temp_directory_path() / socket;
+        fs::create_directories(dir);
+        zor = std::string(ZOR_BINARY_DIR) + "/zor";
+        ASSERT_TRUE(fs::exists(zor)) << zor;
+    }
+    void TearDown() override {
+        if (!socket.empty()) tmux("kill-server 2>/dev/null");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string tmux(const std::string& args) { return Shell("tmux -u -L " + socket + " " + args); }
+    void start(const std::string& shellCommand) {
+        tmux("-f /dev/null new-session -d -x 80 -y 25 " + Quote(shellCommand));
+    }
+    std::string screen() { return tmux("capture-pane -p"); }
+    // Waits until the screen holds the text; false after the deadline.
+    bool waitFor(const std::string& text, int ms = 5000) {
+        for (int t = 0; t < ms; t += 50) {
+            if (screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool waitGone(const std::string& text, int ms = 5000) {
+        for (int t = 0; t < ms; t += 50) {
+            if (screen().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string line(int y) {
+        std::istringstream in(screen());
+        std::string l;
+        for (int i = 0; i <= y && std::getline(in, l); ++i) {
+        }
+        return l;
+    }
+
+    std::string socket;
+    fs::path dir;
+    std::string zor;
+};
+
+} // namespace
+
+TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
+    // Documentation beside the program, so that its error box is not in the way.
+    std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
+    start("cd " + Quote(dir.string()) + " && " + Quote(zor) +
+          "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e "
+          "-echo | tr '\\n' ' '; echo; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    EXPECT_EQ(line(0).rfind("  ≡  File  Berechnen  Grafik  Optionen  ", 0), 0u) << line(0);
+    // F10 highlights the first title; Enter opens its box.
+    tmux("send-keys F10");
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitFor("│ Clear desktop │")) << screen();
+    EXPECT_NE(line(2).find("│ About"), std::string::npos) << screen();
+    // Right arrow goes on to the next menu.
+    tmux("send-keys Right");
+    ASSERT_TRUE(waitFor("Daten lesen")) << screen();
+    tmux("send-keys Escape");
+    tmux("send-keys Escape");
+    tmux("send-keys M-x");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+    std::string s = screen();
+    EXPECT_NE(s.find("icanon echo"), std::string::npos) << s; // cooked mode again
+    EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s;   // off the program's screen
+}
+
+TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
+    // The documentation the program opens at start-up (looked for here, as the program is
+    // not found through PATH), so that no error box is in the way.
+    std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
+    start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    // A click on OK: the face of the default button, row 15.
+    tmux("send-keys -H 1b 5b 4d 20 48 30 1b 5b 4d 23 48 30");
+    ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    // Press on "File", drag down to "Exit" (row 9), release there.
+    tmux("send-keys -H 1b 5b 4d 20 26 21");
+    ASSERT_TRUE(waitFor("Daten lesen")) << screen();
+    tmux("send-keys -H 1b 5b 4d 40 29 2a");
+    tmux("send-keys -H 1b 5b 4d 23 29 2a");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+}
+
+TEST_F(Tmux, SigtermRestoresTheTerminal) {
+    std::string pidFile = (dir / "pid").string();
+    start("sh -c " + Quote("echo $$ > " + Quote(pidFile) + "; exec " + Quote(zor)) +
+          "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon | tr '\\n' ' ';"
+          " echo; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    std::string pid;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_FALSE(pid.empty());
+    Shell("kill -TERM " + pid);
+    ASSERT_TRUE(waitFor("EXIT=143")) << screen();
+    EXPECT_NE(screen().find("icanon"), std::string::npos);
+    EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();
+}
