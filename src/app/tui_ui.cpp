@@ -1,5 +1,6 @@
 #include "app/tui_ui.h"
 
+#include "app/file_prompt.h"
 #include "data/ui/block_length_dialog.h"
 #include "platform/tui/msgbox.h"
 
@@ -39,6 +40,10 @@ Answer TuiUi::ask(MessageKind kind, std::string_view text) {
 
 bool TuiUi::askBlockLength(std::string& blockLength) {
     return BlockLengthDialog(blockLength);
+}
+
+std::optional<std::string> TuiUi::askFileName(std::string_view pattern, std::string_view title) {
+    return app::AskFileName(pattern, title);
 }
 
 } // namespace zor

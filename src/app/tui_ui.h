@@ -9,6 +9,8 @@ class TuiUi : public Ui {
     void message(MessageKind kind, std::string_view text) override;
     Answer ask(MessageKind kind, std::string_view text) override;
     bool askBlockLength(std::string& blockLength) override;
+    std::optional<std::string> askFileName(std::string_view pattern,
+                                           std::string_view title) override;
 };
 
 } // namespace zor
