@@ -338,6 +338,26 @@ TEST_F(AppTest, RightAndMiddleClicksAreIgnored) {
     EXPECT_TRUE(run());
 }
 
+TEST_F(AppTest, ARightButtonGestureLeavesNoEvents) {
+    start();
+    term.pushMouse(evMouseDown, {20, 9}, mbRightButton);
+    term.pushMouse(evMouseMove, {21, 9}, mbRightButton);
+    term.pushIdle(4); // held long enough for auto-repeat
+    term.pushMouse(evMouseUp, {21, 9}, 0);
+    term.pushClick({22, 9});
+    std::vector<std::uint16_t> mouse;
+    try {
+        for (;;) {
+            Event e;
+            app->getEvent(e);
+            if (e.what & evMouse) mouse.push_back(e.what);
+        }
+    } catch (const ScriptEnded&) {
+    }
+    // Only the left click's press and release come through.
+    EXPECT_EQ(mouse, (std::vector<std::uint16_t>{evMouseDown, evMouseUp}));
+}
+
 TEST_F(AppTest, ReversedButtonsLeaveAWorkingLeftButton) {
     start();
     app->mouseReverse = true;

@@ -199,6 +199,21 @@ void Program::getEvent(Event& event) {
             if (mouseReverse && (b & (mbLeftButton | mbRightButton)) &&
                 (b & (mbLeftButton | mbRightButton)) != (mbLeftButton | mbRightButton))
                 b ^= mbLeftButton | mbRightButton;
+            std::uint16_t what = event.what;
+            filterEvent(event);
+            if (what == evMouseDown && event.what == evNothing) {
+                // A press the filter drops takes its drag and release with it.
+                ignoringPress_ = true;
+                return;
+            }
+            if (ignoringPress_) {
+                if (what == evMouseUp) ignoringPress_ = false;
+                if (what != evMouseDown) {
+                    event.what = evNothing;
+                    return;
+                }
+                ignoringPress_ = false;
+            }
             now = backend_.nowMs();
             lastMouse_ = event.mouse.where;
             if (event.what == evMouseDown) {
@@ -213,9 +228,11 @@ void Program::getEvent(Event& event) {
             } else if (event.what == evMouseUp) {
                 buttonDown_ = false;
             }
+        } else {
+            filterEvent(event);
         }
+        if (event.what == evNothing) return;
     }
-    filterEvent(event);
     if (inStatusLine_ || !statusLine) return;
     if (event.what == evKeyDown) {
         translateStatusKey(event);

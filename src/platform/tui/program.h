@@ -34,7 +34,8 @@ class Program : public Group {
     void handleEvent(Event& event) override;
     // Called when no event is waiting: status line and command-set broadcast.
     virtual void idle();
-    // Sees every event fresh from the terminal, before the status line does; may clear it.
+    // Sees every event fresh from the terminal (mouse buttons already swapped), before the
+    // status line does; may clear it. A press it clears takes its drag and release along.
     virtual void filterEvent(Event& event) { (void)event; }
     Palette getPalette() const override;
     std::uint16_t getHelpCtx() override;
@@ -117,6 +118,7 @@ class Program : public Group {
     std::uint64_t lastPressTime_ = 0;
     Point lastPressWhere_{-1, -1};
     bool inStatusLine_ = false;
+    bool ignoringPress_ = false;
     Program* previous_ = nullptr;
 };
 
