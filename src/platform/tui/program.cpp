@@ -148,7 +148,7 @@ void Program::flushScreen() {
 }
 
 void Program::putEvent(const Event& event) {
-    pending_ = event;
+    if (event.what != evNothing) pending_.push_back(event);
 }
 
 bool Program::translateStatusKey(Event& event) {
@@ -165,9 +165,9 @@ bool Program::translateStatusKey(Event& event) {
 }
 
 void Program::getEvent(Event& event) {
-    if (pending_.what != evNothing) {
-        event = pending_;
-        pending_.what = evNothing;
+    if (!pending_.empty()) {
+        event = pending_.front();
+        pending_.pop_front();
     } else {
         if (dirty_)
             flushScreen();
@@ -243,10 +243,11 @@ void Program::getEvent(Event& event) {
             bool& flag;
             ~Reset() { flag = false; }
         } reset{inStatusLine_};
+        std::size_t before = pending_.size();
         statusLine->handleEvent(event);
-        if (topView_ != this && pending_.what == evCommand &&
-            pending_.message.command != statusLine->commandForKey(kbF1))
-            pending_.what = evNothing;
+        if (topView_ != this && pending_.size() > before &&
+            pending_.back().message.command != statusLine->commandForKey(kbF1))
+            pending_.pop_back();
         event.what = evNothing;
     }
 }

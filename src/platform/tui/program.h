@@ -7,6 +7,7 @@
 #include "platform/tui/menu.h"
 #include "platform/tui/status.h"
 
+#include <deque>
 #include <functional>
 #include <new>
 #include <utility>
@@ -107,7 +108,7 @@ class Program : public Group {
     Backend& backend_;
     Screen screen_;
     bool dirty_ = true;
-    Event pending_;
+    std::deque<Event> pending_; // put events, handed out first, in order
     View* topView_ = nullptr;
     AppPalette palettes_[3];
     // Mouse tracking for auto-repeat and double clicks.

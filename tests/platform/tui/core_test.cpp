@@ -425,6 +425,20 @@ TEST_F(CoreTest, WaitsWithATimeoutAndRunsIdle) {
     EXPECT_GE(term.waits, 3);
 }
 
+TEST_F(CoreTest, PutEventsArriveInOrderBeforeInput) {
+    program = std::make_unique<TestProgram>(term);
+    term.pushKey(kbF3);
+    program->putEvent(Event::command(1000));
+    program->putEvent(Event::command(1001));
+    Event a, b, c;
+    program->getEvent(a);
+    program->getEvent(b);
+    program->getEvent(c);
+    EXPECT_EQ(a.message.command, 1000);
+    EXPECT_EQ(b.message.command, 1001);
+    EXPECT_EQ(c.what, evKeyDown);
+}
+
 TEST_F(CoreTest, LowMemoryWhileBuildingAView) {
     program = std::make_unique<TestProgram>(term);
     int reports = 0;
