@@ -3,6 +3,7 @@
 #include "expr/rewriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zor {
@@ -104,6 +105,8 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         return k < VariableCount ? x[k] : r[k];
     };
     const Real noValue = NoValue();
+    std::int16_t lnRegister = -1;
+    Real lnValue = 0;
     for (const Instruction* p = code_;; ++p) {
         switch (p->kind) {
         case Raise:
@@ -122,7 +125,15 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             Real& out = r[p->result];
             switch (p->kind) {
             case Raise:
-                out = Power(a, b, e);
+                // Every register holds one value per evaluation, so the logarithm of a base
+                // used again (X1^2 ... X1^7) is the one computed for it before.
+                out = PowerWith(a, b, e, [&](Real magnitude) {
+                    if (p->a != lnRegister) {
+                        lnValue = std::log(magnitude);
+                        lnRegister = p->a;
+                    }
+                    return lnValue;
+                });
                 break;
             case Multiply:
                 out = CheckedMultiply(a, b, e);

@@ -24,24 +24,7 @@ Real Fail(EvalError& error, EvalError code) {
 } // namespace
 
 Real Power(Real x, Real y, EvalError& error) {
-    error = 0;
-    if (x == 0) return 0;
-    if (y == 0) return 1;
-    if (x < 0 && std::fabs(y) < 1) return Fail(error, 1);
-    if (y == 1) return x;
-    if (x < 0) {
-        if (!IsWhole(y)) return Fail(error, 2);
-        const Real p = y * std::log(std::fabs(x));
-        if (OutsideLogLimit(p)) return Fail(error, 3);
-        const Real r = std::exp(p);
-        return IsWhole(y / 2) ? r : -r;
-    }
-    if (x > 0) {
-        const Real p = y * std::log(x);
-        if (OutsideLogLimit(p)) return Fail(error, 3);
-        return std::exp(p);
-    }
-    return Fail(error, 4);
+    return PowerWith(x, y, error, [](Real magnitude) { return std::log(magnitude); });
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {

@@ -4,6 +4,7 @@
 // code and returns 0.
 #include "common/types.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -34,6 +35,36 @@ inline constexpr Real LogLimit = 11000;
 
 // x^y, also behind SQR and SQRT. Codes 1 to 4.
 Real Power(Real x, Real y, EvalError& error);
+
+// Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
+// once. A caller that knows the logarithm of a base already may hand it in; the result is the
+// same as Power's as long as it is the same logarithm.
+template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
+    // Whole: the truncation toward zero equals the value, on the full extended value.
+    const auto whole = [](Real v) { return std::trunc(v) == v; };
+    const auto fail = [&error](EvalError code) {
+        error = code;
+        return Real(0);
+    };
+    error = 0;
+    if (x == 0) return 0;
+    if (y == 0) return 1;
+    if (x < 0 && std::fabs(y) < 1) return fail(1);
+    if (y == 1) return x;
+    if (x < 0) {
+        if (!whole(y)) return fail(2);
+        const Real p = y * lnOfMagnitude(-x);
+        if (p > LogLimit || p < -LogLimit) return fail(3);
+        const Real r = std::exp(p);
+        return whole(y / 2) ? r : -r;
+    }
+    if (x > 0) {
+        const Real p = y * lnOfMagnitude(x);
+        if (p > LogLimit || p < -LogLimit) return fail(3);
+        return std::exp(p);
+    }
+    return fail(4);
+}
 
 namespace detail {
 // The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,

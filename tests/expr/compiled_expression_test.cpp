@@ -63,6 +63,15 @@ TEST(CompiledExpression, EqualsTheRewritingOverTheFuzzCorpus) {
     EXPECT_GT(files, 0);
 }
 
+// The replay reuses the logarithm of a base for its later powers; the rewriting does not.
+TEST(CompiledExpression, EqualsTheRewritingForRepeatedPowersOfOneBase) {
+    const auto sets = VariableSets(); // X1 is NoValue, -2, 0 and -0.5 in turn
+    for (const char* text :
+         {"X1^2+X1^3+X1^4", "X1^1*X1^2-X1^0.5", "X1^-2/X1^3^2", "(X1*X2)^2+(X1*X2)^3",
+          "SQR(X1)+X1^2+SQRT(X1^2)", "X2^X1+X2^X2", "X1^2.5+X1^2", "X1^1E4+X1^2", "X1^20000+X1^2"})
+        ExpectSameAsRewriting(text, sets);
+}
+
 // Random texts from the expression's alphabet, most of them wrong in some way.
 TEST(CompiledExpression, EqualsTheRewritingOverRandomTexts) {
     const auto sets = VariableSets();

@@ -32,7 +32,7 @@ void Button::drawState(bool down) {
     std::uint16_t colors;
     if (state & sfDisabled)
         colors = getColor(0x0404);
-    else if (state & sfSelected)
+    else if (state & sfFocused)
         colors = getColor(0x0703);
     else if (amDefault)
         colors = getColor(0x0602);
@@ -82,7 +82,7 @@ void Button::makeDefault(bool enable) {
 
 void Button::setState(std::uint16_t flag, bool enable) {
     View::setState(flag, enable);
-    if (flag & (sfSelected | sfActive | sfDisabled)) drawView();
+    if (flag & (sfSelected | sfFocused | sfActive | sfDisabled)) drawView();
     if (flag & sfFocused) makeDefault(enable);
 }
 

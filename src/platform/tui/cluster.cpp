@@ -179,7 +179,7 @@ void CheckBoxes::draw() {
 }
 
 void CheckBoxes::press(int item) {
-    value ^= 1U << item;
+    if (item >= 0 && item < 32) value ^= 1U << item;
 }
 
 } // namespace zor::tui

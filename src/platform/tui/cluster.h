@@ -22,7 +22,7 @@ class Cluster : public View {
     virtual bool mark(int item) const = 0;
     virtual void press(int item) = 0;
     // Arrow keys move the focused item; radio buttons also choose it.
-    virtual void movedTo(int item) { (void)item; }
+    virtual void movedTo(int /*item*/) {}
     int itemCount() const { return static_cast<int>(items.size()); }
     // The item shown at a point in view coordinates, or -1.
     int itemAt(Point p) const;
@@ -57,7 +57,7 @@ class CheckBoxes : public Cluster {
   public:
     using Cluster::Cluster;
     void draw() override;
-    bool mark(int item) const override { return (value >> item) & 1U; }
+    bool mark(int item) const override { return item < 32 && ((value >> item) & 1U); }
     void press(int item) override;
 };
 

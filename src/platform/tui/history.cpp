@@ -154,17 +154,15 @@ Palette HistoryWindow::getPalette() const {
 }
 
 void HistoryWindow::handleEvent(Event& event) {
-    // A press outside the list closes it, as a drop-down does.
-    if (event.what == evMouseDown && !containsMouse(event)) {
+    // A press outside the list, or its close icon, closes it, as a drop-down does.
+    if ((event.what == evMouseDown && !containsMouse(event)) ||
+        (event.what == evCommand &&
+         (event.message.command == cmClose || event.message.command == cmCancel))) {
         endModal(cmCancel);
         clearEvent(event);
         return;
     }
     Window::handleEvent(event);
-    if (event.what == evCommand && event.message.command == cmClose) {
-        endModal(cmCancel);
-        clearEvent(event);
-    }
 }
 
 std::string HistoryWindow::selection() const {

@@ -95,11 +95,12 @@ bool LineEdit::type(char c) {
 void LineEdit::scrollTo(int width) {
     if (width < 1) width = 1;
     int n = static_cast<int>(text_.size());
-    // The cursor may stand after the last character, so the window spans width positions.
+    // The cursor may stand in the cell after the window (the right marker) only at the end of
+    // the text, so a text that fills the field exactly is shown whole.
     if (cursor_ < first_) first_ = cursor_;
-    if (cursor_ >= first_ + width) first_ = cursor_ - width + 1;
-    // Do not leave blank room at the right while text is hidden at the left.
-    first_ = std::clamp(first_, 0, std::max(0, n - width + 1));
+    if (cursor_ > first_ + width || (cursor_ == first_ + width && cursor_ < n))
+        first_ = cursor_ - width + (cursor_ < n ? 1 : 0);
+    first_ = std::clamp(first_, 0, std::max(0, n - width));
     if (cursor_ < first_) first_ = cursor_;
 }
 

@@ -114,7 +114,7 @@ void ListViewer::handleEvent(Event& event) {
         clearEvent(event);
         return;
     }
-    if (event.what == evKeyDown && (state & sfSelected) && range >= 0) {
+    if (event.what == evKeyDown && (state & sfSelected)) {
         int to = focused;
         switch (event.keyDown.keyCode) {
         case kbUp:

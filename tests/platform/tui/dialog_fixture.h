@@ -14,12 +14,7 @@ namespace zor::tui::test {
 
 class TestProgram : public Program {
   public:
-    explicit TestProgram(Backend& b) : Program(b) {
-        initViews();
-        // The cursor is looked for along the current views from the program down.
-        deskTop->options |= ofSelectable;
-        deskTop->select();
-    }
+    explicit TestProgram(Backend& b) : Program(b) { initViews(); }
 };
 
 class DialogFixture : public testing::Test {

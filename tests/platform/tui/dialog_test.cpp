@@ -164,6 +164,13 @@ TEST_F(DialogTest, EscapeClosesWithoutChecks) {
     EXPECT_EQ(name->checks, 0);
 }
 
+TEST_F(DialogTest, CloseIconCancelsWithoutChecks) {
+    name->setText("bad");
+    click(d.get(), {3, 0});
+    EXPECT_EQ(run(d.get()), cmCancel);
+    EXPECT_EQ(name->checks, 0);
+}
+
 TEST_F(DialogTest, LabelLightsWhileItsControlHasFocus) {
     Point p = at(nameLabel);
     std::uint8_t lit = 0;

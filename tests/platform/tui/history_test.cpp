@@ -92,8 +92,19 @@ TEST_F(HistoryTest, EscapeLeavesTheLineAsItWas) {
     enter("eins.dat", kbEnter);
     auto d = makeDialog();
     line->setText("behalten");
+    place(*d);
     keys({kbDown, kbDown, kbEsc});
     check([&] { EXPECT_EQ(line->text(), "behalten"); });
+    // The list's close icon and a press beside the list close it the same way.
+    keys({kbDown, kbDown});
+    click(line, {2, 1});
+    check([&] { EXPECT_EQ(d->current, line) << "closed by its icon"; });
+    keys({kbDown, kbDown});
+    backend.pushClick({0, 24});
+    check([&] {
+        EXPECT_EQ(line->text(), "behalten");
+        EXPECT_EQ(d->current, line);
+    });
     keys({kbEsc});
     EXPECT_EQ(run(d.get()), cmCancel);
 }

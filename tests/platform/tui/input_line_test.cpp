@@ -99,14 +99,35 @@ TEST_F(InputLineViewTest, LongTextScrollsWithArrowsAtTheEdges) {
     check([&] {
         Point p = at(line);
         // Cursor at the end: the last characters show, an arrow on the left.
-        EXPECT_EQ(backend.text(p.x, p.y, 8), "◄hijkl  ");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 6, p.y}));
+        EXPECT_EQ(backend.text(p.x, p.y, 8), "◄ghijkl ");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 7, p.y}));
         EXPECT_TRUE(backend.cursorVisible);
     });
     keys({kbHome});
     check([&] {
         Point p = at(line);
         EXPECT_EQ(backend.text(p.x, p.y, 8), " abcdef►");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
+    });
+    keys({kbEsc});
+    run(&d);
+}
+
+// A text as long as the field is shown whole, the cursor after it.
+TEST_F(InputLineViewTest, TextFillingTheFieldShowsWhole) {
+    Dialog d(Rect(0, 0, 40, 8), "T");
+    auto* line = new InputLine(Rect(2, 2, 6, 3), 2); // the block-length line
+    d.insert(line);
+    line->setText("12");
+    check([&] {
+        Point p = at(line);
+        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
+        EXPECT_EQ(backend.cursor, (Point{p.x + 3, p.y}));
+    });
+    keys({kbLeft, kbRight, kbHome});
+    check([&] {
+        Point p = at(line);
+        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
         EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
     });
     keys({kbEsc});
@@ -158,3 +179,32 @@ TEST_F(InputLineViewTest, SelectionIsDrawnInItsOwnColour) {
 
 } // namespace
 } // namespace zor::tui::test
+
+namespace zor::tui {
+namespace {
+
+// Whatever the moves, the cursor stays in the window, the marker cell after it is used only
+// at the end of the text, and no blank room is left while text is hidden at the left.
+TEST(LineEditScrollTest, CursorAlwaysVisible) {
+    for (int n = 0; n <= 12; ++n)
+        for (int width = 1; width <= 6; ++width) {
+            LineEdit e(20);
+            e.setText(std::string(n, 'x'));
+            unsigned seed = 7;
+            for (int step = 0; step < 60; ++step) {
+                seed = seed * 1103515245u + 12345u;
+                e.moveTo(static_cast<int>((seed >> 8) % (n + 1)), false);
+                e.scrollTo(width);
+                int c = e.cursor(), f = e.firstShown();
+                ASSERT_LE(f, c) << n << ' ' << width;
+                ASSERT_LE(c, f + width) << n << ' ' << width;
+                if (c == f + width) {
+                    ASSERT_EQ(c, n) << n << ' ' << width;
+                }
+                ASSERT_LE(f, std::max(0, n - width)) << n << ' ' << width;
+            }
+        }
+}
+
+} // namespace
+} // namespace zor::tui

@@ -175,3 +175,45 @@ TEST_F(ScrollerTest, KeysAndBarsMoveTheView) {
 
 } // namespace
 } // namespace zor::tui::test
+
+namespace zor::tui::test {
+namespace {
+
+// Two columns of three rows: Left and Right move by a column, the page turns by columns.
+TEST_F(DialogFixture, ListInColumns) {
+    Dialog d(Rect(0, 0, 40, 10), "Dateien");
+    auto* bar = new ScrollBar(Rect(2, 6, 30, 7));
+    d.insert(bar);
+    auto* list = new StringListViewer(Rect(2, 2, 30, 5), 2, bar);
+    d.insert(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+        names.push_back("F" + std::to_string(i));
+    list->setList(names);
+    place(d);
+    check([&] {
+        Point p = at(list);
+        EXPECT_EQ(backend.text(p.x, p.y, 16), " F0          │ F");
+        EXPECT_EQ(backend.text(p.x + 15, p.y + 2, 2), "F5");
+    });
+    keys({kbRight});
+    check([&] { EXPECT_EQ(list->focused, 3); });
+    keys({kbRight});
+    check([&] {
+        EXPECT_EQ(list->focused, 6);
+        EXPECT_EQ(list->topItem, 3) << "the focused column moves into view";
+        EXPECT_EQ(bar->value, 6);
+    });
+    keys({kbLeft, kbLeft, kbLeft});
+    check([&] {
+        EXPECT_EQ(list->focused, 0);
+        EXPECT_EQ(list->topItem, 0);
+    });
+    click(list, {16, 1});
+    check([&] { EXPECT_EQ(list->focused, 4); });
+    keys({kbEsc});
+    run(&d);
+}
+
+} // namespace
+} // namespace zor::tui::test

@@ -1,3 +1,5 @@
+#include "dialog_fixture.h"
+#include "platform/tui/static_text.h"
 #include "platform/tui/text_layout.h"
 
 #include <gtest/gtest.h>
@@ -46,3 +48,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace zor::tui
+
+namespace zor::tui::test {
+namespace {
+
+// Static texts show their rows in the field: cut at the right edge and at the last row,
+// centred lines centred in the field's width.
+TEST_F(DialogFixture, StaticTextRowsInItsField) {
+    Dialog d(Rect(0, 0, 40, 10), "T");
+    auto* cut = new StaticText(Rect(2, 2, 6, 3), "X 1 = ");
+    auto* two = new StaticText(Rect(2, 4, 22, 6), "\x03Mitte\rzweite\rdritte");
+    d.insert(cut);
+    d.insert(two);
+    place(d);
+    check([&] {
+        Point p = at(cut);
+        EXPECT_EQ(backend.text(p.x, p.y, 6), "X 1   ") << "nothing beyond the field";
+        Point q = at(two);
+        EXPECT_EQ(backend.text(q.x, q.y, 20), "       Mitte        ");
+        EXPECT_EQ(backend.text(q.x, q.y + 1, 20), "zweite              ");
+        EXPECT_NE(backend.text(q.x, q.y + 2, 6), "dritte");
+    });
+    keys({kbEsc});
+    run(&d);
+}
+
+} // namespace
+} // namespace zor::tui::test
