@@ -211,3 +211,36 @@ TEST(CursesBackend, DosColoursMapToTerminalColours) {
     EXPECT_NE(out.find("\033[93m\033[44mZ"), std::string::npos) << out.substr(out.size() - 80);
     EXPECT_NE(out.find("\033[91m\033[41mR"), std::string::npos);
 }
+
+TEST(CursesBackend, ModesAreSetAgainAfterResume) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto wait = [&](std::size_t from, const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            std::string out = pty.output();
+            if (out.find(text, from) != std::string::npos) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    {
+        CursesBackend b(pty.out, pty.in);
+        // Drag reports and Alt as an Escape prefix are asked for at start...
+        EXPECT_TRUE(wait(0, "\033[?1036h\033[?1002h"));
+        std::size_t mark = pty.output().size();
+        b.suspend(); // ...given back for the shell...
+        EXPECT_TRUE(wait(mark, "\033[?1002l\033[?1036l"));
+        mark = pty.output().size();
+        b.resume(); // ...and asked for again.
+        EXPECT_TRUE(wait(mark, "\033[?1036h\033[?1002h"));
+        Screen s(80, 25);
+        b.show(s);
+        b.setCursor({0, 0}, false, false);
+    }
+    // Gone: the terminal is left with them off.
+    std::string out = pty.output();
+    std::size_t off = out.rfind("\033[?1002l\033[?1036l");
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_GT(off, out.rfind("\033[?1002h"));
+}
