@@ -312,6 +312,13 @@ TEST_F(AppTest, F1OpensTheHelpWindowOnTheCurrentContext) {
     term.pushKey(kbEsc);
     term.pushKey(AltKey('B')); // "Form der Funktion" highlighted: context 33
     term.pushKey(kbF1);
+    check([&] {
+        // In front of the open menu box, where a dialog on the desktop would be.
+        EXPECT_NE(row(1).find(" Hilfe "), std::string::npos) << term.dump();
+        EXPECT_EQ(row(1).rfind("╔", 0), 0u) << row(1);
+        EXPECT_EQ(row(2).find("Form der Funktion"), std::string::npos) << row(2);
+        EXPECT_NE(row(2).find("F4 │"), std::string::npos) << row(2);
+    });
     term.pushKey(kbEsc);
     term.pushKey(kbEsc);
     term.pushKey(kbEsc);

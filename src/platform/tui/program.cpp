@@ -57,6 +57,18 @@ void Program::run() {
 
 Command Program::execView(View* p) {
     if (!p) return cmCancel;
+    if (!p->owner && deskTop && dynamic_cast<MenuView*>(topView_)) {
+        // Over an open menu (help, a message): in front of the menu boxes, at the same place
+        // on the screen as on the desktop.
+        Point shift = deskTop->origin;
+        p->origin += shift;
+        struct Back {
+            View* p;
+            Point shift;
+            ~Back() { p->origin -= shift; }
+        } back{p, shift};
+        return Group::execView(p);
+    }
     Group* target = deskTop ? static_cast<Group*>(deskTop) : this;
     return target->execView(p);
 }
