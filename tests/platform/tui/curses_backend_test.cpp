@@ -238,9 +238,13 @@ TEST(CursesBackend, ModesAreSetAgainAfterResume) {
         b.show(s);
         b.setCursor({0, 0}, false, false);
     }
-    // Gone: the terminal is left with them off.
-    std::string out = pty.output();
-    std::size_t off = out.rfind("\033[?1002l\033[?1036l");
-    ASSERT_NE(off, std::string::npos);
-    EXPECT_GT(off, out.rfind("\033[?1002h"));
+    // Gone: the terminal is left with them off (the reader may still be catching up).
+    bool off = false;
+    for (int i = 0; i < 100 && !off; ++i) {
+        std::string out = pty.output();
+        std::size_t l = out.rfind("\033[?1002l\033[?1036l");
+        off = l != std::string::npos && l > out.rfind("\033[?1002h");
+        if (!off) usleep(10000);
+    }
+    EXPECT_TRUE(off);
 }
