@@ -313,6 +313,13 @@ TEST_F(AppTest, F1OpensTheHelpWindowOnTheCurrentContext) {
     term.pushKey(kbEsc);
     term.pushKey(AltKey('B')); // "Form der Funktion" highlighted: context 33
     term.pushKey(kbF1);
+    check([&] {
+        // In front of the open menu box, where a dialog on the desktop would be.
+        EXPECT_NE(row(1).find(" Hilfe "), std::string::npos) << term.dump();
+        EXPECT_EQ(row(1).rfind("╔", 0), 0u) << row(1);
+        EXPECT_EQ(row(2).find("Form der Funktion"), std::string::npos) << row(2);
+        EXPECT_NE(row(2).find("F4 │"), std::string::npos) << row(2);
+    });
     term.pushKey(kbEsc);
     term.pushKey(kbEsc);
     term.pushKey(kbEsc);
@@ -337,6 +344,26 @@ TEST_F(AppTest, RightAndMiddleClicksAreIgnored) {
     term.pushKey(kbEsc);
     term.pushClick({2, 24}); // left on "Alt-X" quits
     EXPECT_TRUE(run());
+}
+
+TEST_F(AppTest, ARightButtonGestureLeavesNoEvents) {
+    start();
+    term.pushMouse(evMouseDown, {20, 9}, mbRightButton);
+    term.pushMouse(evMouseMove, {21, 9}, mbRightButton);
+    term.pushIdle(4); // held long enough for auto-repeat
+    term.pushMouse(evMouseUp, {21, 9}, 0);
+    term.pushClick({22, 9});
+    std::vector<std::uint16_t> mouse;
+    try {
+        for (;;) {
+            Event e;
+            app->getEvent(e);
+            if (e.what & evMouse) mouse.push_back(e.what);
+        }
+    } catch (const ScriptEnded&) {
+    }
+    // Only the left click's press and release come through.
+    EXPECT_EQ(mouse, (std::vector<std::uint16_t>{evMouseDown, evMouseUp}));
 }
 
 TEST_F(AppTest, ReversedButtonsLeaveAWorkingLeftButton) {

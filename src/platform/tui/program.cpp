@@ -57,6 +57,18 @@ void Program::run() {
 
 Command Program::execView(View* p) {
     if (!p) return cmCancel;
+    if (!p->owner && deskTop && dynamic_cast<MenuView*>(topView_)) {
+        // Over an open menu (help, a message): in front of the menu boxes, at the same place
+        // on the screen as on the desktop.
+        Point shift = deskTop->origin;
+        p->origin += shift;
+        struct Back {
+            View* p;
+            Point shift;
+            ~Back() { p->origin -= shift; }
+        } back{p, shift};
+        return Group::execView(p);
+    }
     Group* target = deskTop ? static_cast<Group*>(deskTop) : this;
     return target->execView(p);
 }
@@ -148,7 +160,7 @@ void Program::flushScreen() {
 }
 
 void Program::putEvent(const Event& event) {
-    pending_ = event;
+    if (event.what != evNothing) pending_.push_back(event);
 }
 
 bool Program::translateStatusKey(Event& event) {
@@ -165,9 +177,9 @@ bool Program::translateStatusKey(Event& event) {
 }
 
 void Program::getEvent(Event& event) {
-    if (pending_.what != evNothing) {
-        event = pending_;
-        pending_.what = evNothing;
+    if (!pending_.empty()) {
+        event = pending_.front();
+        pending_.pop_front();
     } else {
         if (dirty_)
             flushScreen();
@@ -199,6 +211,21 @@ void Program::getEvent(Event& event) {
             if (mouseReverse && (b & (mbLeftButton | mbRightButton)) &&
                 (b & (mbLeftButton | mbRightButton)) != (mbLeftButton | mbRightButton))
                 b ^= mbLeftButton | mbRightButton;
+            std::uint16_t what = event.what;
+            filterEvent(event);
+            if (what == evMouseDown && event.what == evNothing) {
+                // A press the filter drops takes its drag and release with it.
+                ignoringPress_ = true;
+                return;
+            }
+            if (ignoringPress_) {
+                if (what == evMouseUp) ignoringPress_ = false;
+                if (what != evMouseDown) {
+                    event.what = evNothing;
+                    return;
+                }
+                ignoringPress_ = false;
+            }
             now = backend_.nowMs();
             lastMouse_ = event.mouse.where;
             if (event.what == evMouseDown) {
@@ -213,9 +240,11 @@ void Program::getEvent(Event& event) {
             } else if (event.what == evMouseUp) {
                 buttonDown_ = false;
             }
+        } else {
+            filterEvent(event);
         }
+        if (event.what == evNothing) return;
     }
-    filterEvent(event);
     if (inStatusLine_ || !statusLine) return;
     if (event.what == evKeyDown) {
         translateStatusKey(event);
@@ -226,10 +255,11 @@ void Program::getEvent(Event& event) {
             bool& flag;
             ~Reset() { flag = false; }
         } reset{inStatusLine_};
+        std::size_t before = pending_.size();
         statusLine->handleEvent(event);
-        if (topView_ != this && pending_.what == evCommand &&
-            pending_.message.command != statusLine->commandForKey(kbF1))
-            pending_.what = evNothing;
+        if (topView_ != this && pending_.size() > before &&
+            pending_.back().message.command != statusLine->commandForKey(kbF1))
+            pending_.pop_back();
         event.what = evNothing;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/tui/menu.h"
 #include "platform/tui/status.h"
 
+#include <deque>
 #include <functional>
 #include <new>
 #include <utility>
@@ -34,7 +35,8 @@ class Program : public Group {
     void handleEvent(Event& event) override;
     // Called when no event is waiting: status line and command-set broadcast.
     virtual void idle();
-    // Sees every event fresh from the terminal, before the status line does; may clear it.
+    // Sees every event fresh from the terminal (mouse buttons already swapped), before the
+    // status line does; may clear it. A press it clears takes its drag and release along.
     virtual void filterEvent(Event& event) { (void)event; }
     Palette getPalette() const override;
     std::uint16_t getHelpCtx() override;
@@ -106,7 +108,7 @@ class Program : public Group {
     Backend& backend_;
     Screen screen_;
     bool dirty_ = true;
-    Event pending_;
+    std::deque<Event> pending_; // put events, handed out first, in order
     View* topView_ = nullptr;
     AppPalette palettes_[3];
     // Mouse tracking for auto-repeat and double clicks.
@@ -117,6 +119,7 @@ class Program : public Group {
     std::uint64_t lastPressTime_ = 0;
     Point lastPressWhere_{-1, -1};
     bool inStatusLine_ = false;
+    bool ignoringPress_ = false;
     Program* previous_ = nullptr;
 };
 

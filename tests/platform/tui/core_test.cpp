@@ -371,6 +371,29 @@ TEST_F(CoreTest, MenuByMouseAndHotKeysInMenuOrder) {
     EXPECT_EQ(program->commands, (std::vector<Command>{cmOne, cmTwo, cmThree, cmTwo}));
 }
 
+TEST_F(CoreTest, MenuKeyboardNavigation) {
+    const Command cmA = 1000, cmB = 1001, cmC = 1002, cmD = 1003;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {SubMenu("~E~ins", 1,
+                           {Item("~A~", cmA, kbNoKey, 2), MenuItem::separator(),
+                            Item("~B~", cmB, kbNoKey, 3), Item("~G~esperrt", cmD, kbNoKey, 4)}),
+                   SubMenu("~Z~wei", 5, {Item("~C~", cmC, kbNoKey, 6)})};
+    program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
+    View::disableCommand(cmD);
+    auto chosen = [&](std::initializer_list<KeyCode> keys) {
+        for (KeyCode k : keys)
+            term.pushKey(k);
+    };
+    chosen({kbF10, kbDown, kbDown, kbEnter});               // opens on A, Down skips the line: B
+    chosen({kbF10, kbEnter, kbUp, kbUp, kbUp, kbEnter});    // Up wraps: disabled, B, A
+    chosen({kbF10, kbLeft, kbEnter, kbEnter});              // Left wraps to the last title: C
+    chosen({kbF10, kbEnter, kbEnd, kbEnter, kbEsc, kbEsc}); // Enter on a disabled entry: nothing
+    chosen({AltKey('Z'), kbLeft, kbEnter}); // Left in a box goes to the title before
+    check([&] { EXPECT_EQ(program->getHelpCtx(), 0); });
+    run();
+    EXPECT_EQ(program->commands, (std::vector<Command>{cmB, cmA, cmC, cmA}));
+}
+
 TEST_F(CoreTest, DoubleClicks) {
     program = std::make_unique<TestProgram>(term);
     auto* w = new Window(Rect(0, 0, 40, 12), "Maus", 1);
@@ -423,6 +446,20 @@ TEST_F(CoreTest, WaitsWithATimeoutAndRunsIdle) {
     EXPECT_GT(term.lastTimeout, 0);
     EXPECT_LE(term.lastTimeout, 250);
     EXPECT_GE(term.waits, 3);
+}
+
+TEST_F(CoreTest, PutEventsArriveInOrderBeforeInput) {
+    program = std::make_unique<TestProgram>(term);
+    term.pushKey(kbF3);
+    program->putEvent(Event::command(1000));
+    program->putEvent(Event::command(1001));
+    Event a, b, c;
+    program->getEvent(a);
+    program->getEvent(b);
+    program->getEvent(c);
+    EXPECT_EQ(a.message.command, 1000);
+    EXPECT_EQ(b.message.command, 1001);
+    EXPECT_EQ(c.what, evKeyDown);
 }
 
 TEST_F(CoreTest, LowMemoryWhileBuildingAView) {

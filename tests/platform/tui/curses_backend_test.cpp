@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -37,6 +38,8 @@ class Pty {
                 ssize_t n = read(master, buf, sizeof buf);
                 if (n <= 0) break;
                 received += static_cast<std::size_t>(n);
+                std::lock_guard<std::mutex> lock(mutex);
+                data.append(buf, static_cast<std::size_t>(n));
             }
         });
     }
@@ -58,6 +61,12 @@ class Pty {
     FILE* in = nullptr;
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> received{0};
+    std::mutex mutex;
+    std::string data;
+    std::string output() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return data;
+    }
     std::thread reader;
 };
 
@@ -181,4 +190,61 @@ TEST(CursesBackend, WritesOnlyChangedCells) {
     EXPECT_LT(same, 16u);
     EXPECT_LT(one, 64u);
     EXPECT_GT(one, 0u);
+}
+
+TEST(CursesBackend, DosColoursMapToTerminalColours) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    CursesBackend b(pty.out, pty.in);
+    Screen s(80, 25);
+    s.set(3, 3, {U'Z', 0x1E}); // yellow on blue
+    s.set(4, 3, {U'R', 0x4C}); // light red on red
+    b.show(s);
+    b.setCursor({0, 0}, false, false);
+    std::string out;
+    for (int i = 0; i < 100 && out.find('R') == std::string::npos; ++i) {
+        usleep(10000);
+        out = pty.output();
+    }
+    // DOS keeps blue in bit 0 and red in bit 2; the terminal the other way round.
+    EXPECT_NE(out.find("\033[93m\033[44mZ"), std::string::npos) << out.substr(out.size() - 80);
+    EXPECT_NE(out.find("\033[91m\033[41mR"), std::string::npos);
+}
+
+TEST(CursesBackend, ModesAreSetAgainAfterResume) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto wait = [&](std::size_t from, const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            std::string out = pty.output();
+            if (out.find(text, from) != std::string::npos) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    {
+        CursesBackend b(pty.out, pty.in);
+        // Drag reports and Alt as an Escape prefix are asked for at start...
+        EXPECT_TRUE(wait(0, "\033[?1036h\033[?1002h"));
+        std::size_t mark = pty.output().size();
+        b.suspend(); // ...given back for the shell...
+        EXPECT_TRUE(wait(mark, "\033[?1002l\033[?1036l"));
+        mark = pty.output().size();
+        b.resume(); // ...and asked for again.
+        EXPECT_TRUE(wait(mark, "\033[?1036h\033[?1002h"));
+        Screen s(80, 25);
+        b.show(s);
+        b.setCursor({0, 0}, false, false);
+    }
+    // Gone: the terminal is left with them off (the reader may still be catching up).
+    bool off = false;
+    for (int i = 0; i < 100 && !off; ++i) {
+        std::string out = pty.output();
+        std::size_t l = out.rfind("\033[?1002l\033[?1036l");
+        off = l != std::string::npos && l > out.rfind("\033[?1002h");
+        if (!off) usleep(10000);
+    }
+    EXPECT_TRUE(off);
 }
