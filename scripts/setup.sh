@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   tmux python3 libsixel-bin locales
 )
 
