@@ -37,6 +37,15 @@ bool Send(sys::ByteSink& port, const std::string& bytes, Ui& ui) {
     return false;
 }
 
+// The needle bytes go out as they are made; a port that buffers must not keep the end of
+// the page (nor a failure to take it) back until it is closed.
+bool SendLast(sys::ByteSink& port, const std::string& bytes, Ui& ui) {
+    if (!Send(port, bytes, ui)) return false;
+    if (port.flush()) return true;
+    ui.error(kPrinterWriteFault);
+    return false;
+}
+
 int Bands(int size) {
     return size / 8 + (size % 8 != 0 ? 1 : 0);
 }
@@ -66,7 +75,7 @@ bool PrintNeedle9(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
         band += '\n';
         if (!Send(port, band, ui)) return false;
     }
-    return Send(port, Esc("2"), ui);
+    return SendLast(port, Esc("2"), ui);
 }
 
 bool PrintNeedle24(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
@@ -89,7 +98,7 @@ bool PrintNeedle24(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
         band += '\n';
         if (!Send(port, band, ui)) return false;
     }
-    return Send(port, Esc("2"), ui);
+    return SendLast(port, Esc("2"), ui);
 }
 
 bool PrintLaser(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {

@@ -24,9 +24,12 @@ class MemorySink : public sys::ByteSink {
     }
     bool flush() override {
         ++flushes;
-        return !(failFrom >= 0 && writes > failFrom);
+        if (failFrom >= 0 && writes > failFrom) return false;
+        flushed = data.size();
+        return true;
     }
     std::string data;
+    std::size_t flushed = 0; // bytes sent on by the last flush
     int writes = 0, flushes = 0;
     int failFrom = -1;
 };
@@ -305,6 +308,30 @@ TEST(PrinterDump, AFailedWriteAbandonsThePrintoutAndTellsTheUser) {
     test::RecordingUi ui;
     EXPECT_TRUE(PrintCanvas(0, c, sink, ui));
     EXPECT_TRUE(sink.data.empty());
+}
+
+TEST(PrinterDump, EveryDumpEndsWithItsBytesSentOn) {
+    for (std::uint16_t target : {1, 2, 3}) {
+        Canvas c(AdapterMode::EgaVga);
+        MemorySink sink;
+        test::RecordingUi ui;
+        ASSERT_TRUE(PrintCanvas(target, c, sink, ui)) << target;
+        EXPECT_EQ(sink.flushed, sink.data.size()) << target;
+    }
+}
+
+TEST(PrinterDump, AFailedFinalFlushIsReported) {
+    class FlushFails : public MemorySink {
+        bool flush() override { return false; }
+    };
+    for (std::uint16_t target : {1, 2, 3}) {
+        Canvas c(AdapterMode::EgaVga);
+        FlushFails sink;
+        test::RecordingUi ui;
+        EXPECT_FALSE(PrintCanvas(target, c, sink, ui)) << target;
+        ASSERT_EQ(ui.messages.size(), 1u) << target;
+        EXPECT_EQ(ui.messages[0].text, kPrinterWriteFault);
+    }
 }
 
 TEST(PrinterDump, LaserFlushFailureIsADeviceWriteFault) {
