@@ -67,6 +67,11 @@ bool WriteImage(const std::string& path, int width, int height, int colourType, 
         SetError(error, "write error on " + path);
         return false;
     }
+    // Some file systems report a lost write only when the file is closed.
+    if (std::fclose(file.release()) != 0) {
+        SetError(error, "write error on " + path);
+        return false;
+    }
     return true;
 }
 
