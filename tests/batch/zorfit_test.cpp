@@ -10,6 +10,7 @@ namespace zor {
 namespace {
 
 using test::TempDir;
+using namespace std::string_literals;
 
 struct Outcome {
     int status;
@@ -189,6 +190,18 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     const Outcome bad = Zorfit({"-o", dir.path(), data, form});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("Fehler beim Schreiben der Datei\n"), std::string::npos);
+}
+
+// A message is written whole, whatever bytes it holds: a NUL from a form file does not cut
+// it off together with its line end.
+TEST_F(ZorfitTest, MessageWithANulByteIsWrittenWhole) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\0\r\n"s);
+    const Outcome run = Zorfit({data, form});
+    EXPECT_EQ(run.status, 1);
+    const std::string tail = "\0 ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"s;
+    ASSERT_GE(run.err.size(), tail.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
 }
 
 // A result that cannot be written to stdout (a full disk) is no success.
