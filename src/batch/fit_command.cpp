@@ -147,11 +147,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
     return true;
 }
 
-void PrintLines(const OutputText& output, int last) {
+// False when stdout did not take the text (a full disk, a closed pipe): the result is lost.
+bool PrintLines(const OutputText& output, int last, Ui& ui) {
     std::string text;
     for (int i = 0; i <= last; ++i)
         text.append(Cp437ToUtf8(output.outputLines[std::size_t(i)])).append("\n");
-    std::fputs(text.c_str(), stdout);
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+    ui.error(Utf8ToCp437("Fehler beim Schreiben der Datei"));
+    return false;
 }
 
 int RunFit(std::span<const std::string_view> args) {
@@ -190,7 +193,7 @@ int RunFit(std::span<const std::string_view> args) {
     if (options.output) {
         if (!WriteResultFile(state, ui, *options.output)) return ExitFailed;
     } else {
-        PrintLines(state.output, state.output.lastOutputLine - 1);
+        if (!PrintLines(state.output, state.output.lastOutputLine - 1, ui)) return ExitFailed;
     }
 
     if (options.single) {
@@ -198,7 +201,7 @@ int RunFit(std::span<const std::string_view> args) {
         for (const SingleInput& input : *options.single)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
         if (!ComputeSingleValueText(state, ui)) return ExitFailed;
-        PrintLines(state.output, state.output.lastOutputLine);
+        if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
     }
     if (plot.png) return RunPlot(state, ui, plot);
     return ExitOk;
@@ -243,7 +246,7 @@ const Command FitCommand = {
     "                             an HP laser printer into FILE (replaced), byte for byte\n"
     "  Every message zor would show goes to stderr, one line per line of the message.\n"
     "  Exit status 0 when a result was computed; 1 when none was (no data, an error in the\n"
-    "  form, an evaluation error, no solution, a result file that cannot be written), and\n"
+    "  form, an evaluation error, no solution, a result that cannot be written), and\n"
     "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
     "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,

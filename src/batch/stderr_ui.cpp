@@ -19,8 +19,9 @@ std::string MessageToUtf8(std::string_view text) {
 }
 
 void StderrUi::message(MessageKind, std::string_view text) {
+    // Written by length: a NUL in a text from a file must not cut off the rest of the line.
     const std::string line = MessageToUtf8(text) + "\n";
-    std::fputs(line.c_str(), stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 Answer StderrUi::ask(MessageKind kind, std::string_view text) {

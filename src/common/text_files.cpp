@@ -136,6 +136,8 @@ bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
+    // A file the user may not write is write-protected; the rename would replace it anyway.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
 
     std::string temp = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());

@@ -51,8 +51,8 @@ class LineReader {
 
 // Replaces (or creates) the file with the given lines, each ended by CR LF. The new content
 // goes to a temporary file in the same directory first and is renamed over the old file only
-// when complete, so a failing write leaves the old file as it was. False on any error; the
-// temporary file is then removed.
+// when complete, so a failing write leaves the old file as it was. A file the user may not
+// write is left as it is too. False on any error; the temporary file is then removed.
 bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
 
 } // namespace zor

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace zor {
 namespace {
 
 using test::TempDir;
+using namespace std::string_literals;
 
 struct Outcome {
     int status;
@@ -24,14 +26,17 @@ std::string Quote(const std::string& s) {
 
 class ZorfitTest : public ::testing::Test {
   protected:
-    Outcome Zorfit(const std::vector<std::string>& args) {
+    // stdoutPath: where stdout goes instead of a file of the test (then out stays empty).
+    Outcome Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
         std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
             command += " " + Quote(a);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string out = stdoutPath.empty() ? dir.file("stdout") : stdoutPath;
+        const std::string err = dir.file("stderr");
         command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                stdoutPath.empty() ? TempDir::read(out) : std::string(), TempDir::read(err)};
     }
     static std::string Sample(const char* name) {
         return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
@@ -185,6 +190,38 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     const Outcome bad = Zorfit({"-o", dir.path(), data, form});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("Fehler beim Schreiben der Datei\n"), std::string::npos);
+}
+
+// A message is written whole, whatever bytes it holds: a NUL from a form file does not cut
+// it off together with its line end.
+TEST_F(ZorfitTest, MessageWithANulByteIsWrittenWhole) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\0\r\n"s);
+    const Outcome run = Zorfit({data, form});
+    EXPECT_EQ(run.status, 1);
+    const std::string tail = "\0 ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"s;
+    ASSERT_GE(run.err.size(), tail.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+}
+
+// A result that cannot be written to stdout (a full disk) is no success.
+TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
+    const std::string result = dir.file("r.erg");
+    const std::vector<std::string> cases[] = {
+        {data, form},
+        {"--single", "X1=2", "-o", result, data, form},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const Outcome run = Zorfit(args, "/dev/full");
+        EXPECT_EQ(run.status, 1);
+        const std::string tail = "Fehler beim Schreiben der Datei\n";
+        ASSERT_GE(run.err.size(), tail.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+    }
 }
 
 } // namespace

@@ -411,5 +411,117 @@ TEST(Solver, OnlyAnExactZeroIsNoSolution) {
     EXPECT_EQ(ui.texts(), std::vector<std::string>{NoSolution});
 }
 
+// The elimination written out step by step as it is meant: complete pivoting where the first
+// element of largest magnitude wins, every remaining row divided by the pivot, the negated
+// update, back substitution from the last row. False for no solution or a range error.
+bool ReferenceSolve(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& a) {
+    EvalError e = 0;
+    int perm[MaxTerms + 1];
+    for (int i = 1; i <= n; ++i)
+        perm[i] = i;
+    for (int k = 1; k <= n - 1; ++k) {
+        Real max = 0;
+        int pr = 0, pc = 0;
+        for (int i = k; i <= n; ++i)
+            for (int j = k; j <= n; ++j)
+                if (std::fabs(N[i][j]) > std::fabs(max)) {
+                    max = N[i][j];
+                    pr = i;
+                    pc = j;
+                }
+        if (max == 0) return false;
+        const Real pivot = max;
+        if (pr != k)
+            for (int j = 1; j <= n + 1; ++j)
+                std::swap(N[k][j], N[pr][j]);
+        if (pc != k) {
+            std::swap(perm[k], perm[pc]);
+            for (int i = 1; i <= n; ++i)
+                std::swap(N[i][k], N[i][pc]);
+        }
+        for (int i = k; i <= n; ++i)
+            for (int j = k; j <= n + 1; ++j) {
+                N[i][j] = CheckedDivide(N[i][j], pivot, e);
+                if (e) return false;
+            }
+        for (int i = k + 1; i <= n; ++i) {
+            const Real u = N[i][k], w = N[k][k];
+            for (int j = 1; j <= n + 1; ++j) {
+                const Real left = CheckedMultiply(N[k][j], u, e);
+                if (e) return false;
+                const Real right = CheckedMultiply(N[i][j], w, e);
+                if (e) return false;
+                N[i][j] = left - right;
+            }
+        }
+    }
+    if (N[n][n] == 0) return false;
+    Real x[MaxTerms + 1];
+    x[n] = CheckedDivide(N[n][n + 1], N[n][n], e);
+    const Real last = CheckedMultiply(x[n], N[n - 1][n], e);
+    x[n - 1] = CheckedDivide(N[n - 1][n + 1] - last, N[n - 1][n - 1], e);
+    for (int i = n - 2; i >= 1; --i) {
+        Real s = 0;
+        for (int j = i + 1; j <= n - 1; ++j)
+            s = s + CheckedMultiply(N[i][j], x[j], e);
+        x[i] = CheckedDivide((N[i][n + 1] - s) - CheckedMultiply(x[n], N[i][n], e), N[i][i], e);
+    }
+    if (e) return false;
+    for (int i = 1; i <= n; ++i)
+        a[std::size_t(perm[i])] = x[i];
+    return true;
+}
+
+// Bit for bit the same matrix afterwards and the same coefficients as the written-out
+// elimination, with many ties of equal magnitude (small integers of both signs), so the
+// choice among equal pivots, the scaling of all rows and the negated update all show.
+TEST(Solver, SameBitsAsTheWrittenOutElimination) {
+    std::mt19937_64 random(11);
+    int solved = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int n = 2 + int(random() % 6);
+        NormalMatrix N{};
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n + 1; ++j)
+                N[i][j] = Real(int(random() % 7) - 3) / Real(round % 2 ? 1 : 3);
+        NormalMatrix expected = N;
+        std::array<Real, MaxTerms + 1> a{}, reference{};
+        RecordingUi ui;
+        bool abandoned = false;
+        const bool ok = ReferenceSolve(expected, n, reference);
+        ASSERT_EQ(SolveNormalEquations(N, n, a, ui, abandoned), ok) << round;
+        EXPECT_EQ(abandoned, !ok);
+        if (!ok) continue;
+        ++solved;
+        EXPECT_TRUE(SameBits(expected, N, n)) << round;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_EQ(std::memcmp(&a[std::size_t(i)], &reference[std::size_t(i)], 10), 0)
+                << round << " a" << i;
+    }
+    EXPECT_GT(solved, 200);
+}
+
+// Among equal magnitudes the first in row-by-row order is the pivot: here the 2 in row 1,
+// column 2, which exchanges the columns and leaves the rows in place.
+TEST(Solver, FirstLargestElementIsThePivot) {
+    NormalMatrix N{};
+    N[1][1] = 1;
+    N[1][2] = 2;
+    N[2][1] = -2;
+    N[2][2] = 1;
+    N[1][3] = 5; // x1 + 2 x2 = 5
+    N[2][3] = 0; // -2 x1 + x2 = 0
+    std::array<Real, MaxTerms + 1> a{};
+    RecordingUi ui;
+    bool abandoned = false;
+    ASSERT_TRUE(SolveNormalEquations(N, 2, a, ui, abandoned));
+    // Row 1 scaled by the pivot 2 after the column exchange: (1, 0.5 | 2.5).
+    EXPECT_EQ(N[1][1], Real(1));
+    EXPECT_EQ(N[1][2], Real(0.5));
+    EXPECT_EQ(N[1][3], Real(2.5));
+    EXPECT_EQ(a[1], Real(1));
+    EXPECT_EQ(a[2], Real(2));
+}
+
 } // namespace
 } // namespace zor

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
@@ -233,6 +234,39 @@ TEST_F(ResultsTest, WriteErrorKeepsEverything) {
         EXPECT_EQ(ui.texts(), (std::vector<std::string>{Overwrite, WriteError}));
         EXPECT_EQ(TempDir::read(old), "old\r\n");
     }
+}
+
+// Write protection is a write error: the protected file is not replaced behind it, even
+// after Yes to the overwrite question. Root is not bound by it, so the attempt then runs in
+// a child without privileges.
+TEST_F(ResultsTest, WriteProtectedFileStaysAsItWas) {
+    const std::string path = dir.write("protected.zor", "old\r\n");
+    ::chmod(path.c_str(), 0444);
+    state.form.enteredForm = Form({"X2", "1"});
+    const auto attempt = [&] {
+        ui.fileNames = {path};
+        ui.answers = {Answer::Yes};
+        SaveFunctionForm(state.form, ui, "*.zor");
+        return ui.texts() == std::vector<std::string>{Overwrite, WriteError};
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt()) << ::testing::PrintToString(ui.texts());
+    } else {
+        ::chmod(dir.path().c_str(), 0777);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::chmod(dir.path().c_str(), 0700);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(TempDir::read(path), "old\r\n");
 }
 
 TEST_F(ResultsTest, SaveResult) {
