@@ -58,7 +58,11 @@ int RunEval(std::span<const std::string_view> args) {
         return ExitFailed;
     }
     const std::string line = FormatA(value) + "\n";
-    std::fputs(line.c_str(), stdout);
+    // A value lost on a full disk or a closed pipe must not look like success.
+    if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fputs("zorfit: cannot write the value to standard output\n", stderr);
+        return ExitFailed;
+    }
     return ExitOk;
 }
 

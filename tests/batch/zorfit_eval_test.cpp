@@ -1,6 +1,7 @@
 // Runs the built zorfit as a user would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +24,8 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-RunResult Zorfit(std::vector<std::string> args) {
+// stdoutPath, when given, replaces the pipe for the value (e.g. /dev/full).
+RunResult Zorfit(std::vector<std::string> args, const char* stdoutPath = nullptr) {
     const std::string program = ZOR_BINARY_DIR "/zorfit";
     args.insert(args.begin(), program);
     int out[2], err[2];
@@ -31,6 +33,11 @@ RunResult Zorfit(std::vector<std::string> args) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
+        if (stdoutPath) {
+            const int fd = open(stdoutPath, O_WRONLY);
+            if (fd < 0) _exit(126);
+            dup2(fd, 1);
+        }
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
@@ -125,3 +132,10 @@ TEST(ZorfitEval, HelpExplainsTheCommand) {
 }
 
 } // namespace
+
+TEST(ZorfitEval, AValueThatCannotBeWrittenIsAFailure) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const RunResult run = Zorfit({"--eval", "1+1"}, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+}
