@@ -255,7 +255,8 @@ ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& targe
         if (!realpath(file.path.c_str(), resolved)) return {false, false, Reason(file.path, errno)};
         real = resolved;
     }
-    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO of that name cannot hang us while Ctrl+C is held off.
+    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {false, false, Reason(real, errno)};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int err = S_ISREG(st.st_mode) ? errno : EINVAL;

@@ -91,7 +91,7 @@ void Installer::Greeting() {
     s_.setBright(false);
     s_.clearWindow();
     s_.setBright(true);
-    s_.writeLine("                     Ctrl C = Abbruch");
+    s_.writeLine("                     Ctrl Break = Abbruch");
     s_.setBright(false);
     s_.writeLine();
     s_.writeLine(kProgramLine);

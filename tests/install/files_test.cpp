@@ -7,6 +7,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace install {
 namespace {
@@ -279,6 +284,35 @@ TEST_F(ExtendTest, UnreadableFileIsReportedAndLeftAlone) {
     EXPECT_NE(r.error.find(file.path), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(file.path));
     EXPECT_FALSE(std::filesystem::exists(file.backupPath));
+}
+
+// A FIFO in place of the file would block the read while Ctrl+C is held off: the installer
+// could then neither go on nor be interrupted.
+TEST_F(ExtendTest, FifoIsReportedWithoutWaitingForAWriter) {
+    ASSERT_EQ(mkfifo((home / "fifo").c_str(), 0600), 0);
+    for (const char* link : {"", "fifo"}) {
+        if (*link) {
+            std::filesystem::remove(file.path);
+            std::filesystem::create_symlink(link, file.path);
+        } else {
+            ASSERT_EQ(mkfifo(file.path.c_str(), 0600), 0);
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(ExtendStartupFile(file, target).ok ? 1 : 0);
+        int status = -1;
+        for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (status == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still waiting on the FIFO " << link;
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reported as a failure";
+        EXPECT_FALSE(std::filesystem::exists(file.backupPath));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(home / "fifo"));
 }
 
 // Fills a small file system so that only `pagesLeft` pages stay free.

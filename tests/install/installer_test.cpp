@@ -93,7 +93,7 @@ constexpr const char* kAsk =
 
 TEST_F(InstallerTest, GreetingShowsSourceAndProposalAndWaitsAtTheAnchor) {
     RunOutOfKeys();
-    EXPECT_EQ(screen.rowText(1), "                     Ctrl C = Abbruch");
+    EXPECT_EQ(screen.rowText(1), "                     Ctrl Break = Abbruch");
     EXPECT_TRUE(screen.cell(22, 1).bright);
     EXPECT_FALSE(screen.cell(2, 3).bright);
     EXPECT_EQ(screen.rowText(3), kProgramLine);
