@@ -394,6 +394,37 @@ TEST_F(CoreTest, MenuKeyboardNavigation) {
     EXPECT_EQ(program->commands, (std::vector<Command>{cmB, cmA, cmC, cmA}));
 }
 
+// As in the menu-driven programs users know: an entry's hot key works while a menu is open
+// (F10 then Alt+X still quits), closing the menu; the first entry with the key decides.
+TEST_F(CoreTest, HotKeysWorkWhileAMenuIsOpen) {
+    const Command cmA = 1000, cmB = 1001, cmD = 1003;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {
+        SubMenu("~E~ins", 1, {Item("~A~", cmA, kbF3, 2), Item("~G~esperrt", cmD, kbF4, 4)}),
+        SubMenu("~Z~wei", 5, {Item("~B~", cmB, AltKey('X'), 6), Item("~D~", cmA, kbF4, 7)})};
+    program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
+    View::disableCommand(cmD);
+    const struct {
+        std::vector<KeyCode> keys;
+        std::vector<Command> commands; // what arrives after the keys
+    } cases[] = {
+        {{kbF10, AltKey('X')}, {cmB}},           // bar active, no box open
+        {{AltKey('E'), AltKey('X')}, {cmB}},     // box of another menu open
+        {{AltKey('Z'), kbF3}, {cmA}},            // box open, hot key of another menu
+        {{AltKey('E'), kbF4, kbEsc, kbEsc}, {}}, // first match disabled: nothing
+    };
+    for (const auto& c : cases) {
+        for (KeyCode k : c.keys)
+            term.pushKey(k);
+        check([&] {
+            EXPECT_EQ(program->commands, c.commands) << KeyName(c.keys.back());
+            EXPECT_EQ(program->topView(), program.get()); // the menu is closed
+            program->commands.clear();
+        });
+    }
+    run();
+}
+
 TEST_F(CoreTest, DoubleClicks) {
     program = std::make_unique<TestProgram>(term);
     auto* w = new Window(Rect(0, 0, 40, 12), "Maus", 1);
