@@ -341,6 +341,34 @@ TEST_F(CoreTest, StatusLineTakesTheFirstEnabledEntry) {
     EXPECT_EQ(program->commands, (std::vector<Command>{cmA, cmB, cmC}));
 }
 
+// F10 is the status line's menu key and also closes an open menu; other status keys do not
+// act over a menu.
+TEST_F(CoreTest, F10ClosesTheOpenMenu) {
+    const Command cmA = 1000, cmB = 1001;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {SubMenu("~E~ins", 1, {Item("~A~", cmA, kbNoKey, 2)})};
+    program = std::make_unique<TestProgram>(
+        term,
+        std::vector<StatusDef>{
+            {0, 0xFFFF, {{"~F2~ Plot", kbF2, cmB}, {"~F10~ Menü", kbF10, cmMenu}}}},
+        menu);
+    const std::vector<KeyCode> cases[] = {
+        {kbF10, kbF10},          // bar active
+        {kbF10, kbEnter, kbF10}, // box open
+        {AltKey('E'), kbF10},    // box opened by its title's Alt key
+        {kbF10, kbF2, kbEsc},    // another status key: nothing
+    };
+    for (const auto& keys : cases) {
+        for (KeyCode k : keys)
+            term.pushKey(k);
+        check([&] {
+            EXPECT_EQ(program->topView(), program.get()) << keys.size();
+            EXPECT_TRUE(program->commands.empty());
+        });
+    }
+    run();
+}
+
 TEST_F(CoreTest, MenuByMouseAndHotKeysInMenuOrder) {
     const Command cmOne = 1000, cmTwo = 1001, cmThree = 1002;
     auto menu = std::make_shared<Menu>();
