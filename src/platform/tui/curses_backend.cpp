@@ -45,6 +45,8 @@ constexpr int kKeyCtrlHome = KEY_MAX + 3;
 constexpr int kKeyCtrlEnd = KEY_MAX + 4;
 constexpr int kKeyShiftUp = KEY_MAX + 5;
 constexpr int kKeyShiftDown = KEY_MAX + 6;
+constexpr int kKeyCtrlPgUp = KEY_MAX + 7;
+constexpr int kKeyCtrlPgDn = KEY_MAX + 8;
 
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -127,7 +129,7 @@ struct CursesBackend::Impl {
             {"\033[1;2A", kKeyShiftUp},   {"\033[1;2B", kKeyShiftDown}, {"\033[1;2C", KEY_SRIGHT},
             {"\033[1;2D", KEY_SLEFT},     {"\033[1;2H", KEY_SHOME},     {"\033[1;2F", KEY_SEND},
             {"\033[1;5C", kKeyCtrlRight}, {"\033[1;5D", kKeyCtrlLeft},  {"\033[1;5H", kKeyCtrlHome},
-            {"\033[1;5F", kKeyCtrlEnd},
+            {"\033[1;5F", kKeyCtrlEnd},   {"\033[5;5~", kKeyCtrlPgUp},  {"\033[6;5~", kKeyCtrlPgDn},
         };
         for (const Seq& q : kSeqs)
             if (key_defined(q.s) == 0) define_key(q.s, q.code);
@@ -204,9 +206,19 @@ struct CursesBackend::Impl {
             return key(kbCtrlHome, kbCtrlShift);
         case kKeyCtrlEnd:
             return key(kbCtrlEnd, kbCtrlShift);
+        case kKeyCtrlPgUp:
+            return key(kbCtrlPgUp, kbCtrlShift);
+        case kKeyCtrlPgDn:
+            return key(kbCtrlPgDn, kbCtrlShift);
         default:
-            return false;
+            break;
         }
+        // Where the terminal description has them, they come with codes of its own.
+        if (const char* name = keyname(k)) {
+            if (std::strcmp(name, "kPRV5") == 0) return key(kbCtrlPgUp, kbCtrlShift);
+            if (std::strcmp(name, "kNXT5") == 0) return key(kbCtrlPgDn, kbCtrlShift);
+        }
+        return false;
     }
 
     Event charKey(wint_t ch) {
