@@ -247,6 +247,26 @@ TEST_F(CoreTest, ClickSelectsAWindowBehind) {
     run();
 }
 
+// An inactive window shows no close or zoom icon; a click where they would be only brings
+// the window to the front.
+TEST_F(CoreTest, ClickWhereAnInactiveWindowHasNoIconsOnlySelects) {
+    const Point spots[] = {{3, 1}, {26, 1}}; // close and zoom icon places of window A
+    for (Point spot : spots) {
+        program = std::make_unique<TestProgram>(term);
+        auto* a = new Window(Rect(0, 0, 30, 10), "A", 1);
+        auto* b = new Window(Rect(20, 5, 60, 15), "B", 2);
+        program->deskTop->insert(a);
+        program->deskTop->insert(b);
+        term.pushClick(spot);
+        check([&] {
+            ASSERT_EQ(program->deskTop->windows().size(), 2U) << spot.x;
+            EXPECT_EQ(program->deskTop->current, a);
+            EXPECT_EQ(a->getBounds(), Rect(0, 0, 30, 10)) << spot.x;
+        });
+        run();
+    }
+}
+
 TEST_F(CoreTest, ModalDialogReturnsTheClosingCommand) {
     program = std::make_unique<TestProgram>(term);
     struct Case {
