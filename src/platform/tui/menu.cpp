@@ -187,7 +187,8 @@ void MenuBar::handleEvent(Event& event) {
         int i = itemAt(event.mouse.where);
         Event start = event;
         clearEvent(event);
-        if (Command c = run(i < 0 ? 0 : i, i >= 0, &start)) putEvent(Event::command(c));
+        if (i < 0) break; // beside the titles: nothing to open
+        if (Command c = run(i, true, &start)) putEvent(Event::command(c));
         break;
     }
     case evKeyDown: {

@@ -389,6 +389,23 @@ TEST_F(CoreTest, F10ClosesTheOpenMenu) {
     run();
 }
 
+// A click on the menu line beside the titles leaves the menu alone: the keys that follow
+// go where they went before.
+TEST_F(CoreTest, ClickBesideTheMenuTitlesDoesNothing) {
+    const Command cmA = 1000;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {SubMenu("~E~ins", 1, {Item("~A~", cmA, kbNoKey, 2)})};
+    program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
+    term.pushClick({60, 0});
+    check([&] { EXPECT_EQ(program->topView(), program.get()); });
+    term.pushKey(kbEnter); // would open the box of an active bar
+    check([&] {
+        EXPECT_EQ(program->topView(), program.get());
+        EXPECT_TRUE(program->commands.empty());
+    });
+    run();
+}
+
 TEST_F(CoreTest, MenuByMouseAndHotKeysInMenuOrder) {
     const Command cmOne = 1000, cmTwo = 1001, cmThree = 1002;
     auto menu = std::make_shared<Menu>();
