@@ -9,6 +9,7 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <termios.h>
@@ -67,6 +68,7 @@ struct CursesBackend::Impl {
     std::vector<bool> pairReady;
     std::deque<Event> queued;
     std::uint8_t held = 0; // mouse buttons down
+    int endedReads = 0;    // reads in a row that found the input at its end
     Point cursor{-1, -1};
     int cursorMode = -1;
 
@@ -358,8 +360,27 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
     }
     wtimeout(stdscr, timeoutMs);
     wint_t ch;
+    std::uint64_t start = nowMs();
     int r = wget_wch(stdscr, &ch);
-    if (r == ERR) return false;
+    if (r == ERR) {
+        // Nothing read although the input says it is ready, well before the timeout: it has
+        // ended (terminal closed, end of file). Waking up for nothing again and again would
+        // keep a processor busy; it is the hang-up the terminal did not signal.
+        struct pollfd p {
+            fileno(impl_->in), POLLIN, 0
+        };
+        bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
+        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0) {
+            if (++impl_->endedReads >= 3) {
+                ::raise(SIGHUP);
+                ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin
+            }
+        } else {
+            impl_->endedReads = 0;
+        }
+        return false;
+    }
+    impl_->endedReads = 0;
     if (r == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
             impl_->full = true;

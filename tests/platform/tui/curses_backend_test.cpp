@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -250,4 +252,28 @@ TEST(CursesBackend, ModesAreSetAgainAfterResume) {
         if (!off) usleep(10000);
     }
     EXPECT_TRUE(off);
+}
+
+// Input that has ended (a closed terminal, stdin at end of file) is a hang-up: the program
+// ends as on SIGHUP instead of waking up for nothing as fast as it can.
+TEST(CursesBackend, EndedInputIsAHangUpNotABusyLoop) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+        setenv("TERM", "xterm-256color", 1);
+        FILE* out = fdopen(slave, "w");
+        FILE* in = fopen("/dev/null", "r");
+        if (!out || !in) _exit(2);
+        CursesBackend b(out, in);
+        Event e;
+        int wakeups = 0;
+        for (int i = 0; i < 50; ++i)
+            if (!b.waitEvent(e, 100)) ++wakeups;
+        _exit(wakeups == 50 ? 0 : 3); // 50 empty wake-ups without any wait: it spun
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
