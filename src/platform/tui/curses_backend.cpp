@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -370,7 +371,10 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
             fileno(impl_->in), POLLIN, 0
         };
         bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
-        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0) {
+        // Bytes still waiting mean input curses did not take, not the end.
+        int waiting = 0;
+        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0 &&
+            (::ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0)) {
             if (++impl_->endedReads >= 3) {
                 ::raise(SIGHUP);
                 ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin

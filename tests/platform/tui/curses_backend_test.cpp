@@ -277,3 +277,27 @@ TEST(CursesBackend, EndedInputIsAHangUpNotABusyLoop) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
+
+// Bytes that are not UTF-8 (a terminal set to Latin-1 typing umlauts) are no end of input.
+TEST(CursesBackend, BytesThatAreNotUtf8AreNoHangUp) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+        setenv("TERM", "xterm-256color", 1);
+        FILE* out = fdopen(slave, "w");
+        FILE* in = fdopen(dup(slave), "r");
+        if (!out || !in) _exit(2);
+        CursesBackend b(out, in);
+        const char latin1[] = "\xe4\xf6\xfc\xe4\xf6\xfc\xe4\xf6\xfc";
+        if (write(master, latin1, sizeof latin1 - 1) != sizeof latin1 - 1) _exit(2);
+        Event e;
+        for (int i = 0; i < 10; ++i)
+            b.waitEvent(e, 100);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
