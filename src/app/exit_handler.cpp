@@ -41,6 +41,10 @@ void EndSignal(int sig) {
     ::_exit(128 + sig);
 }
 
+// A broken pipe is a failed write for zor, not its end. A caught signal, unlike an ignored
+// one, goes back to the default in programs it starts (the command shell).
+void BrokenPipe(int) {}
+
 void OnTerminate() {
     RunTimeErrorExit();
 }
@@ -73,7 +77,9 @@ void InstallExitHandler() {
     sa.sa_handler = EndSignal;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    sa.sa_handler = BrokenPipe;
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
     std::set_terminate(OnTerminate);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -81,4 +82,33 @@ TEST(ExitHandler, NormalEndIsUntouched) {
     ASSERT_TRUE(WIFEXITED(o.status));
     EXPECT_EQ(WEXITSTATUS(o.status), 0);
     EXPECT_EQ(o.output, "");
+}
+
+// Programs started from zor (the command shell, a print command) must get the standard
+// SIGPIPE behaviour, or `ls | head` in the shell reports broken pipes.
+TEST(ExitHandler, ChildProgramsGetTheStandardBrokenPipeSignal) {
+    Outcome o = RunChild([] {
+        execl("/bin/sh", "sh", "-c", "grep '^SigIgn:' /proc/self/status",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_TRUE(WIFEXITED(o.status));
+    ASSERT_EQ(WEXITSTATUS(o.status), 0) << o.output;
+    auto colon = o.output.find(':');
+    ASSERT_NE(colon, std::string::npos) << o.output;
+    unsigned long long ignored = std::stoull(o.output.substr(colon + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0U) << o.output;
+}
+
+// zor itself still survives a write to a closed pipe and sees the error instead.
+TEST(ExitHandler, BrokenPipeIsAnErrorNotTheEnd) {
+    Outcome o = RunChild([] {
+        int fds[2];
+        if (pipe(fds) != 0) _exit(2);
+        close(fds[0]);
+        ssize_t w = write(fds[1], "x", 1);
+        _exit(w < 0 && errno == EPIPE ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(o.status)) << o.status;
+    EXPECT_EQ(WEXITSTATUS(o.status), 0);
 }

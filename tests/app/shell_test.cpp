@@ -548,3 +548,23 @@ TEST_F(AppTest, ResizeReflowsTheDesktop) {
     });
     EXPECT_FALSE(run());
 }
+
+// A terminal made tiny for a moment and then big again gives every view its size back: the
+// clock and the free-memory figure are not cut, a window or dialog is not shrunk for good.
+TEST_F(AppTest, ShrinkingTheTerminalAndBackKeepsTheSizes) {
+    start();
+    auto* w = new tui::Window(app->deskTop->getExtent(), "Fenster", 1);
+    app->deskTop->insert(w);
+    auto* d = new tui::Dialog(tui::Rect(10, 3, 60, 15), "Dialog");
+    app->deskTop->insert(d);
+    term.pushResize(5, 3);
+    term.pushResize(80, 25);
+    check([&] {
+        EXPECT_EQ(app->clock->getBounds(), tui::Rect(71, 0, 80, 1));
+        EXPECT_EQ(app->heap->getBounds(), tui::Rect(70, 24, 79, 25));
+        EXPECT_EQ(term.text(71, 0, 8), "12:34:56");
+        EXPECT_EQ(d->getBounds(), tui::Rect(10, 3, 60, 15));
+        EXPECT_EQ(w->getBounds(), app->deskTop->getExtent()); // full size, not beyond
+    });
+    EXPECT_FALSE(run());
+}

@@ -9,8 +9,10 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +47,8 @@ constexpr int kKeyCtrlHome = KEY_MAX + 3;
 constexpr int kKeyCtrlEnd = KEY_MAX + 4;
 constexpr int kKeyShiftUp = KEY_MAX + 5;
 constexpr int kKeyShiftDown = KEY_MAX + 6;
+constexpr int kKeyCtrlPgUp = KEY_MAX + 7;
+constexpr int kKeyCtrlPgDn = KEY_MAX + 8;
 
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -65,6 +69,7 @@ struct CursesBackend::Impl {
     std::vector<bool> pairReady;
     std::deque<Event> queued;
     std::uint8_t held = 0; // mouse buttons down
+    int endedReads = 0;    // reads in a row that found the input at its end
     Point cursor{-1, -1};
     int cursorMode = -1;
 
@@ -127,7 +132,7 @@ struct CursesBackend::Impl {
             {"\033[1;2A", kKeyShiftUp},   {"\033[1;2B", kKeyShiftDown}, {"\033[1;2C", KEY_SRIGHT},
             {"\033[1;2D", KEY_SLEFT},     {"\033[1;2H", KEY_SHOME},     {"\033[1;2F", KEY_SEND},
             {"\033[1;5C", kKeyCtrlRight}, {"\033[1;5D", kKeyCtrlLeft},  {"\033[1;5H", kKeyCtrlHome},
-            {"\033[1;5F", kKeyCtrlEnd},
+            {"\033[1;5F", kKeyCtrlEnd},   {"\033[5;5~", kKeyCtrlPgUp},  {"\033[6;5~", kKeyCtrlPgDn},
         };
         for (const Seq& q : kSeqs)
             if (key_defined(q.s) == 0) define_key(q.s, q.code);
@@ -204,9 +209,19 @@ struct CursesBackend::Impl {
             return key(kbCtrlHome, kbCtrlShift);
         case kKeyCtrlEnd:
             return key(kbCtrlEnd, kbCtrlShift);
+        case kKeyCtrlPgUp:
+            return key(kbCtrlPgUp, kbCtrlShift);
+        case kKeyCtrlPgDn:
+            return key(kbCtrlPgDn, kbCtrlShift);
         default:
-            return false;
+            break;
         }
+        // Where the terminal description has them, they come with codes of its own.
+        if (const char* name = keyname(k)) {
+            if (std::strcmp(name, "kPRV5") == 0) return key(kbCtrlPgUp, kbCtrlShift);
+            if (std::strcmp(name, "kNXT5") == 0) return key(kbCtrlPgDn, kbCtrlShift);
+        }
+        return false;
     }
 
     Event charKey(wint_t ch) {
@@ -346,8 +361,30 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
     }
     wtimeout(stdscr, timeoutMs);
     wint_t ch;
+    std::uint64_t start = nowMs();
     int r = wget_wch(stdscr, &ch);
-    if (r == ERR) return false;
+    if (r == ERR) {
+        // Nothing read although the input says it is ready, well before the timeout: it has
+        // ended (terminal closed, end of file). Waking up for nothing again and again would
+        // keep a processor busy; it is the hang-up the terminal did not signal.
+        struct pollfd p {
+            fileno(impl_->in), POLLIN, 0
+        };
+        bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
+        // Bytes still waiting mean input curses did not take, not the end.
+        int waiting = 0;
+        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0 &&
+            (::ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0)) {
+            if (++impl_->endedReads >= 3) {
+                ::raise(SIGHUP);
+                ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin
+            }
+        } else {
+            impl_->endedReads = 0;
+        }
+        return false;
+    }
+    impl_->endedReads = 0;
     if (r == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
             impl_->full = true;

@@ -187,7 +187,8 @@ void MenuBar::handleEvent(Event& event) {
         int i = itemAt(event.mouse.where);
         Event start = event;
         clearEvent(event);
-        if (Command c = run(i < 0 ? 0 : i, i >= 0, &start)) putEvent(Event::command(c));
+        if (i < 0) break; // beside the titles: nothing to open
+        if (Command c = run(i, true, &start)) putEvent(Event::command(c));
         break;
     }
     case evKeyDown: {
@@ -247,6 +248,15 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
         }
     } guard{this, prog, saveTop};
 
+    // An entry's hot key ends the menu with its command (nothing when the first entry with
+    // the key is disabled); true when the key is one.
+    auto hotKey = [&](KeyCode k, Command& command) {
+        MenuItem* item = findHotKey(k);
+        if (!item) return false;
+        command = Enabled(*item) ? item->command : 0;
+        return true;
+    };
+
     auto runBox = [&](int idx) -> BoxResult {
         MenuItem& title = menu->items[static_cast<std::size_t>(idx)];
         Rect tr = itemRect(idx);
@@ -289,9 +299,12 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                     return {BoxExit::Right};
                 } else if (k == kbF10) {
                     return {BoxExit::CancelAll};
-                } else if (char a = AltKeyChar(k); a >= 'A' && a <= 'Z') {
-                    int t = itemWithShortcut(static_cast<unsigned char>(a));
-                    if (t >= 0) return {BoxExit::SwitchTo, 0, t};
+                } else if (char a = AltKeyChar(k);
+                           a >= 'A' && a <= 'Z' &&
+                           itemWithShortcut(static_cast<unsigned char>(a)) >= 0) {
+                    return {BoxExit::SwitchTo, 0, itemWithShortcut(static_cast<unsigned char>(a))};
+                } else if (Command hc = 0; hotKey(k, hc)) {
+                    if (hc) return {BoxExit::Command, hc};
                 } else if (e.keyDown.charCode() >= 32 && (k >> 8) == 0) {
                     int i = box->itemWithShortcut(e.keyDown.charCode());
                     if (i >= 0) {
@@ -378,10 +391,13 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                 unsigned char c = static_cast<unsigned char>(AltKeyChar(k));
                 if (!c && (k >> 8) == 0) c = e.keyDown.charCode();
                 int t = itemWithShortcut(c);
+                Command hc = 0;
                 if (t >= 0) {
                     currentIndex = t;
                     open = true;
                     drawView();
+                } else if ((k >> 8) != 0 && hotKey(k, hc) && hc) {
+                    return hc;
                 }
             }
         } else if (e.what == evMouseDown) {

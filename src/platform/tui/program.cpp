@@ -168,8 +168,9 @@ bool Program::translateStatusKey(Event& event) {
     Command c = statusLine->commandForKey(event.keyDown.keyCode);
     if (!c) return false;
     if (topView_ != this && event.keyDown.keyCode != kbF1) {
-        // Over a modal view only the help key of the status line works.
-        event.what = evNothing;
+        // Over a modal view only the help key of the status line works. An open menu takes
+        // the keys itself (F10 closes it, hot keys choose their entry).
+        if (!dynamic_cast<MenuView*>(topView_)) event.what = evNothing;
         return true;
     }
     event = Event::command(c);

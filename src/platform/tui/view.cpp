@@ -97,10 +97,19 @@ void View::calcBounds(Rect& bounds, Point delta) {
     if (growMode & gfGrowHiX) grow(bounds.b.x, delta.x, s.x);
     if (growMode & gfGrowLoY) grow(bounds.a.y, delta.y, s.y);
     if (growMode & gfGrowHiY) grow(bounds.b.y, delta.y, s.y);
+    // A view whose size does not follow the owner (both edges or neither move) keeps it when
+    // the owner shrinks below it: clipped, not cut down for good, so it is whole again when
+    // the owner grows back.
+    auto follows = [&](std::uint8_t lo, std::uint8_t hi) {
+        return (growMode & gfGrowRel) || (((growMode & lo) != 0) != ((growMode & hi) != 0));
+    };
     Point mn, mx;
     sizeLimits(mn, mx);
-    bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, std::max(mn.x, mx.x));
-    bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, std::max(mn.y, mx.y));
+    auto limit = [](int v, int lo, int hi, bool capped) {
+        return capped ? std::clamp(v, lo, std::max(lo, hi)) : std::max(v, lo);
+    };
+    bounds.b.x = bounds.a.x + limit(bounds.width(), mn.x, mx.x, follows(gfGrowLoX, gfGrowHiX));
+    bounds.b.y = bounds.a.y + limit(bounds.height(), mn.y, mx.y, follows(gfGrowLoY, gfGrowHiY));
 }
 
 Point View::makeGlobal(Point p) const {

@@ -37,6 +37,7 @@ void Frame::setState(std::uint16_t flag, bool enable) {
 void Frame::draw() {
     auto* win = dynamic_cast<Window*>(owner);
     bool active = owner && (owner->state & sfFocused) && !(owner->state & sfDragging);
+    iconsShown_ = active;
     std::uint8_t cFrame = mapColor(active ? 2 : 1);
     std::uint8_t cIcon = mapColor(active ? 3 : 1);
     const FrameChars& f = active ? kDouble : kSingle;
@@ -121,7 +122,7 @@ void Frame::handleEvent(Event& event) {
     if (!win) return;
     Point p = makeLocal(event.mouse.where);
     int w = size.x;
-    bool active = (owner->state & sfFocused) != 0;
+    bool active = iconsShown_ && (owner->state & sfFocused);
     auto track = [&](int x0, int x1) {
         // The icon reacts on release over it, like a button.
         Event e = event;

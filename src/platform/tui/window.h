@@ -25,6 +25,10 @@ class Frame : public View {
     void handleEvent(Event& event) override;
     void setState(std::uint16_t flag, bool enable) override;
     Palette getPalette() const override;
+
+  private:
+    // Whether the icons were on the screen: a click where none was shown only selects.
+    bool iconsShown_ = false;
 };
 
 class Window : public Group {

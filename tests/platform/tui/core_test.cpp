@@ -247,6 +247,26 @@ TEST_F(CoreTest, ClickSelectsAWindowBehind) {
     run();
 }
 
+// An inactive window shows no close or zoom icon; a click where they would be only brings
+// the window to the front.
+TEST_F(CoreTest, ClickWhereAnInactiveWindowHasNoIconsOnlySelects) {
+    const Point spots[] = {{3, 1}, {26, 1}}; // close and zoom icon places of window A
+    for (Point spot : spots) {
+        program = std::make_unique<TestProgram>(term);
+        auto* a = new Window(Rect(0, 0, 30, 10), "A", 1);
+        auto* b = new Window(Rect(20, 5, 60, 15), "B", 2);
+        program->deskTop->insert(a);
+        program->deskTop->insert(b);
+        term.pushClick(spot);
+        check([&] {
+            ASSERT_EQ(program->deskTop->windows().size(), 2U) << spot.x;
+            EXPECT_EQ(program->deskTop->current, a);
+            EXPECT_EQ(a->getBounds(), Rect(0, 0, 30, 10)) << spot.x;
+        });
+        run();
+    }
+}
+
 TEST_F(CoreTest, ModalDialogReturnsTheClosingCommand) {
     program = std::make_unique<TestProgram>(term);
     struct Case {
@@ -341,6 +361,51 @@ TEST_F(CoreTest, StatusLineTakesTheFirstEnabledEntry) {
     EXPECT_EQ(program->commands, (std::vector<Command>{cmA, cmB, cmC}));
 }
 
+// F10 is the status line's menu key and also closes an open menu; other status keys do not
+// act over a menu.
+TEST_F(CoreTest, F10ClosesTheOpenMenu) {
+    const Command cmA = 1000, cmB = 1001;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {SubMenu("~E~ins", 1, {Item("~A~", cmA, kbNoKey, 2)})};
+    program = std::make_unique<TestProgram>(
+        term,
+        std::vector<StatusDef>{
+            {0, 0xFFFF, {{"~F2~ Plot", kbF2, cmB}, {"~F10~ Menü", kbF10, cmMenu}}}},
+        menu);
+    const std::vector<KeyCode> cases[] = {
+        {kbF10, kbF10},          // bar active
+        {kbF10, kbEnter, kbF10}, // box open
+        {AltKey('E'), kbF10},    // box opened by its title's Alt key
+        {kbF10, kbF2, kbEsc},    // another status key: nothing
+    };
+    for (const auto& keys : cases) {
+        for (KeyCode k : keys)
+            term.pushKey(k);
+        check([&] {
+            EXPECT_EQ(program->topView(), program.get()) << keys.size();
+            EXPECT_TRUE(program->commands.empty());
+        });
+    }
+    run();
+}
+
+// A click on the menu line beside the titles leaves the menu alone: the keys that follow
+// go where they went before.
+TEST_F(CoreTest, ClickBesideTheMenuTitlesDoesNothing) {
+    const Command cmA = 1000;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {SubMenu("~E~ins", 1, {Item("~A~", cmA, kbNoKey, 2)})};
+    program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
+    term.pushClick({60, 0});
+    check([&] { EXPECT_EQ(program->topView(), program.get()); });
+    term.pushKey(kbEnter); // would open the box of an active bar
+    check([&] {
+        EXPECT_EQ(program->topView(), program.get());
+        EXPECT_TRUE(program->commands.empty());
+    });
+    run();
+}
+
 TEST_F(CoreTest, MenuByMouseAndHotKeysInMenuOrder) {
     const Command cmOne = 1000, cmTwo = 1001, cmThree = 1002;
     auto menu = std::make_shared<Menu>();
@@ -392,6 +457,37 @@ TEST_F(CoreTest, MenuKeyboardNavigation) {
     check([&] { EXPECT_EQ(program->getHelpCtx(), 0); });
     run();
     EXPECT_EQ(program->commands, (std::vector<Command>{cmB, cmA, cmC, cmA}));
+}
+
+// As in the menu-driven programs users know: an entry's hot key works while a menu is open
+// (F10 then Alt+X still quits), closing the menu; the first entry with the key decides.
+TEST_F(CoreTest, HotKeysWorkWhileAMenuIsOpen) {
+    const Command cmA = 1000, cmB = 1001, cmD = 1003;
+    auto menu = std::make_shared<Menu>();
+    menu->items = {
+        SubMenu("~E~ins", 1, {Item("~A~", cmA, kbF3, 2), Item("~G~esperrt", cmD, kbF4, 4)}),
+        SubMenu("~Z~wei", 5, {Item("~B~", cmB, AltKey('X'), 6), Item("~D~", cmA, kbF4, 7)})};
+    program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
+    View::disableCommand(cmD);
+    const struct {
+        std::vector<KeyCode> keys;
+        std::vector<Command> commands; // what arrives after the keys
+    } cases[] = {
+        {{kbF10, AltKey('X')}, {cmB}},           // bar active, no box open
+        {{AltKey('E'), AltKey('X')}, {cmB}},     // box of another menu open
+        {{AltKey('Z'), kbF3}, {cmA}},            // box open, hot key of another menu
+        {{AltKey('E'), kbF4, kbEsc, kbEsc}, {}}, // first match disabled: nothing
+    };
+    for (const auto& c : cases) {
+        for (KeyCode k : c.keys)
+            term.pushKey(k);
+        check([&] {
+            EXPECT_EQ(program->commands, c.commands) << KeyName(c.keys.back());
+            EXPECT_EQ(program->topView(), program.get()); // the menu is closed
+            program->commands.clear();
+        });
+    }
+    run();
 }
 
 TEST_F(CoreTest, DoubleClicks) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -92,6 +94,9 @@ const KeyCase kKeys[] = {
     {"\033OA", kbUp, 0},
     {"\033[1;2C", kbRight, kbShift},
     {"\033[1;5D", kbCtrlLeft, kbCtrlShift},
+    {"\033[1;5H", kbCtrlHome, kbCtrlShift},
+    {"\033[5;5~", kbCtrlPgUp, kbCtrlShift},
+    {"\033[6;5~", kbCtrlPgDn, kbCtrlShift},
     {"\033[2~", kbIns, 0},
     {"\033[3~", kbDel, 0},
     {"\033[5~", kbPgUp, 0},
@@ -247,4 +252,52 @@ TEST(CursesBackend, ModesAreSetAgainAfterResume) {
         if (!off) usleep(10000);
     }
     EXPECT_TRUE(off);
+}
+
+// Input that has ended (a closed terminal, stdin at end of file) is a hang-up: the program
+// ends as on SIGHUP instead of waking up for nothing as fast as it can.
+TEST(CursesBackend, EndedInputIsAHangUpNotABusyLoop) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+        setenv("TERM", "xterm-256color", 1);
+        FILE* out = fdopen(slave, "w");
+        FILE* in = fopen("/dev/null", "r");
+        if (!out || !in) _exit(2);
+        CursesBackend b(out, in);
+        Event e;
+        int wakeups = 0;
+        for (int i = 0; i < 50; ++i)
+            if (!b.waitEvent(e, 100)) ++wakeups;
+        _exit(wakeups == 50 ? 0 : 3); // 50 empty wake-ups without any wait: it spun
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// Bytes that are not UTF-8 (a terminal set to Latin-1 typing umlauts) are no end of input.
+TEST(CursesBackend, BytesThatAreNotUtf8AreNoHangUp) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+        setenv("TERM", "xterm-256color", 1);
+        FILE* out = fdopen(slave, "w");
+        FILE* in = fdopen(dup(slave), "r");
+        if (!out || !in) _exit(2);
+        CursesBackend b(out, in);
+        const char latin1[] = "\xe4\xf6\xfc\xe4\xf6\xfc\xe4\xf6\xfc";
+        if (write(master, latin1, sizeof latin1 - 1) != sizeof latin1 - 1) _exit(2);
+        Event e;
+        for (int i = 0; i < 10; ++i)
+            b.waitEvent(e, 100);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
