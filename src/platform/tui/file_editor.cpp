@@ -453,8 +453,9 @@ std::string Indicator::text() const {
 }
 
 void Indicator::draw() {
-    std::uint8_t color = mapColor(getState(sfDragging) ? 1 : 1);
-    std::uint8_t frame = owner && owner->getState(sfActive) ? 0xCD : 0xC4;
+    std::uint8_t color = mapColor(1);
+    // Drawn as the frame is: double lines only while the window has the focus.
+    std::uint8_t frame = owner && owner->getState(sfFocused) ? 0xCD : 0xC4;
     writeChar(0, 0, frame, color, size.x);
     std::string t = text();
     int x = std::max(0, (size.x - static_cast<int>(t.size())) / 2);

@@ -163,6 +163,21 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     EXPECT_FALSE(View::commandEnabled(cmSave)) << "a closed editor leaves no save command";
 }
 
+// The position line is part of the frame: single lines once another window is in front.
+TEST_F(Components, EditorIndicatorFollowsTheFrame) {
+    TestProgram program(backend);
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/rahmen.txt");
+    program.deskTop->insert(w);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "╚═════ 1:1 ═══════") << backend.dump();
+    auto* other = new Window(Rect(30, 0, 60, 5), "vorn", 1);
+    program.deskTop->insert(other);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "└───── 1:1 ───────") << backend.dump();
+    program.deskTop->destroy(other);
+    program.deskTop->destroy(w);
+}
+
 TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     TestProgram program(backend);
     std::string path = dir_ + "/neu.dat";
