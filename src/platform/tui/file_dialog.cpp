@@ -91,7 +91,8 @@ std::string FileInfoPane::entryLine() const {
 }
 
 void FileInfoPane::draw() {
-    std::uint8_t color = mapColor(1);
+    // writeChar and writeStr take palette indices.
+    const std::uint8_t color = 1;
     writeChar(0, 0, ' ', color, size.x);
     writeChar(0, 1, ' ', color, size.x);
     writeStr(1, 0,

@@ -453,14 +453,13 @@ std::string Indicator::text() const {
 }
 
 void Indicator::draw() {
-    std::uint8_t color = mapColor(1);
     // Drawn as the frame is: double lines only while the window has the focus.
     std::uint8_t frame = owner && owner->getState(sfFocused) ? 0xCD : 0xC4;
-    writeChar(0, 0, frame, color, size.x);
+    writeChar(0, 0, frame, 1, size.x);
     std::string t = text();
     int x = std::max(0, (size.x - static_cast<int>(t.size())) / 2);
-    if (modified_) writeChar(0, 0, '*', mapColor(2));
-    writeStr(x, 0, t.substr(1), color);
+    if (modified_) writeChar(0, 0, '*', 2);
+    writeStr(x, 0, t.substr(1), 1);
 }
 
 EditWindow::EditWindow(const Rect& bounds, std::string fileName, int number)

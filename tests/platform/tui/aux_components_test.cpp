@@ -178,6 +178,35 @@ TEST_F(Components, EditorIndicatorFollowsTheFrame) {
     program.deskTop->destroy(w);
 }
 
+// Views that write text through their palette draw in their colours, not the error colour
+// of an index mapped twice.
+TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
+    TestProgram program(backend);
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/farbe.txt");
+    program.deskTop->insert(w);
+    Key(w->editor, 'x');
+    program.flushScreen();
+    Point ind = w->makeGlobal({2, 9});
+    EXPECT_EQ(backend.text(ind.x, ind.y, 1), "*");
+    EXPECT_EQ(backend.attr(ind.x, ind.y), w->editor->indicator->mapColor(2));
+    Point pos = backend.find(" 1:2 ");
+    ASSERT_NE(pos, (Point{-1, -1})) << backend.dump();
+    EXPECT_EQ(backend.attr(pos.x + 1, pos.y), w->editor->indicator->mapColor(1));
+    EXPECT_EQ(backend.attr(pos.x + 1, pos.y), backend.attr(0, ind.y)) << "the frame's colour";
+    w->editor->core.buffer.modified = false;
+    program.deskTop->destroy(w);
+
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    auto* d = new FileDialog("*.*", "Dateiname", "~N~ame", fdOpenButton, 100);
+    program.deskTop->insert(d);
+    program.flushScreen();
+    Point pane = d->infoPane->makeGlobal({1, 0});
+    EXPECT_EQ(backend.text(pane.x, pane.y, 1), "/");
+    EXPECT_EQ(backend.attr(pane.x, pane.y), d->infoPane->mapColor(1));
+    EXPECT_EQ(backend.attr(pane.x, pane.y + 1), d->infoPane->mapColor(1));
+    program.deskTop->destroy(d);
+}
+
 TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     TestProgram program(backend);
     std::string path = dir_ + "/neu.dat";
