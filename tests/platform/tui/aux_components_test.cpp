@@ -509,6 +509,31 @@ TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
     delete d;
 }
 
+// A long path given to the dialog (the file name of save as) comes back whole: a cut path
+// would name another file.
+TEST_F(Components, FileDialogKeepsLongPathsWhole) {
+    std::string deep = dir_ + "/" + std::string(200, 'a');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    deep += "/" + std::string(120, 'b');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    const std::string path = deep + "/datei.txt";
+    ASSERT_GT(path.size(), 330u);
+    TestProgram program(backend);
+    auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, 101);
+    d->setFileName(path);
+    backend.pushKey(kbEnter);
+    EXPECT_EQ(program.execView(d), cmFileOpen);
+    EXPECT_EQ(d->fileName(), path);
+    delete d;
+
+    auto* c = new ChDirDialog(101);
+    backend.pushText(zor::FileNameForDisplay(deep));
+    backend.pushKey(kbEnter);
+    EXPECT_EQ(program.execView(c), cmOK);
+    EXPECT_EQ(zor::CurrentDirectory(), deep);
+    delete c;
+}
+
 TEST_F(Components, ChangeDirectoryOnlyOnOK) {
     ::mkdir((dir_ + "/ziel").c_str(), 0755);
     ASSERT_EQ(::chdir(dir_.c_str()), 0);
