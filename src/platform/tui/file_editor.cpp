@@ -453,8 +453,10 @@ std::string Indicator::text() const {
 }
 
 void Indicator::draw() {
-    // Drawn as the frame is: double lines only while the window has the focus.
-    std::uint8_t frame = owner && owner->getState(sfFocused) ? 0xCD : 0xC4;
+    // Drawn as the frame is: double lines only while the window has the focus and is not
+    // being dragged.
+    bool active = owner && owner->getState(sfFocused) && !owner->getState(sfDragging);
+    std::uint8_t frame = active ? 0xCD : 0xC4;
     writeChar(0, 0, frame, 1, size.x);
     std::string t = text();
     int x = std::max(0, (size.x - static_cast<int>(t.size())) / 2);

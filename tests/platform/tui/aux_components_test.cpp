@@ -170,6 +170,10 @@ TEST_F(Components, EditorIndicatorFollowsTheFrame) {
     program.deskTop->insert(w);
     program.flushScreen();
     EXPECT_EQ(backend.text(0, 10, 18), "╚═════ 1:1 ═══════") << backend.dump();
+    w->setState(sfDragging, true);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "└───── 1:1 ───────") << "while dragged";
+    w->setState(sfDragging, false);
     auto* other = new Window(Rect(30, 0, 60, 5), "vorn", 1);
     program.deskTop->insert(other);
     program.flushScreen();
