@@ -112,6 +112,40 @@ TEST(EditBuffer, EditsKeepTheEndsOfMixedLines) {
     }
 }
 
+// Any mix of edits, taken back one group at a time, gives the file's bytes back, line ends
+// included.
+TEST(EditBuffer, UndoingEveryEditRestoresMixedLineEnds) {
+    const std::string original = "eins\r\nzwei\ndrei\rvier\r\n\nf\xc3\xbcnf";
+    std::uint32_t seed = 12345;
+    auto random = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n == 0 ? 0 : static_cast<std::size_t>((seed >> 8) % n);
+    };
+    for (int round = 0; round < 200; ++round) {
+        EditBuffer b = EditBuffer::FromBytes(original);
+        int groups = 0;
+        for (int step = 0; step < 8; ++step) {
+            b.beginUndoGroup();
+            ++groups;
+            auto at = [&] {
+                TextPos p{random(b.lineCount()), 0};
+                p.offset = random(b.line(p.line).size() + 1);
+                return b.clamp(p);
+            };
+            if (random(2) == 0) {
+                const char* pieces[] = {"x", "\n", "a\nb", "\n\n", "\xc3\xa4"};
+                b.insert(at(), pieces[random(5)]);
+            } else {
+                b.erase(at(), at());
+            }
+        }
+        TextPos cursor;
+        for (int g = 0; g < groups; ++g)
+            b.undo(cursor);
+        EXPECT_EQ(b.toBytes(), original) << "round " << round;
+    }
+}
+
 TEST(EditBuffer, InsertEraseAndUndoAcrossLines) {
     EditBuffer b = EditBuffer::FromBytes("eins\nzwei\ndrei");
     TextPos end = b.insert({0, 2}, "X\nY\nZ");
