@@ -178,6 +178,8 @@ TEST_F(Components, EditorIndicatorFollowsTheFrame) {
     program.deskTop->insert(other);
     program.flushScreen();
     EXPECT_EQ(backend.text(0, 10, 18), "└───── 1:1 ───────") << backend.dump();
+    for (int x : {2, 7, 15})
+        EXPECT_EQ(backend.attr(x, 10), backend.attr(0, 10)) << "passive frame colour at " << x;
     program.deskTop->destroy(other);
     program.deskTop->destroy(w);
 }
