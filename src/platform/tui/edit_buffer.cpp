@@ -70,12 +70,13 @@ bool IsWordByte(unsigned char c) {
 
 } // namespace
 
-EditBuffer::EditBuffer() : lines_(1) {}
+EditBuffer::EditBuffer() : lines_(1), ends_(1, LineEnd::Lf) {}
 
 EditBuffer EditBuffer::FromBytes(std::string_view bytes) {
     EditBuffer b;
     b.encoding = IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp437;
     b.lines_.clear();
+    b.ends_.clear();
     bool styleSeen = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -87,6 +88,7 @@ EditBuffer EditBuffer::FromBytes(std::string_view bytes) {
             style = LineEnd::CrLf;
             ++i;
         }
+        b.ends_.push_back(style);
         if (!styleSeen) {
             b.lineEnd = style;
             styleSeen = true;
@@ -94,18 +96,21 @@ EditBuffer EditBuffer::FromBytes(std::string_view bytes) {
         start = i + 1;
     }
     b.lines_.emplace_back(bytes.substr(start));
+    b.ends_.push_back(b.lineEnd);
     return b;
 }
 
 std::string EditBuffer::toBytes() const {
-    std::string_view sep = lineEnd == LineEnd::CrLf ? "\r\n" : lineEnd == LineEnd::Cr ? "\r" : "\n";
+    auto sep = [](LineEnd e) -> std::string_view {
+        return e == LineEnd::CrLf ? "\r\n" : e == LineEnd::Cr ? "\r" : "\n";
+    };
     std::size_t total = 0;
     for (const auto& l : lines_)
-        total += l.size() + sep.size();
+        total += l.size() + 2;
     std::string out;
     out.reserve(total);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i) out += sep;
+        if (i) out += sep(ends_[i - 1]);
         out += lines_[i];
     }
     return out;
@@ -123,7 +128,7 @@ TextPos EditBuffer::endOf(TextPos from, std::string_view text) const {
     return {from.line + nl, text.size() - text.rfind('\n') - 1};
 }
 
-TextPos EditBuffer::rawInsert(TextPos at, std::string_view text) {
+TextPos EditBuffer::rawInsert(TextPos at, std::string_view text, const std::vector<LineEnd>& ends) {
     at = clamp(at);
     if (text.find('\n') == std::string_view::npos) {
         lines_[at.line].insert(at.offset, text);
@@ -145,10 +150,14 @@ TextPos EditBuffer::rawInsert(TextPos at, std::string_view text) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at.line + 1),
                   std::make_move_iterator(pieces.begin() + 1),
                   std::make_move_iterator(pieces.end()));
+    // The split line's own end moves to the last piece; the new breaks come before it.
+    std::vector<LineEnd> added(pieces.size() - 1, lineEnd);
+    std::copy_n(ends.begin(), std::min(ends.size(), added.size()), added.begin());
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at.line), added.begin(), added.end());
     return stop;
 }
 
-std::string EditBuffer::rawErase(TextPos from, TextPos to) {
+std::string EditBuffer::rawErase(TextPos from, TextPos to, std::vector<LineEnd>* ends) {
     from = clamp(from);
     to = clamp(to);
     if (to < from) std::swap(from, to);
@@ -160,6 +169,10 @@ std::string EditBuffer::rawErase(TextPos from, TextPos to) {
         lines_[from.line] += lines_[to.line].substr(to.offset);
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from.line + 1),
                      lines_.begin() + static_cast<std::ptrdiff_t>(to.line + 1));
+        auto first = ends_.begin() + static_cast<std::ptrdiff_t>(from.line);
+        auto last = ends_.begin() + static_cast<std::ptrdiff_t>(to.line);
+        if (ends) ends->assign(first, last);
+        ends_.erase(first, last);
     }
     return removed;
 }
@@ -179,7 +192,8 @@ std::string EditBuffer::text(TextPos from, TextPos to) const {
     return out;
 }
 
-void EditBuffer::record(bool inserted, TextPos from, std::string_view text) {
+void EditBuffer::record(bool inserted, TextPos from, std::string_view text,
+                        std::vector<LineEnd> ends) {
     modified = true;
     if (!undo_.empty()) {
         UndoStep& last = undo_.back();
@@ -191,16 +205,18 @@ void EditBuffer::record(bool inserted, TextPos from, std::string_view text) {
             }
             if (!inserted && from == last.from) {
                 last.text += text;
+                last.ends.insert(last.ends.end(), ends.begin(), ends.end());
                 return;
             }
             if (!inserted && endOf(from, text) == last.from) {
                 last.text.insert(0, text);
+                last.ends.insert(last.ends.begin(), ends.begin(), ends.end());
                 last.from = from;
                 return;
             }
         }
     }
-    undo_.push_back({inserted, from, std::string(text), group_});
+    undo_.push_back({inserted, from, std::string(text), group_, std::move(ends)});
     if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
 }
 
@@ -217,8 +233,9 @@ std::string EditBuffer::erase(TextPos from, TextPos to) {
     to = clamp(to);
     if (to < from) std::swap(from, to);
     if (from == to) return {};
-    std::string removed = rawErase(from, to);
-    record(false, from, removed);
+    std::vector<LineEnd> ends;
+    std::string removed = rawErase(from, to, &ends);
+    record(false, from, removed, std::move(ends));
     return removed;
 }
 
@@ -232,7 +249,7 @@ bool EditBuffer::undo(TextPos& cursor) {
             rawErase(step.from, endOf(step.from, step.text));
             cursor = step.from;
         } else {
-            cursor = rawInsert(step.from, step.text);
+            cursor = rawInsert(step.from, step.text, step.ends);
         }
     }
     modified = true;

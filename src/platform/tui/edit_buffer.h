@@ -30,7 +30,7 @@ class EditBuffer {
     // Splits file bytes into lines (CR LF, CR and LF all end a line); the encoding is UTF-8
     // when the bytes are valid UTF-8, else CP437; the line end is that of the first line.
     static EditBuffer FromBytes(std::string_view bytes);
-    // The file bytes, in the style they were read with.
+    // The file bytes: every line keeps the end it was read with, new lines get lineEnd.
     std::string toBytes() const;
 
     TextEncoding encoding = TextEncoding::Utf8;
@@ -85,13 +85,16 @@ class EditBuffer {
         TextPos from;
         std::string text;
         std::uint64_t group;
+        std::vector<LineEnd> ends; // erased: the ends of the line breaks in text
     };
     TextPos endOf(TextPos from, std::string_view text) const;
-    TextPos rawInsert(TextPos at, std::string_view text);
-    std::string rawErase(TextPos from, TextPos to);
-    void record(bool inserted, TextPos from, std::string_view text);
+    // ends: the ends of the line breaks in text; missing ones are lineEnd.
+    TextPos rawInsert(TextPos at, std::string_view text, const std::vector<LineEnd>& ends = {});
+    std::string rawErase(TextPos from, TextPos to, std::vector<LineEnd>* ends = nullptr);
+    void record(bool inserted, TextPos from, std::string_view text, std::vector<LineEnd> ends = {});
 
     std::vector<std::string> lines_;
+    std::vector<LineEnd> ends_; // ends_[i]: how line i ends; the last line has none
     std::vector<UndoStep> undo_;
     std::uint64_t group_ = 1;
     static constexpr std::size_t kUndoLimit = 10000;

@@ -31,6 +31,9 @@ std::string Tail(const std::string& s, int width) {
     return "\xAE" + s.substr(s.size() - static_cast<std::size_t>(width - 1));
 }
 
+// Room for any path the system takes (PATH_MAX): a name cut to fit would name another file.
+constexpr int kMaxPathInput = 4096;
+
 bool IsDir(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -91,7 +94,8 @@ std::string FileInfoPane::entryLine() const {
 }
 
 void FileInfoPane::draw() {
-    std::uint8_t color = mapColor(1);
+    // writeChar and writeStr take palette indices.
+    const std::uint8_t color = 1;
     writeChar(0, 0, ' ', color, size.x);
     writeChar(0, 1, ' ', color, size.x);
     writeStr(1, 0,
@@ -114,7 +118,7 @@ FileDialog::FileDialog(std::string wildcard, std::string title, std::string inpu
     directory_ = start;
     wildcard_ = wildcard.empty() ? "*.*" : wildcard;
 
-    fileNameLine = new InputLine(Rect(3, 3, 31, 4), 255);
+    fileNameLine = new InputLine(Rect(3, 3, 31, 4), kMaxPathInput);
     insert(fileNameLine);
     insert(new Label(Rect(2, 2, 3 + CStrLen(inputName), 3), inputName, fileNameLine));
     insert(new History(Rect(31, 3, 34, 4), fileNameLine, historyId));
@@ -233,7 +237,7 @@ void DirList::selectItem(int item) {
 
 ChDirDialog::ChDirDialog(int historyId) : Dialog(Rect(0, 0, 60, 18), "Change Directory") {
     options |= ofCentered;
-    dirInput = new InputLine(Rect(3, 3, 43, 4), 255);
+    dirInput = new InputLine(Rect(3, 3, 43, 4), kMaxPathInput);
     insert(dirInput);
     insert(new Label(Rect(2, 2, 19, 3), "Directory ~n~ame", dirInput));
     insert(new History(Rect(43, 3, 46, 4), dirInput, historyId));

@@ -436,7 +436,8 @@ Indicator::Indicator(const Rect& bounds) : View(bounds) {
 }
 
 Palette Indicator::getPalette() const {
-    return Palette("\x02\x03", 2);
+    // Active frame, frame icons, passive frame.
+    return Palette("\x02\x03\x01", 3);
 }
 
 void Indicator::setValue(std::size_t line, std::size_t column, bool modified) {
@@ -453,12 +454,15 @@ std::string Indicator::text() const {
 }
 
 void Indicator::draw() {
-    std::uint8_t color = mapColor(getState(sfDragging) ? 1 : 1);
-    std::uint8_t frame = owner && owner->getState(sfActive) ? 0xCD : 0xC4;
+    // Drawn as the frame is: double lines only while the window has the focus and is not
+    // being dragged.
+    bool active = owner && owner->getState(sfFocused) && !owner->getState(sfDragging);
+    std::uint8_t frame = active ? 0xCD : 0xC4;
+    std::uint8_t color = active ? 1 : 3;
     writeChar(0, 0, frame, color, size.x);
     std::string t = text();
     int x = std::max(0, (size.x - static_cast<int>(t.size())) / 2);
-    if (modified_) writeChar(0, 0, '*', mapColor(2));
+    if (modified_) writeChar(0, 0, '*', active ? 2 : color);
     writeStr(x, 0, t.substr(1), color);
 }
 

@@ -163,6 +163,56 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     EXPECT_FALSE(View::commandEnabled(cmSave)) << "a closed editor leaves no save command";
 }
 
+// The position line is part of the frame: single lines once another window is in front.
+TEST_F(Components, EditorIndicatorFollowsTheFrame) {
+    TestProgram program(backend);
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/rahmen.txt");
+    program.deskTop->insert(w);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "╚═════ 1:1 ═══════") << backend.dump();
+    w->setState(sfDragging, true);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "└───── 1:1 ───────") << "while dragged";
+    w->setState(sfDragging, false);
+    auto* other = new Window(Rect(30, 0, 60, 5), "vorn", 1);
+    program.deskTop->insert(other);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(0, 10, 18), "└───── 1:1 ───────") << backend.dump();
+    for (int x : {2, 7, 15})
+        EXPECT_EQ(backend.attr(x, 10), backend.attr(0, 10)) << "passive frame colour at " << x;
+    program.deskTop->destroy(other);
+    program.deskTop->destroy(w);
+}
+
+// Views that write text through their palette draw in their colours, not the error colour
+// of an index mapped twice.
+TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
+    TestProgram program(backend);
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/farbe.txt");
+    program.deskTop->insert(w);
+    Key(w->editor, 'x');
+    program.flushScreen();
+    Point ind = w->makeGlobal({2, 9});
+    EXPECT_EQ(backend.text(ind.x, ind.y, 1), "*");
+    EXPECT_EQ(backend.attr(ind.x, ind.y), w->editor->indicator->mapColor(2));
+    Point pos = backend.find(" 1:2 ");
+    ASSERT_NE(pos, (Point{-1, -1})) << backend.dump();
+    EXPECT_EQ(backend.attr(pos.x + 1, pos.y), w->editor->indicator->mapColor(1));
+    EXPECT_EQ(backend.attr(pos.x + 1, pos.y), backend.attr(0, ind.y)) << "the frame's colour";
+    w->editor->core.buffer.modified = false;
+    program.deskTop->destroy(w);
+
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    auto* d = new FileDialog("*.*", "Dateiname", "~N~ame", fdOpenButton, 100);
+    program.deskTop->insert(d);
+    program.flushScreen();
+    Point pane = d->infoPane->makeGlobal({1, 0});
+    EXPECT_EQ(backend.text(pane.x, pane.y, 1), "/");
+    EXPECT_EQ(backend.attr(pane.x, pane.y), d->infoPane->mapColor(1));
+    EXPECT_EQ(backend.attr(pane.x, pane.y + 1), d->infoPane->mapColor(1));
+    program.deskTop->destroy(d);
+}
+
 TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     TestProgram program(backend);
     std::string path = dir_ + "/neu.dat";
@@ -463,6 +513,31 @@ TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
     backend.pushKey(kbEsc);
     EXPECT_EQ(program.execView(d), cmCancel);
     delete d;
+}
+
+// A long path given to the dialog (the file name of save as) comes back whole: a cut path
+// would name another file.
+TEST_F(Components, FileDialogKeepsLongPathsWhole) {
+    std::string deep = dir_ + "/" + std::string(200, 'a');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    deep += "/" + std::string(120, 'b');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    const std::string path = deep + "/datei.txt";
+    ASSERT_GT(path.size(), 330u);
+    TestProgram program(backend);
+    auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, 101);
+    d->setFileName(path);
+    backend.pushKey(kbEnter);
+    EXPECT_EQ(program.execView(d), cmFileOpen);
+    EXPECT_EQ(d->fileName(), path);
+    delete d;
+
+    auto* c = new ChDirDialog(101);
+    backend.pushText(zor::FileNameForDisplay(deep));
+    backend.pushKey(kbEnter);
+    EXPECT_EQ(program.execView(c), cmOK);
+    EXPECT_EQ(zor::CurrentDirectory(), deep);
+    delete c;
 }
 
 TEST_F(Components, ChangeDirectoryOnlyOnOK) {

@@ -34,8 +34,116 @@ TEST(EditBuffer, KeepsLineEndsEncodingAndLastLineOnTheWayBack) {
         EXPECT_EQ(b.lineCount(), c.lines) << c.bytes;
         EXPECT_EQ(b.toBytes(), c.bytes);
     }
-    // Mixed line ends are written in the style of the first one.
-    EXPECT_EQ(EditBuffer::FromBytes("a\r\nb\nc\rd").toBytes(), "a\r\nb\r\nc\r\nd");
+    // Mixed line ends come back as they were read.
+    EXPECT_EQ(EditBuffer::FromBytes("a\r\nb\nc\rd").toBytes(), "a\r\nb\nc\rd");
+}
+
+// Editing one line of a file with mixed line ends leaves the ends of the others alone; new
+// line breaks take the first line's end, and undo brings back the ends it removed.
+TEST(EditBuffer, EditsKeepTheEndsOfMixedLines) {
+    struct Case {
+        const char* name;
+        void (*edit)(EditBuffer&);
+        const char* after;
+    };
+    const Case cases[] = {
+        {"typing",
+         [](EditBuffer& b) {
+             b.insert({1, 1}, "x");
+         },
+         "a\r\nbx\nc\rd\n"},
+        {"new line",
+         [](EditBuffer& b) {
+             b.insert({1, 1}, "\n");
+         },
+         "a\r\nb\r\n\nc\rd\n"},
+        {"two new lines in the last",
+         [](EditBuffer& b) {
+             b.insert({3, 1}, "\n\n");
+         },
+         "a\r\nb\nc\rd\r\n\r\n\n"},
+        {"joining lines",
+         [](EditBuffer& b) {
+             b.erase({1, 1}, {2, 0});
+         },
+         "a\r\nbc\rd\n"},
+        {"deleting a line",
+         [](EditBuffer& b) {
+             b.erase({1, 0}, {2, 0});
+         },
+         "a\r\nc\rd\n"},
+        {"undoing a joined range",
+         [](EditBuffer& b) {
+             b.erase({0, 1}, {3, 0});
+             TextPos c;
+             b.undo(c);
+         },
+         "a\r\nb\nc\rd\n"},
+        {"undoing deletes one by one",
+         [](EditBuffer& b) {
+             b.erase({0, 1}, {1, 0});
+             b.erase({0, 1}, {0, 2});
+             b.erase({0, 1}, {1, 0});
+             TextPos c;
+             b.undo(c);
+         },
+         "a\r\nb\nc\rd\n"},
+        {"undoing backspaces",
+         [](EditBuffer& b) {
+             b.erase({2, 0}, {2, 1});
+             b.erase({1, 1}, {2, 0});
+             b.erase({1, 0}, {1, 1});
+             TextPos c;
+             b.undo(c);
+         },
+         "a\r\nb\nc\rd\n"},
+        {"undoing an insert",
+         [](EditBuffer& b) {
+             b.insert({2, 0}, "x\ny\n");
+             TextPos c;
+             b.undo(c);
+         },
+         "a\r\nb\nc\rd\n"},
+    };
+    for (const Case& c : cases) {
+        EditBuffer b = EditBuffer::FromBytes("a\r\nb\nc\rd\n");
+        c.edit(b);
+        EXPECT_EQ(b.toBytes(), c.after) << c.name;
+    }
+}
+
+// Any mix of edits, taken back one group at a time, gives the file's bytes back, line ends
+// included.
+TEST(EditBuffer, UndoingEveryEditRestoresMixedLineEnds) {
+    const std::string original = "eins\r\nzwei\ndrei\rvier\r\n\nf\xc3\xbcnf";
+    std::uint32_t seed = 12345;
+    auto random = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n == 0 ? 0 : static_cast<std::size_t>((seed >> 8) % n);
+    };
+    for (int round = 0; round < 200; ++round) {
+        EditBuffer b = EditBuffer::FromBytes(original);
+        int groups = 0;
+        for (int step = 0; step < 8; ++step) {
+            b.beginUndoGroup();
+            ++groups;
+            auto at = [&] {
+                TextPos p{random(b.lineCount()), 0};
+                p.offset = random(b.line(p.line).size() + 1);
+                return b.clamp(p);
+            };
+            if (random(2) == 0) {
+                const char* pieces[] = {"x", "\n", "a\nb", "\n\n", "\xc3\xa4"};
+                b.insert(at(), pieces[random(5)]);
+            } else {
+                b.erase(at(), at());
+            }
+        }
+        TextPos cursor;
+        for (int g = 0; g < groups; ++g)
+            b.undo(cursor);
+        EXPECT_EQ(b.toBytes(), original) << "round " << round;
+    }
 }
 
 TEST(EditBuffer, InsertEraseAndUndoAcrossLines) {
