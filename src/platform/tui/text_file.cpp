@@ -112,6 +112,11 @@ SaveResult SaveFileWithBackup(const std::string& path, const std::string& bytes,
         failedName = path;
         return SaveResult::CreateFailed;
     }
+    // A file the user may not write is write-protected; the rename would replace it anyway.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        failedName = path;
+        return SaveResult::WriteFailed;
+    }
     mode_t mode = exists ? (st.st_mode & 07777) : DefaultMode();
     if (exists) {
         std::string previous;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
@@ -62,6 +63,36 @@ TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) 
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream(dir_ + "/../count_" + std::to_string(::getpid())) >> count;
     EXPECT_EQ(count, 2);
+}
+
+TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
+    std::string path = dir_ + "/geschuetzt.txt";
+    std::ofstream(path) << "alt";
+    ::chmod(path.c_str(), 0444);
+    const auto attempt = [&] {
+        std::string failed;
+        return SaveFileWithBackup(path, "neu", failed) == SaveResult::WriteFailed && failed == path;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+    } else {
+        // Root ignores the mode: try as an ordinary user.
+        ::chmod(dir_.c_str(), 0777);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::chmod(dir_.c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(Slurp(path), "alt");
+    EXPECT_NE(::access((dir_ + "/geschuetzt.BAK").c_str(), F_OK), 0);
 }
 
 TEST_F(TextFileTest, KeepsTheModeAndWritesThroughSymlinks) {
