@@ -49,6 +49,10 @@ constexpr int kKeyShiftUp = KEY_MAX + 5;
 constexpr int kKeyShiftDown = KEY_MAX + 6;
 constexpr int kKeyCtrlPgUp = KEY_MAX + 7;
 constexpr int kKeyCtrlPgDn = KEY_MAX + 8;
+constexpr int kKeyCtrlShiftLeft = KEY_MAX + 9;
+constexpr int kKeyCtrlShiftRight = KEY_MAX + 10;
+constexpr int kKeyCtrlShiftHome = KEY_MAX + 11;
+constexpr int kKeyCtrlShiftEnd = KEY_MAX + 12;
 
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -119,20 +123,30 @@ struct CursesBackend::Impl {
         };
         // xterm's modified keys, for terminal descriptions (screen) that lack them.
         static const Seq kSeqs[] = {
-            {"\033[1;2P", KEY_F(13)},     {"\033[1;2Q", KEY_F(14)},     {"\033[1;2R", KEY_F(15)},
-            {"\033[1;2S", KEY_F(16)},     {"\033[15;2~", KEY_F(17)},    {"\033[17;2~", KEY_F(18)},
-            {"\033[18;2~", KEY_F(19)},    {"\033[19;2~", KEY_F(20)},    {"\033[20;2~", KEY_F(21)},
-            {"\033[21;2~", KEY_F(22)},    {"\033[1;5P", KEY_F(25)},     {"\033[1;5Q", KEY_F(26)},
-            {"\033[1;5R", KEY_F(27)},     {"\033[1;5S", KEY_F(28)},     {"\033[15;5~", KEY_F(29)},
-            {"\033[17;5~", KEY_F(30)},    {"\033[18;5~", KEY_F(31)},    {"\033[19;5~", KEY_F(32)},
-            {"\033[20;5~", KEY_F(33)},    {"\033[21;5~", KEY_F(34)},    {"\033[1;3P", KEY_F(49)},
-            {"\033[1;3Q", KEY_F(50)},     {"\033[1;3R", KEY_F(51)},     {"\033[1;3S", KEY_F(52)},
-            {"\033[15;3~", KEY_F(53)},    {"\033[17;3~", KEY_F(54)},    {"\033[18;3~", KEY_F(55)},
-            {"\033[19;3~", KEY_F(56)},    {"\033[20;3~", KEY_F(57)},    {"\033[21;3~", KEY_F(58)},
-            {"\033[1;2A", kKeyShiftUp},   {"\033[1;2B", kKeyShiftDown}, {"\033[1;2C", KEY_SRIGHT},
-            {"\033[1;2D", KEY_SLEFT},     {"\033[1;2H", KEY_SHOME},     {"\033[1;2F", KEY_SEND},
-            {"\033[1;5C", kKeyCtrlRight}, {"\033[1;5D", kKeyCtrlLeft},  {"\033[1;5H", kKeyCtrlHome},
-            {"\033[1;5F", kKeyCtrlEnd},   {"\033[5;5~", kKeyCtrlPgUp},  {"\033[6;5~", kKeyCtrlPgDn},
+            {"\033[1;2P", KEY_F(13)},         {"\033[1;2Q", KEY_F(14)},
+            {"\033[1;2R", KEY_F(15)},         {"\033[1;2S", KEY_F(16)},
+            {"\033[15;2~", KEY_F(17)},        {"\033[17;2~", KEY_F(18)},
+            {"\033[18;2~", KEY_F(19)},        {"\033[19;2~", KEY_F(20)},
+            {"\033[20;2~", KEY_F(21)},        {"\033[21;2~", KEY_F(22)},
+            {"\033[1;5P", KEY_F(25)},         {"\033[1;5Q", KEY_F(26)},
+            {"\033[1;5R", KEY_F(27)},         {"\033[1;5S", KEY_F(28)},
+            {"\033[15;5~", KEY_F(29)},        {"\033[17;5~", KEY_F(30)},
+            {"\033[18;5~", KEY_F(31)},        {"\033[19;5~", KEY_F(32)},
+            {"\033[20;5~", KEY_F(33)},        {"\033[21;5~", KEY_F(34)},
+            {"\033[1;3P", KEY_F(49)},         {"\033[1;3Q", KEY_F(50)},
+            {"\033[1;3R", KEY_F(51)},         {"\033[1;3S", KEY_F(52)},
+            {"\033[15;3~", KEY_F(53)},        {"\033[17;3~", KEY_F(54)},
+            {"\033[18;3~", KEY_F(55)},        {"\033[19;3~", KEY_F(56)},
+            {"\033[20;3~", KEY_F(57)},        {"\033[21;3~", KEY_F(58)},
+            {"\033[1;2A", kKeyShiftUp},       {"\033[1;2B", kKeyShiftDown},
+            {"\033[1;2C", KEY_SRIGHT},        {"\033[1;2D", KEY_SLEFT},
+            {"\033[1;2H", KEY_SHOME},         {"\033[1;2F", KEY_SEND},
+            {"\033[1;5C", kKeyCtrlRight},     {"\033[1;5D", kKeyCtrlLeft},
+            {"\033[1;5H", kKeyCtrlHome},      {"\033[1;5F", kKeyCtrlEnd},
+            {"\033[5;5~", kKeyCtrlPgUp},      {"\033[6;5~", kKeyCtrlPgDn},
+            {"\033[5;2~", KEY_SPREVIOUS},     {"\033[6;2~", KEY_SNEXT},
+            {"\033[1;6D", kKeyCtrlShiftLeft}, {"\033[1;6C", kKeyCtrlShiftRight},
+            {"\033[1;6H", kKeyCtrlShiftHome}, {"\033[1;6F", kKeyCtrlShiftEnd},
         };
         for (const Seq& q : kSeqs)
             if (key_defined(q.s) == 0) define_key(q.s, q.code);
@@ -213,13 +227,43 @@ struct CursesBackend::Impl {
             return key(kbCtrlPgUp, kbCtrlShift);
         case kKeyCtrlPgDn:
             return key(kbCtrlPgDn, kbCtrlShift);
+        case KEY_SPREVIOUS:
+            return key(kbPgUp, kbShift);
+        case KEY_SNEXT:
+            return key(kbPgDn, kbShift);
+        // Shift with Ctrl selects by word and to the start or end of a text.
+        case kKeyCtrlShiftLeft:
+            return key(kbCtrlLeft, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftRight:
+            return key(kbCtrlRight, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftHome:
+            return key(kbCtrlHome, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftEnd:
+            return key(kbCtrlEnd, kbCtrlShift | kbShift);
         default:
             break;
         }
         // Where the terminal description has them, they come with codes of its own.
         if (const char* name = keyname(k)) {
-            if (std::strcmp(name, "kPRV5") == 0) return key(kbCtrlPgUp, kbCtrlShift);
-            if (std::strcmp(name, "kNXT5") == 0) return key(kbCtrlPgDn, kbCtrlShift);
+            struct Named {
+                const char* name;
+                KeyCode code;
+                std::uint8_t shift;
+            };
+            static const Named kNamed[] = {
+                {"kPRV5", kbCtrlPgUp, kbCtrlShift},
+                {"kNXT5", kbCtrlPgDn, kbCtrlShift},
+                {"kLFT5", kbCtrlLeft, kbCtrlShift},
+                {"kRIT5", kbCtrlRight, kbCtrlShift},
+                {"kHOM5", kbCtrlHome, kbCtrlShift},
+                {"kEND5", kbCtrlEnd, kbCtrlShift},
+                {"kLFT6", kbCtrlLeft, kbCtrlShift | kbShift},
+                {"kRIT6", kbCtrlRight, kbCtrlShift | kbShift},
+                {"kHOM6", kbCtrlHome, kbCtrlShift | kbShift},
+                {"kEND6", kbCtrlEnd, kbCtrlShift | kbShift},
+            };
+            for (const Named& n : kNamed)
+                if (std::strcmp(name, n.name) == 0) return key(n.code, n.shift);
         }
         return false;
     }
