@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -219,18 +221,6 @@ template <bool Fast> void SetUp(benchmark::State& bs, const Subject* s) {
         benchmark::DoNotOptimize(ok);
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                nanoseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e9 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
