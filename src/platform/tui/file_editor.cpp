@@ -469,12 +469,8 @@ void Indicator::draw() {
 EditWindow::EditWindow(const Rect& bounds, std::string fileName, int number)
     : Window(bounds, std::string(), number) {
     options |= ofTileable;
-    auto* v = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
-    v->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
-    insert(v);
-    auto* h = new ScrollBar(Rect(18, size.y - 1, size.x - 2, size.y));
-    h->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
-    insert(h);
+    ScrollBar* v = standardScrollBar(true);
+    ScrollBar* h = standardScrollBar(false, 18);
     auto* ind = new Indicator(Rect(2, size.y - 1, 16, size.y));
     insert(ind);
     editor = new FileEditor(interior(), h, v, ind, std::move(fileName));

@@ -99,12 +99,8 @@ void FileViewer::draw() {
 FileWindow::FileWindow(const Rect& bounds, const std::string& fileName, int number)
     : Window(bounds, zor::FileNameForDisplay(fileName), number) {
     options |= ofTileable;
-    auto* v = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
-    v->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
-    insert(v);
-    auto* h = new ScrollBar(Rect(2, size.y - 1, size.x - 2, size.y));
-    h->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
-    insert(h);
+    ScrollBar* v = standardScrollBar(true);
+    ScrollBar* h = standardScrollBar(false);
     viewer = new FileViewer(interior(), h, v, fileName);
     insert(viewer);
     if (!viewer->valid(cmValid) && errorHook)

@@ -141,12 +141,8 @@ void HelpViewer::handleEvent(Event& event) {
 HelpWindow::HelpWindow(const Rect& bounds, zor::HelpFile file, std::uint16_t context)
     : Window(bounds, "Help", wnNoNumber), file_(std::move(file)) {
     options |= ofCentered;
-    auto* v = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
-    v->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
-    insert(v);
-    auto* h = new ScrollBar(Rect(2, size.y - 1, size.x - 2, size.y));
-    h->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
-    insert(h);
+    ScrollBar* v = standardScrollBar(true);
+    ScrollBar* h = standardScrollBar(false);
     viewer = new HelpViewer(interior(), h, v, file_, context);
     insert(viewer);
 }

@@ -1,6 +1,7 @@
 #include "platform/tui/window.h"
 
 #include "platform/tui/program.h"
+#include "platform/tui/scroll_bar.h"
 
 #include <cstdio>
 
@@ -194,6 +195,19 @@ Rect Window::interior() const {
     Rect r = getExtent();
     r.grow(-1, -1);
     return r;
+}
+
+ScrollBar* Window::standardScrollBar(bool vertical, int from) {
+    ScrollBar* bar;
+    if (vertical) {
+        bar = new ScrollBar(Rect(size.x - 1, 1, size.x, size.y - 1));
+        bar->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+    } else {
+        bar = new ScrollBar(Rect(from, size.y - 1, size.x - 2, size.y));
+        bar->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+    }
+    insert(bar);
+    return bar;
 }
 
 void Window::close() {

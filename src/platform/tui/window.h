@@ -6,6 +6,8 @@
 
 namespace zor::tui {
 
+class ScrollBar;
+
 // Window flags (Window::flags).
 inline constexpr std::uint8_t wfMove = 0x01;
 inline constexpr std::uint8_t wfGrow = 0x02;
@@ -57,6 +59,9 @@ class Window : public Group {
   protected:
     // Views inside the frame: this is their extent (one cell in from each edge).
     Rect interior() const;
+    // Inserts a scroll bar on the frame: vertical on the right side, or horizontal along the
+    // bottom from column `from`; it follows the window when it is resized.
+    ScrollBar* standardScrollBar(bool vertical, int from = 2);
 };
 
 // A modal window with its own frame colours (the dialog palette). Escape and cmCancel end it
