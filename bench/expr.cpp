@@ -65,7 +65,10 @@ Real X2(int i) {
     return Real(1.5) + Real(i) * Real(0.07);
 }
 
-void Zor(benchmark::State& state, const Subject* s) {
+using Evaluator = Real (*)(std::string_view, const VariableArray&, EvalError&);
+
+// The cached replay and the plain rewriting, timed the same way.
+template <Evaluator Evaluate> void Zor(benchmark::State& state, const Subject* s) {
     const Text text = s->zor; // callers pass their texts, not C strings
     VariableArray vars;
     ClearVariables(vars);
@@ -75,22 +78,7 @@ void Zor(benchmark::State& state, const Subject* s) {
         vars[1] = X2(i);
         i = (i + 1) % ValueCount;
         EvalError error = 0;
-        benchmark::DoNotOptimize(EvaluateExpression(text, vars, error));
-        benchmark::DoNotOptimize(error);
-    }
-}
-
-void ZorRewriting(benchmark::State& state, const Subject* s) {
-    const Text text = s->zor;
-    VariableArray vars;
-    ClearVariables(vars);
-    int i = 0;
-    for (auto _ : state) {
-        vars[0] = X1(i);
-        vars[1] = X2(i);
-        i = (i + 1) % ValueCount;
-        EvalError error = 0;
-        benchmark::DoNotOptimize(EvaluateByRewriting(text, vars, error));
+        benchmark::DoNotOptimize(Evaluate(text, vars, error));
         benchmark::DoNotOptimize(error);
     }
 }
@@ -128,9 +116,10 @@ void Muparser(benchmark::State& state, const Subject* s) {
 
 int main(int argc, char** argv) {
     for (const Subject& s : subjects) {
-        benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(), Zor, &s);
-        benchmark::RegisterBenchmark((std::string("rewriting/") + s.name).c_str(), ZorRewriting,
-                                     &s);
+        benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(),
+                                     Zor<EvaluateExpression>, &s);
+        benchmark::RegisterBenchmark((std::string("rewriting/") + s.name).c_str(),
+                                     Zor<EvaluateByRewriting>, &s);
         benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), Hand, s.hand);
         benchmark::RegisterBenchmark((std::string("samemath/") + s.name).c_str(), Hand, s.sameMath);
 #ifdef ZOR_HAVE_MUPARSER
