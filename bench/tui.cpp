@@ -1,9 +1,9 @@
 // How fast the text interface comes up and redraws: headless, and through ncurses into a
 // pseudo-terminal (with the bytes the terminal receives).
 #include "app/fit_application.h"
-#include "platform/tui/backend.h"
-#include "platform/tui/curses_backend.h"
-#include "platform/tui/window.h"
+#include "platform/tui/backends/curses_backend.h"
+#include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/window.h"
 
 #include <benchmark/benchmark.h>
 

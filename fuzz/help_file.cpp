@@ -1,6 +1,6 @@
 // The help file parser must take any bytes, and every reference it reports must lie inside
 // its topic's text.
-#include "platform/tui/help_file.h"
+#include "platform/tui/help/help_file.h"
 
 #include <cstdint>
 #include <cstdlib>

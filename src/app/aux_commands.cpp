@@ -3,14 +3,14 @@
 #include "app/file_prompt.h"
 #include "common/cp437.h"
 #include "platform/sys/shell.h"
-#include "platform/tui/button.h"
-#include "platform/tui/file_viewer.h"
-#include "platform/tui/help_window.h"
-#include "platform/tui/history.h"
-#include "platform/tui/mouse_dialog.h"
-#include "platform/tui/msgbox.h"
-#include "platform/tui/static_text.h"
-#include "platform/tui/text_file.h"
+#include "platform/sys/text_file.h"
+#include "platform/tui/dialogs/mouse_dialog.h"
+#include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/editor/file_viewer.h"
+#include "platform/tui/help/help_window.h"
+#include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/history.h"
+#include "platform/tui/widgets/static_text.h"
 
 #include <algorithm>
 #include <cstdio>

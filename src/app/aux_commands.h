@@ -1,13 +1,13 @@
 #pragma once
 // The auxiliary commands: viewing and editing files, the documentation, the directory, the
 // shell, colours, mouse and help, with the editor's dialogs and messages.
-#include "platform/tui/cluster.h"
-#include "platform/tui/color_dialog.h"
-#include "platform/tui/editor_core.h"
-#include "platform/tui/file_dialog.h"
-#include "platform/tui/file_editor.h"
-#include "platform/tui/input_line.h"
-#include "platform/tui/program.h"
+#include "platform/tui/dialogs/color_dialog.h"
+#include "platform/tui/dialogs/file_dialog.h"
+#include "platform/tui/editor/editor_core.h"
+#include "platform/tui/editor/file_editor.h"
+#include "platform/tui/frame/program.h"
+#include "platform/tui/widgets/cluster.h"
+#include "platform/tui/widgets/input_line.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // The program's command codes (menu entries, hot keys, status-line keys).
-#include "platform/tui/commands.h"
+#include "platform/tui/core/commands.h"
 
 namespace zor {
 

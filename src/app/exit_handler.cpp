@@ -1,6 +1,6 @@
 #include "app/exit_handler.h"
 
-#include "platform/tui/curses_backend.h"
+#include "platform/tui/backends/curses_backend.h"
 
 #include <csignal>
 #include <cstring>

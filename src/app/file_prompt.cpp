@@ -1,7 +1,7 @@
 #include "app/file_prompt.h"
 
-#include "platform/tui/file_dialog.h"
-#include "platform/tui/program.h"
+#include "platform/tui/dialogs/file_dialog.h"
+#include "platform/tui/frame/program.h"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 
 #include "app/file_beside_program.h"
 #include "common/cp437.h"
-#include "platform/tui/button.h"
-#include "platform/tui/msgbox.h"
-#include "platform/tui/static_text.h"
-#include "platform/tui/window.h"
+#include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/static_text.h"
 
 #include <fstream>
 

@@ -3,8 +3,8 @@
 // dispatcher, help on F1 and the desktop commands.
 #include "app/command_table.h"
 #include "app/tui_ui.h"
-#include "platform/tui/gadgets.h"
-#include "platform/tui/program.h"
+#include "platform/tui/frame/gadgets.h"
+#include "platform/tui/frame/program.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 #include "app/exit_handler.h"
 #include "app/file_beside_program.h"
 #include "app/fit_application.h"
-#include "platform/tui/curses_backend.h"
-#include "platform/tui/gadgets.h"
+#include "platform/tui/backends/curses_backend.h"
+#include "platform/tui/frame/gadgets.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "app/file_prompt.h"
 #include "data/ui/block_length_dialog.h"
-#include "platform/tui/msgbox.h"
+#include "platform/tui/dialogs/msgbox.h"
 
 namespace zor {
 

@@ -3,7 +3,7 @@
 #include "app/file_beside_program.h"
 #include "app/fit_application.h"
 #include "common/cp437.h"
-#include "platform/tui/backend.h"
+#include "platform/tui/backends/headless_backend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 #include "app/aux_commands.h"
+#include "platform/tui/backends/headless_backend.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
-#include "platform/tui/file_viewer.h"
-#include "platform/tui/help_window.h"
+#include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/editor/file_viewer.h"
+#include "platform/tui/help/help_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "app/tui_ui.h"
 #include "common/cp437.h"
 #include "data/ui/block_length_dialog.h"
-#include "platform/tui/button.h"
+#include "platform/tui/backends/headless_backend.h"
 #include "platform/tui/dialog_fixture.h"
-#include "platform/tui/static_text.h"
+#include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/static_text.h"
 #include "results/ui/number_input_line.h"
 
 namespace zor {

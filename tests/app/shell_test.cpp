@@ -1,6 +1,8 @@
 #include "app_fixture.h"
+#include "platform/tui/backends/headless_backend.h"
 
-#include "platform/tui/window.h"
+#include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/window.h"
 
 #include <fstream>
 

@@ -1,11 +1,11 @@
 #include "data/ui/block_length_dialog.h"
 
 #include "common/cp437.h"
-#include "platform/tui/button.h"
-#include "platform/tui/msgbox.h"
-#include "platform/tui/program.h"
-#include "platform/tui/static_text.h"
-#include "platform/tui/window.h"
+#include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/frame/program.h"
+#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/static_text.h"
 #include "results/ui/number_input_line.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // Input lines that let a dialog end only while they hold a number.
-#include "platform/tui/input_line.h"
+#include "platform/tui/widgets/input_line.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 // A headless program to run dialogs in: the script is pushed first, then the dialog runs
 // until a scripted key ends it.
-#include "platform/tui/backend.h"
-#include "platform/tui/history.h"
-#include "platform/tui/program.h"
-#include "platform/tui/window.h"
+#include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/program.h"
+#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/history.h"
 
 #include <gtest/gtest.h>
 

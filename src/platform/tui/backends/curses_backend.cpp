@@ -1,0 +1,545 @@
+#include "platform/tui/backends/curses_backend.h"
+
+#include "common/cp437.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <curses.h>
+#include <deque>
+#include <langinfo.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zor::tui {
+namespace {
+
+// Terminal state for the emergency restore; written before ncurses takes the terminal.
+int gTtyFd = -1;
+struct termios gSavedTermios;
+volatile sig_atomic_t gHaveTermios = 0;
+volatile sig_atomic_t gActive = 0;
+
+// Mouse drag reports (1002), metaSendsEscape (1036): ncurses sets neither.
+constexpr char kEnterModes[] = "\033[?1036h\033[?1002h";
+constexpr char kLeaveModes[] = "\033[?1002l\033[?1036l";
+constexpr char kEmergency[] =
+    "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
+
+void WriteAll(int fd, const char* s, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Key codes of our own for sequences the terminal description may lack.
+constexpr int kKeyCtrlLeft = KEY_MAX + 1;
+constexpr int kKeyCtrlRight = KEY_MAX + 2;
+constexpr int kKeyCtrlHome = KEY_MAX + 3;
+constexpr int kKeyCtrlEnd = KEY_MAX + 4;
+constexpr int kKeyShiftUp = KEY_MAX + 5;
+constexpr int kKeyShiftDown = KEY_MAX + 6;
+constexpr int kKeyCtrlPgUp = KEY_MAX + 7;
+constexpr int kKeyCtrlPgDn = KEY_MAX + 8;
+constexpr int kKeyCtrlShiftLeft = KEY_MAX + 9;
+constexpr int kKeyCtrlShiftRight = KEY_MAX + 10;
+constexpr int kKeyCtrlShiftHome = KEY_MAX + 11;
+constexpr int kKeyCtrlShiftEnd = KEY_MAX + 12;
+
+// DOS colour number to curses colour number.
+constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+} // namespace
+
+struct CursesBackend::Impl {
+    SCREEN* scr = nullptr;
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+    bool ownStreams = false;
+    Screen shadow; // what the terminal shows
+    bool full = true;
+    int colors = 0;
+    bool sixteen = false;
+    bool linuxConsole = false;
+    std::vector<bool> pairReady;
+    std::deque<Event> queued;
+    std::uint8_t held = 0; // mouse buttons down
+    int endedReads = 0;    // reads in a row that found the input at its end
+    Point cursor{-1, -1};
+    int cursorMode = -1;
+
+    void writeModes(const char* s) {
+        std::fflush(out);
+        WriteAll(fileno(out), s, std::strlen(s));
+    }
+
+    int pairFor(std::uint8_t attr, attr_t& extra) {
+        extra = 0;
+        int fg = attr & 0x0F;
+        int bg = (attr >> 4) & 0x0F;
+        if (colors == 0) {
+            // No colours: light backgrounds become reverse video, bright text bold.
+            if (bg & 0x07) extra |= A_REVERSE;
+            if (fg & 0x08) extra |= A_BOLD;
+            return 0;
+        }
+        int n = sixteen ? 16 : 8;
+        if (!sixteen && (fg & 8)) extra |= A_BOLD;
+        fg %= n;
+        bg %= n;
+        short cf = static_cast<short>(kDosToCurses[fg & 7] + (fg & 8));
+        short cb = static_cast<short>(kDosToCurses[bg & 7] + (bg & 8));
+        // Pair 0 is fixed to light grey on black (assume_default_colors), so that
+        // combination takes it and black on black takes its number: all n*n fit.
+        int pair = bg * n + fg;
+        if (pair == 7)
+            pair = 0;
+        else if (pair == 0)
+            pair = 7;
+        if (pair == 0) return 0;
+        if (pair >= COLOR_PAIRS) return 0;
+        if (pair >= static_cast<int>(pairReady.size()))
+            pairReady.resize(static_cast<std::size_t>(pair) + 1, false);
+        if (!pairReady[static_cast<std::size_t>(pair)]) {
+            init_pair(static_cast<short>(pair), cf, cb);
+            pairReady[static_cast<std::size_t>(pair)] = true;
+        }
+        return pair;
+    }
+
+    void defineKeys() {
+        struct Seq {
+            const char* s;
+            int code;
+        };
+        // xterm's modified keys, for terminal descriptions (screen) that lack them.
+        static const Seq kSeqs[] = {
+            {"\033[1;2P", KEY_F(13)},         {"\033[1;2Q", KEY_F(14)},
+            {"\033[1;2R", KEY_F(15)},         {"\033[1;2S", KEY_F(16)},
+            {"\033[15;2~", KEY_F(17)},        {"\033[17;2~", KEY_F(18)},
+            {"\033[18;2~", KEY_F(19)},        {"\033[19;2~", KEY_F(20)},
+            {"\033[20;2~", KEY_F(21)},        {"\033[21;2~", KEY_F(22)},
+            {"\033[1;5P", KEY_F(25)},         {"\033[1;5Q", KEY_F(26)},
+            {"\033[1;5R", KEY_F(27)},         {"\033[1;5S", KEY_F(28)},
+            {"\033[15;5~", KEY_F(29)},        {"\033[17;5~", KEY_F(30)},
+            {"\033[18;5~", KEY_F(31)},        {"\033[19;5~", KEY_F(32)},
+            {"\033[20;5~", KEY_F(33)},        {"\033[21;5~", KEY_F(34)},
+            {"\033[1;3P", KEY_F(49)},         {"\033[1;3Q", KEY_F(50)},
+            {"\033[1;3R", KEY_F(51)},         {"\033[1;3S", KEY_F(52)},
+            {"\033[15;3~", KEY_F(53)},        {"\033[17;3~", KEY_F(54)},
+            {"\033[18;3~", KEY_F(55)},        {"\033[19;3~", KEY_F(56)},
+            {"\033[20;3~", KEY_F(57)},        {"\033[21;3~", KEY_F(58)},
+            {"\033[1;2A", kKeyShiftUp},       {"\033[1;2B", kKeyShiftDown},
+            {"\033[1;2C", KEY_SRIGHT},        {"\033[1;2D", KEY_SLEFT},
+            {"\033[1;2H", KEY_SHOME},         {"\033[1;2F", KEY_SEND},
+            {"\033[1;5C", kKeyCtrlRight},     {"\033[1;5D", kKeyCtrlLeft},
+            {"\033[1;5H", kKeyCtrlHome},      {"\033[1;5F", kKeyCtrlEnd},
+            {"\033[5;5~", kKeyCtrlPgUp},      {"\033[6;5~", kKeyCtrlPgDn},
+            {"\033[5;2~", KEY_SPREVIOUS},     {"\033[6;2~", KEY_SNEXT},
+            {"\033[1;6D", kKeyCtrlShiftLeft}, {"\033[1;6C", kKeyCtrlShiftRight},
+            {"\033[1;6H", kKeyCtrlShiftHome}, {"\033[1;6F", kKeyCtrlShiftEnd},
+        };
+        for (const Seq& q : kSeqs)
+            if (key_defined(q.s) == 0) define_key(q.s, q.code);
+    }
+
+    // The event of a curses function key code, or false.
+    bool functionKey(int k, Event& e) {
+        auto key = [&](KeyCode c, std::uint8_t shift = 0) {
+            e = Event::key(c, shift);
+            return true;
+        };
+        if (k >= KEY_F(1) && k <= KEY_F(63)) {
+            int n = k - KEY_F(0);
+            if (linuxConsole && n >= 11 && n <= 20)
+                return key(kbShiftF(n - 10), kbShift); // the console's Shift+F1..F10
+            if (n <= 10) return key(kbF(n));
+            if (n == 11) return key(kbF11);
+            if (n == 12) return key(kbF12);
+            if (n >= 13 && n <= 22) return key(kbShiftF(n - 12), kbShift);
+            if (n >= 25 && n <= 34) return key(kbCtrlF(n - 24), kbCtrlShift);
+            if (n >= 49 && n <= 58) return key(kbAltF(n - 48), kbAltShift);
+            return false;
+        }
+        switch (k) {
+        case KEY_UP:
+            return key(kbUp);
+        case KEY_DOWN:
+            return key(kbDown);
+        case KEY_LEFT:
+            return key(kbLeft);
+        case KEY_RIGHT:
+            return key(kbRight);
+        case KEY_HOME:
+            return key(kbHome);
+        case KEY_END:
+            return key(kbEnd);
+        case KEY_PPAGE:
+            return key(kbPgUp);
+        case KEY_NPAGE:
+            return key(kbPgDn);
+        case KEY_IC:
+            return key(kbIns);
+        case KEY_DC:
+            return key(kbDel);
+        case KEY_BACKSPACE:
+            return key(kbBack);
+        case KEY_ENTER:
+            return key(kbEnter);
+        case KEY_BTAB:
+            return key(kbShiftTab, kbShift);
+        case KEY_SR:
+        case kKeyShiftUp:
+            return key(kbUp, kbShift);
+        case KEY_SF:
+        case kKeyShiftDown:
+            return key(kbDown, kbShift);
+        case KEY_SLEFT:
+            return key(kbLeft, kbShift);
+        case KEY_SRIGHT:
+            return key(kbRight, kbShift);
+        case KEY_SHOME:
+            return key(kbHome, kbShift);
+        case KEY_SEND:
+            return key(kbEnd, kbShift);
+        case KEY_SIC:
+            return key(kbIns, kbShift);
+        case KEY_SDC:
+            return key(kbDel, kbShift);
+        case kKeyCtrlLeft:
+            return key(kbCtrlLeft, kbCtrlShift);
+        case kKeyCtrlRight:
+            return key(kbCtrlRight, kbCtrlShift);
+        case kKeyCtrlHome:
+            return key(kbCtrlHome, kbCtrlShift);
+        case kKeyCtrlEnd:
+            return key(kbCtrlEnd, kbCtrlShift);
+        case kKeyCtrlPgUp:
+            return key(kbCtrlPgUp, kbCtrlShift);
+        case kKeyCtrlPgDn:
+            return key(kbCtrlPgDn, kbCtrlShift);
+        case KEY_SPREVIOUS:
+            return key(kbPgUp, kbShift);
+        case KEY_SNEXT:
+            return key(kbPgDn, kbShift);
+        // Shift with Ctrl selects by word and to the start or end of a text.
+        case kKeyCtrlShiftLeft:
+            return key(kbCtrlLeft, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftRight:
+            return key(kbCtrlRight, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftHome:
+            return key(kbCtrlHome, kbCtrlShift | kbShift);
+        case kKeyCtrlShiftEnd:
+            return key(kbCtrlEnd, kbCtrlShift | kbShift);
+        default:
+            break;
+        }
+        // Where the terminal description has them, they come with codes of its own.
+        if (const char* name = keyname(k)) {
+            struct Named {
+                const char* name;
+                KeyCode code;
+                std::uint8_t shift;
+            };
+            static const Named kNamed[] = {
+                {"kPRV5", kbCtrlPgUp, kbCtrlShift},
+                {"kNXT5", kbCtrlPgDn, kbCtrlShift},
+                {"kLFT5", kbCtrlLeft, kbCtrlShift},
+                {"kRIT5", kbCtrlRight, kbCtrlShift},
+                {"kHOM5", kbCtrlHome, kbCtrlShift},
+                {"kEND5", kbCtrlEnd, kbCtrlShift},
+                {"kLFT6", kbCtrlLeft, kbCtrlShift | kbShift},
+                {"kRIT6", kbCtrlRight, kbCtrlShift | kbShift},
+                {"kHOM6", kbCtrlHome, kbCtrlShift | kbShift},
+                {"kEND6", kbCtrlEnd, kbCtrlShift | kbShift},
+            };
+            for (const Named& n : kNamed)
+                if (std::strcmp(name, n.name) == 0) return key(n.code, n.shift);
+        }
+        return false;
+    }
+
+    Event charKey(wint_t ch) {
+        switch (ch) {
+        case 9:
+            return Event::key(kbTab);
+        case 13:
+        case 10:
+            return Event::key(kbEnter);
+        case 8:
+        case 127:
+            return Event::key(kbBack);
+        case 27:
+            return Event::key(kbEsc);
+        default:
+            break;
+        }
+        if (ch >= 1 && ch <= 26)
+            return Event::key(CtrlKey(static_cast<char>('A' + ch - 1)), kbCtrlShift);
+        unsigned char c = UnicodeToCp437(static_cast<char32_t>(ch));
+        return Event::key(static_cast<KeyCode>(c));
+    }
+
+    void readMouse() {
+        MEVENT m;
+        std::vector<MEVENT> got;
+        while (getmouse(&m) == OK)
+            got.push_back(m);
+        // getmouse hands out the newest first.
+        for (auto it = got.rbegin(); it != got.rend(); ++it) {
+            Point p{it->x, it->y};
+            mmask_t b = it->bstate;
+            auto push = [&](std::uint16_t what, std::uint8_t buttons, bool dbl = false) {
+                Event e = Event::mouseEvent(what, p, buttons, dbl);
+                queued.push_back(e);
+            };
+            if (b & BUTTON1_PRESSED) {
+                held |= mbLeftButton;
+                push(evMouseDown, mbLeftButton);
+            }
+            if (b & BUTTON3_PRESSED) {
+                held |= mbRightButton;
+                push(evMouseDown, mbRightButton);
+            }
+            if (b & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
+                push(evMouseDown, mbLeftButton, (b & BUTTON1_DOUBLE_CLICKED) != 0);
+                push(evMouseUp, 0);
+            }
+            if (b & BUTTON1_RELEASED) {
+                held &= static_cast<std::uint8_t>(~mbLeftButton);
+                push(evMouseUp, held);
+            }
+            if (b & BUTTON3_RELEASED) {
+                held &= static_cast<std::uint8_t>(~mbRightButton);
+                push(evMouseUp, held);
+            }
+            if ((b & REPORT_MOUSE_POSITION) &&
+                !(b & (BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED)))
+                push(evMouseMove, held);
+        }
+    }
+
+    void enter() {
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        intrflush(stdscr, FALSE);
+        set_escdelay(25);
+        curs_set(0);
+        mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                      BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
+                  nullptr);
+        mouseinterval(0);
+        refresh();
+        writeModes(kEnterModes);
+        full = true;
+        cursorMode = -1;
+    }
+};
+
+CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
+    const char* cur = std::setlocale(LC_ALL, nullptr);
+    if (!cur || std::strcmp(cur, "C") == 0 || std::strcmp(cur, "POSIX") == 0)
+        std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    impl_->out = out ? out : stdout;
+    impl_->in = in ? in : stdin;
+    gTtyFd = fileno(impl_->out);
+    if (tcgetattr(gTtyFd, &gSavedTermios) == 0) gHaveTermios = 1;
+    const char* term = std::getenv("TERM");
+    impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
+    impl_->scr = newterm(nullptr, impl_->out, impl_->in);
+    if (!impl_->scr) {
+        delete impl_;
+        impl_ = nullptr;
+        throw std::runtime_error("no usable terminal");
+    }
+    set_term(impl_->scr);
+    gActive = 1;
+    if (has_colors()) {
+        start_color();
+        impl_->colors = COLORS;
+        impl_->sixteen = COLORS >= 16 && COLOR_PAIRS >= 256;
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        mode_ = std::getenv("NO_COLOR") && *std::getenv("NO_COLOR") ? ColorMode::BlackWhite
+                                                                    : ColorMode::Color;
+    } else {
+        mode_ = ColorMode::Monochrome;
+    }
+    impl_->defineKeys();
+    impl_->enter();
+}
+
+CursesBackend::~CursesBackend() {
+    if (!impl_) return;
+    impl_->writeModes(kLeaveModes);
+    curs_set(1);
+    endwin();
+    gActive = 0;
+    delscreen(impl_->scr);
+    delete impl_;
+}
+
+Point CursesBackend::size() const {
+    int h, w;
+    getmaxyx(stdscr, h, w);
+    return {w, h};
+}
+
+bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
+    if (!impl_->queued.empty()) {
+        event = impl_->queued.front();
+        impl_->queued.pop_front();
+        return true;
+    }
+    wtimeout(stdscr, timeoutMs);
+    wint_t ch;
+    std::uint64_t start = nowMs();
+    int r = wget_wch(stdscr, &ch);
+    if (r == ERR) {
+        // Nothing read although the input says it is ready, well before the timeout: it has
+        // ended (terminal closed, end of file). Waking up for nothing again and again would
+        // keep a processor busy; it is the hang-up the terminal did not signal.
+        struct pollfd p {
+            fileno(impl_->in), POLLIN, 0
+        };
+        bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
+        // Bytes still waiting mean input curses did not take, not the end.
+        int waiting = 0;
+        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0 &&
+            (::ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0)) {
+            if (++impl_->endedReads >= 3) {
+                ::raise(SIGHUP);
+                ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin
+            }
+        } else {
+            impl_->endedReads = 0;
+        }
+        return false;
+    }
+    impl_->endedReads = 0;
+    if (r == KEY_CODE_YES) {
+        if (ch == KEY_RESIZE) {
+            impl_->full = true;
+            event = Event::broadcast(cmScreenResized);
+            return true;
+        }
+        if (ch == KEY_MOUSE) {
+            impl_->readMouse();
+            if (impl_->queued.empty()) return false;
+            event = impl_->queued.front();
+            impl_->queued.pop_front();
+            return true;
+        }
+        return impl_->functionKey(static_cast<int>(ch), event);
+    }
+    if (ch == 27) {
+        // Alt+key arrives as ESC followed by the key; a bare Escape has nothing after it.
+        wtimeout(stdscr, 0);
+        wint_t next;
+        int r2 = wget_wch(stdscr, &next);
+        if (r2 == OK && next != 27) {
+            KeyCode alt = next < 128 ? AltKey(static_cast<char>(next)) : kbNoKey;
+            if (alt != kbNoKey) {
+                event = Event::key(alt, kbAltShift);
+                return true;
+            }
+            impl_->queued.push_back(impl_->charKey(next));
+        } else if (r2 == OK) {
+            unget_wch(next); // Escape twice: the second is a key of its own
+        } else if (r2 == KEY_CODE_YES) {
+            Event f;
+            if (impl_->functionKey(static_cast<int>(next), f)) {
+                f.keyDown.shiftState |= kbAltShift;
+                if (f.keyDown.keyCode >= kbF(1) && f.keyDown.keyCode <= kbF(10))
+                    f.keyDown.keyCode = kbAltF((f.keyDown.keyCode >> 8) - 0x3A);
+                event = f;
+                return true;
+            }
+            ungetch(static_cast<int>(next));
+        }
+        event = Event::key(kbEsc);
+        return true;
+    }
+    event = impl_->charKey(ch);
+    return true;
+}
+
+void CursesBackend::show(const Screen& s) {
+    Impl& m = *impl_;
+    if (m.full || m.shadow.width() != s.width() || m.shadow.height() != s.height()) {
+        m.shadow = Screen(s.width(), s.height());
+        // Everything differs from this, so every cell is written once.
+        m.shadow.clear({U'\0', 0xFF});
+        clearok(curscr, TRUE);
+        m.full = false;
+    }
+    int h = std::min(s.height(), LINES);
+    int w = std::min(s.width(), COLS);
+    for (int y = 0; y < h; ++y) {
+        const Cell* row = s.row(y);
+        Cell* old = m.shadow.row(y);
+        for (int x = 0; x < w; ++x) {
+            if (row[x] == old[x]) continue;
+            old[x] = row[x];
+            attr_t extra;
+            int pair = m.pairFor(row[x].attr, extra);
+            wchar_t wc[2] = {static_cast<wchar_t>(row[x].ch < 32 ? U'?' : row[x].ch), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, extra, static_cast<short>(pair), nullptr);
+            mvwadd_wch(stdscr, y, x, &cc);
+        }
+    }
+    wnoutrefresh(stdscr);
+    m.cursor = {-1, -1};
+}
+
+void CursesBackend::setCursor(Point where, bool visible, bool block) {
+    Impl& m = *impl_;
+    int mode = visible ? (block ? 2 : 1) : 0;
+    if (mode != m.cursorMode) {
+        curs_set(mode);
+        m.cursorMode = mode;
+    }
+    if (visible) wmove(stdscr, where.y, where.x);
+    wnoutrefresh(stdscr);
+    doupdate();
+    m.cursor = where;
+}
+
+void CursesBackend::suspend() {
+    impl_->writeModes(kLeaveModes);
+    curs_set(1);
+    endwin();
+    gActive = 0;
+}
+
+void CursesBackend::resume() {
+    gActive = 1;
+    reset_prog_mode();
+    impl_->enter();
+}
+
+void CursesBackend::beep() {
+    ::beep();
+}
+
+void CursesBackend::emergencyRestore() noexcept {
+    if (gTtyFd < 0) return;
+    WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
+    if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
+    gActive = 0;
+}
+
+} // namespace zor::tui

@@ -1,0 +1,105 @@
+#include "platform/tui/backends/headless_backend.h"
+
+namespace zor::tui {
+
+HeadlessBackend::HeadlessBackend(int width, int height, ColorMode mode)
+    : width_(width), height_(height), mode_(mode), screen_(width, height) {}
+
+bool HeadlessBackend::waitEvent(Event& event, int timeoutMs) {
+    ++waits;
+    lastTimeout = timeoutMs;
+    while (true) {
+        if (script_.empty()) throw ScriptEnded();
+        Step step = std::move(script_.front());
+        script_.pop_front();
+        switch (step.kind) {
+        case Step::EventStep:
+            event = step.event;
+            now_ += 10;
+            return true;
+        case Step::Idle:
+            now_ += static_cast<std::uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
+            return false;
+        case Step::Call:
+            // Then a timeout, so that what the call changed is on the screen for the next.
+            step.call();
+            return false;
+        case Step::Resize:
+            width_ = step.w;
+            height_ = step.h;
+            screen_.resize(width_, height_);
+            event = Event::broadcast(cmScreenResized);
+            return true;
+        case Step::Advance:
+            now_ += step.ms;
+            wall_ += static_cast<std::time_t>(step.ms / 1000);
+            break;
+        }
+    }
+}
+
+void HeadlessBackend::show(const Screen& screen) {
+    screen_ = screen;
+    ++shows;
+}
+
+void HeadlessBackend::setCursor(Point where, bool visible, bool) {
+    cursor = where;
+    cursorVisible = visible;
+}
+
+void HeadlessBackend::push(const Event& e) {
+    script_.push_back({Step::EventStep, e, {}});
+}
+
+void HeadlessBackend::pushKey(KeyCode code, std::uint8_t shiftState) {
+    push(Event::key(code, shiftState));
+}
+
+void HeadlessBackend::pushText(std::string_view cp437) {
+    for (unsigned char c : cp437)
+        pushKey(c == '\r' ? kbEnter : static_cast<KeyCode>(c));
+}
+
+void HeadlessBackend::pushMouse(std::uint16_t what, Point where, std::uint8_t buttons,
+                                bool doubleClick) {
+    push(Event::mouseEvent(what, where, buttons, doubleClick));
+}
+
+void HeadlessBackend::pushClick(Point where, std::uint8_t buttons) {
+    pushMouse(evMouseDown, where, buttons);
+    pushMouse(evMouseUp, where, 0);
+}
+
+void HeadlessBackend::pushIdle(int count) {
+    for (int i = 0; i < count; ++i)
+        script_.push_back({Step::Idle, {}, {}});
+}
+
+void HeadlessBackend::pushCall(std::function<void()> call) {
+    script_.push_back({Step::Call, {}, std::move(call)});
+}
+
+void HeadlessBackend::pushResize(int width, int height) {
+    Step s{Step::Resize, {}, {}};
+    s.w = width;
+    s.h = height;
+    script_.push_back(std::move(s));
+}
+
+void HeadlessBackend::pushAdvance(std::uint64_t ms) {
+    Step s{Step::Advance, {}, {}};
+    s.ms = ms;
+    script_.push_back(std::move(s));
+}
+
+std::string HeadlessBackend::dump() const {
+    std::string out;
+    for (int y = 0; y < screen_.height(); ++y) {
+        out += screen_.text(y);
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace zor::tui

@@ -1,0 +1,87 @@
+#include "platform/tui/frame/gadgets.h"
+
+#include "platform/tui/frame/program.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zor::tui {
+
+ClockView::ClockView(const Rect& bounds) : View(bounds) {
+    growMode = gfGrowLoX | gfGrowHiX;
+    eventMask = 0;
+}
+
+Palette ClockView::getPalette() const {
+    return {"\x02", 1};
+}
+
+void ClockView::update() {
+    std::time_t t =
+        Program::application ? Program::application->backend().wallTime() : std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    if (text_ != buf) {
+        text_ = buf;
+        drawView();
+    }
+}
+
+void ClockView::draw() {
+    DrawBuffer b(size.x);
+    b.moveChar(0, ' ', mapColor(1), size.x);
+    b.moveStr(0, text_, mapColor(1));
+    writeLine(0, 0, size.x, 1, b);
+}
+
+HeapView::HeapView(const Rect& bounds) : View(bounds) {
+    growMode = gfGrowAll;
+    eventMask = 0;
+}
+
+Palette HeapView::getPalette() const {
+    return {"\x02", 1};
+}
+
+std::string HeapView::format(std::uint64_t bytes, int width) {
+    std::string s = std::to_string(bytes);
+    if (static_cast<int>(s.size()) > width) s = std::to_string(bytes / 1024) + "K";
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+void HeapView::update() {
+    std::string s = format(AvailableMemory(), size.x);
+    if (s != text_) {
+        text_ = s;
+        drawView();
+    }
+}
+
+void HeapView::draw() {
+    DrawBuffer b(size.x);
+    b.moveChar(0, ' ', mapColor(1), size.x);
+    b.moveStr(0, text_, mapColor(1));
+    writeLine(0, 0, size.x, 1, b);
+}
+
+std::uint64_t AvailableMemory() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    char line[256];
+    std::uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long v = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
+            kb = v;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+} // namespace zor::tui

@@ -1,0 +1,126 @@
+#pragma once
+// The program: the top group that owns the screen, the desktop, menu bar and status line, and
+// runs the event loop.
+#include "platform/tui/core/backend.h"
+#include "platform/tui/core/group.h"
+#include "platform/tui/frame/desktop.h"
+#include "platform/tui/frame/menu.h"
+#include "platform/tui/frame/status.h"
+
+#include <deque>
+#include <functional>
+#include <new>
+#include <utility>
+
+namespace zor::tui {
+
+class Program : public Group {
+  public:
+    // Uses the backend (not owned) for the whole life of the program. The derived class
+    // calls initViews() in its constructor, so that its initMenuBar/initStatusLine/
+    // initDesktop overrides are used.
+    explicit Program(Backend& backend);
+    ~Program() override;
+
+    // The program of this process (the last one constructed and not yet destroyed).
+    static Program* application;
+
+    // Runs the event loop until cmQuit is accepted (every view's valid(cmQuit)).
+    void run();
+    // Runs p modally (see Group::execView) inside the program.
+    Command execView(View* p);
+
+    void getEvent(Event& event) override;
+    void putEvent(const Event& event) override;
+    void handleEvent(Event& event) override;
+    // Called when no event is waiting: status line and command-set broadcast.
+    virtual void idle();
+    // Sees every event fresh from the terminal (mouse buttons already swapped), before the
+    // status line does; may clear it. A press it clears takes its drag and release along.
+    virtual void filterEvent(Event& event) { (void)event; }
+    Palette getPalette() const override;
+    std::uint16_t getHelpCtx() override;
+
+    // The application palette of the current colour mode, changeable at run time.
+    AppPalette& appPalette() { return palettes_[static_cast<int>(colorMode)]; }
+    AppPalette& appPalette(ColorMode m) { return palettes_[static_cast<int>(m)]; }
+    void setColorMode(ColorMode m);
+    ColorMode colorMode;
+
+    // Checks a newly built view: null stays null; a view that is not valid(cmValid) is
+    // deleted; null then.
+    View* validView(View* p);
+    // Builds a view with make(); on std::bad_alloc disposes of what was built, calls
+    // outOfMemory() and returns null. Also applies validView.
+    template <class T, class F> T* buildView(F&& make) {
+        T* p = nullptr;
+        try {
+            p = std::forward<F>(make)();
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+            return nullptr;
+        }
+        return static_cast<T*>(validView(p));
+    }
+    // Reports too little memory; calls lowMemoryHandler when set.
+    virtual void outOfMemory();
+    std::function<void()> lowMemoryHandler;
+
+    // Gives the terminal back (shell, graphics) and takes it again with a full repaint.
+    void suspend();
+    void resume();
+
+    // Repaints now and brings the terminal up to date (long operations call this so that
+    // their progress shows).
+    void flushScreen();
+    void invalidate() { dirty_ = true; }
+    Screen& screen() { return screen_; }
+    Backend& backend() { return backend_; }
+    // The view whose modal loop runs now (the program itself when none other).
+    View* topView() const { return topView_; }
+
+    Desktop* deskTop = nullptr;
+    MenuBar* menuBar = nullptr;
+    StatusLine* statusLine = nullptr;
+
+    // Mouse settings (the mouse dialog changes them).
+    bool mouseReverse = false;
+    int doubleClickMs = 400;
+    int repeatDelayMs = 400; // first auto-repeat after, then every repeatRateMs
+    int repeatRateMs = 60;
+    int idleTimeoutMs = 200; // wait at most this long for input before idle()
+
+  protected:
+    void initViews();
+    virtual MenuBar* initMenuBar(Rect r);
+    virtual StatusLine* initStatusLine(Rect r);
+    virtual Desktop* initDesktop(Rect r);
+    // The screen size changed: reflow the views.
+    virtual void screenResized(Point newSize);
+
+  private:
+    friend class Group;
+    friend class View;
+    friend class MenuBar;
+    void repaint();
+    void placeCursor();
+    bool translateStatusKey(Event& event);
+    Backend& backend_;
+    Screen screen_;
+    bool dirty_ = true;
+    std::deque<Event> pending_; // put events, handed out first, in order
+    View* topView_ = nullptr;
+    AppPalette palettes_[3];
+    // Mouse tracking for auto-repeat and double clicks.
+    bool buttonDown_ = false;
+    Point lastMouse_;
+    std::uint8_t lastButtons_ = 0;
+    std::uint64_t nextRepeat_ = 0;
+    std::uint64_t lastPressTime_ = 0;
+    Point lastPressWhere_{-1, -1};
+    bool inStatusLine_ = false;
+    bool ignoringPress_ = false;
+    Program* previous_ = nullptr;
+};
+
+} // namespace zor::tui

@@ -1,0 +1,142 @@
+#include "platform/sys/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zor {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir() + "text_file_" + std::to_string(::getpid());
+        ::mkdir(dir_.c_str(), 0755);
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)std::system(cmd.c_str());
+    }
+    std::string dir_;
+};
+
+TEST(BackupName, ReplacesTheExtension) {
+    struct Case {
+        const char* path;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"/d/daten.txt", "/d/daten.BAK"}, {"/d/archiv.tar.gz", "/d/archiv.tar.BAK"},
+        {"/d/readme", "/d/readme.BAK"},   {"/d/.profile", "/d/.profile.BAK"},
+        {"/d/.conf.zor", "/d/.conf.BAK"}, {"/d.x/readme", "/d.x/readme.BAK"},
+        {"rel.dat", "rel.BAK"},           {"/d/x.BAK", "/d/x.BAK"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupName(c.path), c.backup) << c.path;
+}
+
+TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) {
+    std::string path = dir_ + "/neu.txt";
+    std::string failed;
+    ASSERT_EQ(SaveFileWithBackup(path, "eins\n", failed), SaveResult::Ok);
+    EXPECT_EQ(Slurp(path), "eins\n");
+    EXPECT_NE(::access((dir_ + "/neu.BAK").c_str(), F_OK), 0);
+    ASSERT_EQ(SaveFileWithBackup(path, "zwei\n", failed), SaveResult::Ok);
+    EXPECT_EQ(Slurp(path), "zwei\n");
+    EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "eins\n");
+    // No temporary files are left behind.
+    int count = 0;
+    std::string cmd =
+        "ls -A '" + dir_ + "' | wc -l > '" + dir_ + "/../count_" + std::to_string(::getpid()) + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream(dir_ + "/../count_" + std::to_string(::getpid())) >> count;
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
+    std::string path = dir_ + "/geschuetzt.txt";
+    std::ofstream(path) << "alt";
+    ::chmod(path.c_str(), 0444);
+    const auto attempt = [&] {
+        std::string failed;
+        return SaveFileWithBackup(path, "neu", failed) == SaveResult::WriteFailed && failed == path;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+    } else {
+        // Root ignores the mode: try as an ordinary user.
+        ::chmod(dir_.c_str(), 0777);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::chmod(dir_.c_str(), 0755);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(Slurp(path), "alt");
+    EXPECT_NE(::access((dir_ + "/geschuetzt.BAK").c_str(), F_OK), 0);
+}
+
+TEST_F(TextFileTest, KeepsTheModeAndWritesThroughSymlinks) {
+    std::string path = dir_ + "/skript.sh";
+    std::ofstream(path) << "alt";
+    ::chmod(path.c_str(), 0750);
+    std::string link = dir_ + "/verweis.sh";
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    std::string failed;
+    ASSERT_EQ(SaveFileWithBackup(link, "neu", failed), SaveResult::Ok);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(Slurp(path), "neu");
+    EXPECT_EQ(Slurp(dir_ + "/skript.BAK"), "alt");
+}
+
+TEST_F(TextFileTest, FailuresNameTheFileAndLeaveTheOldTextIntact) {
+    std::string failed;
+    EXPECT_EQ(SaveFileWithBackup(dir_ + "/fehlt/x.txt", "a", failed), SaveResult::CreateFailed);
+    EXPECT_EQ(failed, dir_ + "/fehlt/x.txt");
+    if (::geteuid() != 0) {
+        std::string ro = dir_ + "/ro";
+        ::mkdir(ro.c_str(), 0755);
+        std::ofstream(ro + "/x.txt") << "alt";
+        ::chmod(ro.c_str(), 0555);
+        EXPECT_NE(SaveFileWithBackup(ro + "/x.txt", "neu", failed), SaveResult::Ok);
+        EXPECT_EQ(failed, ro + "/x.BAK");
+        EXPECT_EQ(Slurp(ro + "/x.txt"), "alt");
+        ::chmod(ro.c_str(), 0755);
+    }
+    EXPECT_EQ(SaveFileWithBackup(dir_, "a", failed), SaveResult::CreateFailed);
+}
+
+TEST_F(TextFileTest, ReadTellsMissingFromUnreadable) {
+    std::string bytes;
+    EXPECT_EQ(ReadWholeFile(dir_ + "/nichts", bytes), ReadResult::Missing);
+    EXPECT_EQ(ReadWholeFile(dir_, bytes), ReadResult::Failed);
+    std::ofstream(dir_ + "/da") << "x\r\ny";
+    EXPECT_EQ(ReadWholeFile(dir_ + "/da", bytes), ReadResult::Ok);
+    EXPECT_EQ(bytes, "x\r\ny");
+}
+
+} // namespace
+} // namespace zor

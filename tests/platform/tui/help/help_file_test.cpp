@@ -1,0 +1,119 @@
+#include "platform/tui/help/help_file.h"
+
+#include "common/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace zor {
+namespace {
+
+using namespace zor::literals;
+
+TEST(HelpFile, TopicsAreFoundUnderEachOfTheirContexts) {
+    HelpFile file = HelpFile::Parse(".topic 5,6 Datei\nErste Zeile\n\n.topic 7\nZweite\n\n\n");
+    ASSERT_EQ(file.topics().size(), 2u);
+    ASSERT_NE(file.find(5), nullptr);
+    EXPECT_EQ(file.find(5), file.find(6));
+    EXPECT_EQ(file.find(5)->title, "Datei");
+    EXPECT_EQ(file.find(5)->lines, (std::vector<std::string>{"Erste Zeile"}));
+    EXPECT_EQ(file.find(7)->lines, (std::vector<std::string>{"Zweite"}));
+    EXPECT_EQ(file.find(8), nullptr);
+}
+
+TEST(HelpFile, ReferencesAreReplacedByTheirTextAndRecorded) {
+    HelpFile file = HelpFile::Parse(".topic 1\nSiehe {Daten lesen:5} und {{x}}, {F4:33}.\n");
+    const HelpTopic* t = file.find(1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->lines.size(), 1u);
+    EXPECT_EQ(t->lines[0], "Siehe Daten lesen und {x}, F4.");
+    ASSERT_EQ(t->references.size(), 2u);
+    EXPECT_EQ(t->references[0].column, 6u);
+    EXPECT_EQ(t->references[0].length, 11u);
+    EXPECT_EQ(t->references[0].target, 5);
+    EXPECT_EQ(t->lines[0].substr(t->references[1].column, t->references[1].length), "F4");
+    EXPECT_EQ(t->references[1].target, 33);
+}
+
+TEST(HelpFile, MalformedInputStaysTextAndNeverFails) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"{ohne Ziel}", "{ohne Ziel}"},
+        {"{leer:}", "{leer:}"},
+        {"{:5}", "{:5}"},
+        {"{zu gross:65536}", "{zu gross:65536}"},
+        {"{offen:3", "{offen:3"},
+        {"{a:1x}", "{a:1x}"},
+        {"\tTab", "        Tab"},
+        {"}}", "}"},
+    };
+    for (const Case& c : cases) {
+        HelpFile file = HelpFile::Parse(std::string(".topic 1\n") + c.line + "\n");
+        ASSERT_NE(file.find(1), nullptr) << c.line;
+        EXPECT_EQ(file.find(1)->lines.at(0), c.shown) << c.line;
+        EXPECT_TRUE(file.find(1)->references.empty()) << c.line;
+    }
+    for (const char* header : {".topic", ".topic x", ".topic 1,", ".topic 99999", ".topics 1"}) {
+        HelpFile file = HelpFile::Parse(std::string(header) + "\nText\n");
+        EXPECT_TRUE(file.topics().empty()) << header;
+    }
+}
+
+TEST(HelpFile, LongLinesAreCutWithTheirReferences) {
+    std::string line(250, 'a');
+    line += "{Verweis:2}{weg:3}";
+    HelpFile file = HelpFile::Parse(".topic 1\n" + line);
+    const HelpTopic* t = file.find(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->lines[0].size(), HelpFile::kMaxLine);
+    ASSERT_EQ(t->references.size(), 1u);
+    EXPECT_EQ(t->references[0].column, 250u);
+    EXPECT_EQ(t->references[0].length, 5u);
+}
+
+TEST(HelpFile, Utf8IsReadAsCp437AndOtherBytesStay) {
+    HelpFile utf8 = HelpFile::Parse(".topic 1 Größe\nMenü\r\n");
+    EXPECT_EQ(utf8.find(1)->title, "Größe"_cp);
+    EXPECT_EQ(utf8.find(1)->lines[0], "Menü"_cp);
+    HelpFile cp = HelpFile::Parse(".topic 1\rMen\x81\r");
+    EXPECT_EQ(cp.find(1)->lines[0], "Men\x81");
+}
+
+TEST(HelpFile, FirstTopicOfAContextWins) {
+    HelpFile file = HelpFile::Parse(".topic 3\neins\n.topic 3\nzwei\n");
+    EXPECT_EQ(file.find(3)->lines[0], "eins");
+}
+
+// Every help context the program uses has a topic, and every reference leads somewhere.
+TEST(HelpFile, PackageHelpFileCoversEveryContext) {
+    HelpFile file;
+    ASSERT_TRUE(HelpFile::Load(ZOR_SOURCE_DIR "/package/ZOR.HLP", file));
+    const std::set<int> used = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 29, 30, 31, 32,
+                                33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 47, 48, 49,
+                                50, 51, 52, 53, 54, 55, 56, 57, 62, 63, 64, 65};
+    for (int c : used)
+        EXPECT_NE(file.find(static_cast<HelpContext>(c)), nullptr) << c;
+    for (const HelpTopic& t : file.topics()) {
+        EXPECT_FALSE(t.title.empty());
+        for (const HelpReference& r : t.references)
+            EXPECT_NE(file.find(r.target), nullptr) << t.title << " -> " << r.target;
+        for (const std::string& l : t.lines)
+            EXPECT_LE(l.size(), 76u) << t.title << ": " << l;
+    }
+}
+
+TEST(HelpFile, LoadRefusesMissingFilesAndDirectories) {
+    HelpFile file;
+    EXPECT_FALSE(HelpFile::Load("/nonexistent/ZOR.HLP", file));
+    EXPECT_FALSE(HelpFile::Load(ZOR_SOURCE_DIR, file));
+}
+
+} // namespace
+} // namespace zor
