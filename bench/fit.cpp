@@ -2,7 +2,7 @@
 // hand-written long double program that computes the same design values directly and solves
 // with the same elimination; ratios at the end.
 #include "fit/fit.h"
-#include "results/program_state.h"
+#include "state/program_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // dump of its 640x480 canvas, against hand-written long double code doing the same work;
 // ratios at the end.
 #include "graph/plot.h"
-#include "graph/graph_context.h"
 #include "graph/graph_format_edit.h"
 #include "graph/printer_output.h"
+#include "state/program_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +81,7 @@ struct World {
             state.fit.fitResult.coefficients[std::size_t(t)] = Coefficient(t);
         state.fit.fitResult.computed = true;
         state.graph.plotMode = PlotCurveOnly;
-        GraphContext ctx = GraphContextOf(state, ui);
+        GraphContext ctx = state.graphContext(ui);
         Confirm dialog;
         if (!EditGraphFormat(ctx, dialog)) std::fputs("format refused\n", stderr);
     }
@@ -94,7 +94,7 @@ World& TheWorld() {
 
 void DrawPlotBench(benchmark::State& s) {
     World& w = TheWorld();
-    GraphContext ctx = GraphContextOf(w.state, w.ui);
+    GraphContext ctx = w.state.graphContext(w.ui);
     gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
     NoKeyboard keys;
     for (auto _ : s) {
@@ -147,7 +147,7 @@ gfx::Canvas& PlotCanvas() {
     static gfx::Canvas canvas = [] {
         gfx::Canvas c(gfx::AdapterMode::EgaVga);
         World& w = TheWorld();
-        GraphContext ctx = GraphContextOf(w.state, w.ui);
+        GraphContext ctx = w.state.graphContext(w.ui);
         NoKeyboard keys;
         DrawPlot(ctx, c, keys);
         return c;

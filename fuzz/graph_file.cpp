@@ -1,10 +1,10 @@
 // Any bytes as a zorfit graph file: read the fields, run the checks on the steel-rod data,
 // and when the format is confirmed draw the plot and dump it to the laser printer.
 #include "graph/graph_file.h"
-#include "graph/graph_context.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
 #include "graph/printer_output.h"
+#include "state/program_state.h"
 
 #include <cmath>
 #include <cstdint>
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.fit.fitResult.computed = true;
 
     QuietUi ui;
-    GraphContext ctx = GraphContextOf(state, ui);
+    GraphContext ctx = state.graphContext(ui);
     Fields dialog(fields);
     const bool confirmed = EditGraphFormat(ctx, dialog);
     if (confirmed != state.formatEntered) std::abort();

@@ -7,9 +7,9 @@
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "results/files.h"
-#include "results/program_state.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
+#include "state/program_state.h"
 
 #include <cstdio>
 #include <optional>
@@ -182,7 +182,7 @@ int RunFit(std::span<const std::string_view> args) {
     }
 
     if (options.single) {
-        const int v = SingleValueInputCount(state);
+        const int v = SingleValueInputCount(state.data.dataTable);
         for (const SingleInput& input : *options.single)
             if (input.variable > v)
                 return UsageError(FitCommand, "X" + std::to_string(input.variable) +
@@ -191,16 +191,17 @@ int RunFit(std::span<const std::string_view> args) {
 
     BuildResultText(state.form, state.fit.fitResult, state.output);
     if (options.output) {
-        if (!WriteResultFile(state, ui, *options.output)) return ExitFailed;
+        if (!WriteResultFile(state.form, state.fit.fitResult, state.output, ui, *options.output))
+            return ExitFailed;
     } else {
         if (!PrintLines(state.output, state.output.lastOutputLine - 1, ui)) return ExitFailed;
     }
 
     if (options.single) {
-        if (!PrepareSingleValueInputs(state, ui)) return ExitFailed;
+        if (!PrepareSingleValueInputs(state.singleValueContext(ui))) return ExitFailed;
         for (const SingleInput& input : *options.single)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
-        if (!ComputeSingleValueText(state, ui)) return ExitFailed;
+        if (!ComputeSingleValueText(state.singleValueContext(ui))) return ExitFailed;
         if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
     }
     if (plot.png) return RunPlot(state, ui, plot);

@@ -2,13 +2,13 @@
 
 #include "batch/commands.h"
 #include "common/cp437.h"
-#include "graph/graph_context.h"
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
 #include "graph/printer_output.h"
 #include "platform/gfx/png_file.h"
 #include "platform/sys/printer_port.h"
+#include "state/program_state.h"
 
 #include <cstdio>
 
@@ -126,7 +126,7 @@ int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options) {
             return ExitUsage;
         }
     }
-    GraphContext context = GraphContextOf(state, ui);
+    GraphContext context = state.graphContext(ui);
     BatchGraphDialog dialog(options.graphFile ? &fields : nullptr);
     if (!EditGraphFormat(context, dialog)) return ExitFailed;
 

@@ -1,7 +1,7 @@
 #pragma once
 // zorfit's plot options: after the fit, the plot as a PNG file and optionally a printer dump.
 #include "common/ui.h"
-#include "results/program_state.h"
+#include "state/program_state.h"
 
 #include <cstdint>
 #include <optional>

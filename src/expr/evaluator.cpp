@@ -7,12 +7,6 @@
 
 namespace zor {
 
-VariableArray VariableValues = [] {
-    VariableArray v;
-    ClearVariables(v);
-    return v;
-}();
-
 void ClearVariables(VariableArray& variables) {
     variables.fill(NoValue());
 }
@@ -98,10 +92,6 @@ Real EvaluateExpression(std::string_view text, const VariableArray& variables, E
     if (text.size() > std::size_t(WorkingTextCapacity))
         return EvaluateByRewriting(text, variables, error);
     return CompiledFor(text).evaluate(variables, error);
-}
-
-Real EvaluateExpression(std::string_view text, EvalError& error) {
-    return EvaluateExpression(text, VariableValues, error);
 }
 
 namespace {

@@ -26,9 +26,6 @@ inline Real NoValue() {
 // Values of X1..X20; element 0 is X1.
 using VariableArray = std::array<Real, VariableCount>;
 
-// The program-wide variable values the evaluator reads; all NoValue at program start.
-extern VariableArray VariableValues;
-
 // Sets every slot of the variables to NoValue.
 void ClearVariables(VariableArray& variables);
 
@@ -42,9 +39,6 @@ inline bool IsOperator(char c) {
 // Any text is safe: a text longer than the working capacity ends in code 60. Allocates nothing.
 // Not re-entrant: the stores are program-wide.
 Real EvaluateExpression(std::string_view text, const VariableArray& variables, EvalError& error);
-
-// The same with the program-wide VariableValues.
-Real EvaluateExpression(std::string_view text, EvalError& error);
 
 // The message of a code (CP437, at most 50 characters), empty for 0 and for codes without one.
 std::string_view EvalErrorMessage(EvalError code);

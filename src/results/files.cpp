@@ -71,10 +71,11 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
     return true;
 }
 
-bool WriteResultFile(ProgramState& state, Ui& ui, const std::string& path) {
-    BuildResultText(state.form, state.fit.fitResult, state.output);
-    const auto& lines = state.output.outputLines;
-    const std::vector<Text> content(lines.begin(), lines.begin() + state.output.lastOutputLine);
+bool WriteResultFile(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                     const std::string& path) {
+    BuildResultText(form, result, output);
+    const auto& lines = output.outputLines;
+    const std::vector<Text> content(lines.begin(), lines.begin() + output.lastOutputLine);
     if (!WriteLinesReplacing(path, content)) {
         ReportWriteError(ui);
         return false;
@@ -94,14 +95,15 @@ bool LoadFunctionForm(FormState& form, Ui& ui, std::string_view pattern) {
     return LoadFormFile(form, ui, *name);
 }
 
-void SaveResult(ProgramState& state, Ui& ui, std::string_view pattern) {
-    if (!state.fit.fitResult.computed) {
+void SaveResult(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                std::string_view pattern) {
+    if (!result.computed) {
         ui.error("Kein Ergebnis berechnet"_cp);
         return;
     }
     const auto path = AskSaveName(ui, pattern, "Ergebnis Speichern", ".erg");
     if (!path) return;
-    WriteResultFile(state, ui, *path);
+    WriteResultFile(form, result, output, ui, *path);
 }
 
 } // namespace zor

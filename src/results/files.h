@@ -2,8 +2,9 @@
 // Function-form files (21 lines) and result files, with the shared overwrite question.
 #include "common/types.h"
 #include "common/ui.h"
+#include "fit/fit.h"
 #include "fit/function_form.h"
-#include "results/program_state.h"
+#include "results/result_text.h"
 
 #include <string>
 #include <string_view>
@@ -29,12 +30,14 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path);
 
 // Writes the result file (lines 0..n+8) of the computed result; an existing file is replaced
 // without asking. Shows an error and leaves an old file as it was when writing fails.
-bool WriteResultFile(ProgramState& state, Ui& ui, const std::string& path);
+bool WriteResultFile(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                     const std::string& path);
 
 // The commands. LoadFunctionForm returns true when a form was loaded: the caller then runs
 // the function form dialog on it.
 void SaveFunctionForm(const FormState& form, Ui& ui, std::string_view pattern);
 bool LoadFunctionForm(FormState& form, Ui& ui, std::string_view pattern);
-void SaveResult(ProgramState& state, Ui& ui, std::string_view pattern);
+void SaveResult(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                std::string_view pattern);
 
 } // namespace zor

@@ -10,32 +10,34 @@ namespace zor {
 
 using namespace zor::literals;
 
-int SingleValueInputCount(const ProgramState& state) {
-    return std::clamp<int>(state.data.dataTable.variableCount, 0, MaxValues);
+int SingleValueInputCount(const DataTable& table) {
+    return std::clamp<int>(table.variableCount, 0, MaxValues);
 }
 
-bool PrepareSingleValueInputs(ProgramState& state, Ui& ui) {
-    if (!state.fit.fitResult.computed) {
+bool PrepareSingleValueInputs(const SingleValueContext& c) {
+    Ui& ui = c.ui;
+    if (!c.fitResult.computed) {
         ui.error("Kein Ergebnis berechnet"_cp);
         return false;
     }
-    const int v = SingleValueInputCount(state);
-    const DataTable& table = state.data.dataTable;
-    for (auto& input : state.singleValueInputs)
+    const int v = SingleValueInputCount(c.dataTable);
+    const DataTable& table = c.dataTable;
+    for (auto& input : c.inputs)
         input.clear();
     // A failed read after the fit may leave no first record.
     if (table.slotsAllocated < 1) return true;
     for (int i = 1; i <= v; ++i)
-        state.singleValueInputs[std::size_t(i - 1)] = FormatNumberForInput(table.value(1, i));
+        c.inputs[std::size_t(i - 1)] = FormatNumberForInput(table.value(1, i));
     return true;
 }
 
-bool ComputeSingleValueText(ProgramState& state, Ui& ui) {
-    const int v = SingleValueInputCount(state);
-    VariableArray& x = state.VariableValues;
+bool ComputeSingleValueText(const SingleValueContext& c) {
+    Ui& ui = c.ui;
+    const int v = SingleValueInputCount(c.dataTable);
+    VariableArray& x = c.variables;
     bool failed = false;
     for (int i = 1; i <= v; ++i) {
-        const NumberConversion number = ConvertNumber(state.singleValueInputs[std::size_t(i - 1)]);
+        const NumberConversion number = ConvertNumber(c.inputs[std::size_t(i - 1)]);
         x[std::size_t(i - 1)] = number.ok() ? number.value : NoValue();
         failed = failed || !number.ok();
     }
@@ -46,30 +48,29 @@ bool ComputeSingleValueText(ProgramState& state, Ui& ui) {
         ui.error("Fehler in den Eingabewerten"_cp);
         return false;
     }
-    const FitResult& result = state.fit.fitResult;
+    const FitResult& result = c.fitResult;
     Real sum = 0;
-    for (int i = 1; i <= state.form.termCount; ++i) {
+    for (int i = 1; i <= c.form.termCount; ++i) {
         EvalError error = 0;
-        const Real t = EvaluateExpression(state.form.workingForm[std::size_t(i)], x, error);
+        const Real t = EvaluateExpression(c.form.workingForm[std::size_t(i)], x, error);
         if (error != 0) {
             ShowEvalError(ui, error);
             return false;
         }
         sum = sum + result.coefficients[std::size_t(i)] * t;
     }
-    auto& lines = state.output.outputLines;
+    auto& lines = c.output.outputLines;
     lines[0].clear();
     for (int i = 1; i <= v; ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "%2d", i);
-        lines[std::size_t(i)] =
-            "    X" + Text(number) + " =    " + state.singleValueInputs[std::size_t(i - 1)];
+        lines[std::size_t(i)] = "    X" + Text(number) + " =    " + c.inputs[std::size_t(i - 1)];
     }
     lines[std::size_t(v + 1)].clear();
     lines[std::size_t(v + 2)] = "    f(xi)  = " + FormatA(sum);
     lines[std::size_t(v + 3)].clear();
     lines[std::size_t(v + 4)].clear();
-    state.output.lastOutputLine = std::int16_t(v + 4);
+    c.output.lastOutputLine = std::int16_t(v + 4);
     return true;
 }
 

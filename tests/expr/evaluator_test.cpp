@@ -149,14 +149,15 @@ TEST(EvaluateExpression, ReadsNoSlotOfAnEarlierEvaluation) {
     EXPECT_EQ(error, 59);
 }
 
-TEST(EvaluateExpression, UsesTheProgramWideVariables) {
-    ClearVariables(VariableValues);
-    VariableValues[19] = 4;
+TEST(EvaluateExpression, ReadsTheLastVariableAndRefusesItWithoutAValue) {
+    VariableArray vars;
+    ClearVariables(vars);
+    vars[19] = 4;
     EvalError error = 0;
-    EXPECT_EQ(EvaluateExpression("X20*X20", error), 16);
+    EXPECT_EQ(EvaluateExpression("X20*X20", vars, error), 16);
     EXPECT_EQ(error, 0);
-    ClearVariables(VariableValues);
-    EvaluateExpression("X20", error);
+    ClearVariables(vars);
+    EvaluateExpression("X20", vars, error);
     EXPECT_EQ(error, 59);
 }
 

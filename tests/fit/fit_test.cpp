@@ -1,7 +1,7 @@
 #include "common/cp437.h"
 #include "expr/evaluator.h"
 #include "fit/fit.h"
-#include "results/program_state.h"
+#include "state/program_state.h"
 #include "support/recording_ui.h"
 #include "support/state_helpers.h"
 

@@ -1,10 +1,10 @@
 #include "data/reader.h"
 #include "fit/fit.h"
-#include "graph/graph_context.h"
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
 #include "results/files.h"
+#include "state/program_state.h"
 #include "support/golden.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -46,7 +46,7 @@ TEST(GoldenPlot, ThermalExpansionSampleWithThreeParameterValues) {
     ASSERT_TRUE(ReadGraphFile(kSource + "/tests/graph/fixtures/DEMO2.graph", fields, problem))
         << problem;
     FieldsDialog dialog(fields);
-    GraphContext ctx = GraphContextOf(state, ui);
+    GraphContext ctx = state.graphContext(ui);
     ASSERT_TRUE(EditGraphFormat(ctx, dialog));
     EXPECT_EQ(state.graph.graphFormat.parameterCount, 3);
     EXPECT_EQ(state.graph.graphFormat.title, "W\x84rmeausdehnung von Stahlst\x84"

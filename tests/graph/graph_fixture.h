@@ -1,8 +1,8 @@
 #pragma once
 // A program state with data, a form and a result, built directly so the graph tests do not
 // depend on the fit's numbers.
-#include "graph/graph_context.h"
 #include "graph/graph_format_edit.h"
+#include "state/program_state.h"
 #include "support/recording_ui.h"
 
 #include <functional>
@@ -44,7 +44,7 @@ struct GraphWorld {
         state.formatEntered = false;
     }
 
-    GraphContext context() { return GraphContextOf(state, ui); }
+    GraphContext context() { return state.graphContext(ui); }
     GraphFormat& format() { return state.graph.graphFormat; }
 };
 

@@ -2,9 +2,9 @@
 #include "common/number_text.h"
 #include "data/reader.h"
 #include "results/files.h"
-#include "results/program_state.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
+#include "state/program_state.h"
 #include "support/recording_ui.h"
 #include "support/state_helpers.h"
 #include "support/temp_dir.h"
@@ -271,7 +271,7 @@ TEST_F(ResultsTest, WriteProtectedFileStaysAsItWas) {
 
 TEST_F(ResultsTest, SaveResult) {
     ui.fileNames = {dir.file("r")};
-    SaveResult(state, ui, "*.erg");
+    SaveResult(state.form, state.fit.fitResult, state.output, ui, "*.erg");
     EXPECT_EQ(ui.texts(), std::vector<std::string>{NoResult});
     EXPECT_TRUE(ui.filePrompts.empty());
 
@@ -279,7 +279,7 @@ TEST_F(ResultsTest, SaveResult) {
     ui.messages.clear();
     Fit(Form({"X2", "1", "X1", "X1^2"}));
     ASSERT_TRUE(state.fit.fitResult.computed);
-    SaveResult(state, ui, "*.erg");
+    SaveResult(state.form, state.fit.fitResult, state.output, ui, "*.erg");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.filePrompts[0].title, "Ergebnis Speichern");
     const std::string bytes = TempDir::read(dir.file("r.erg"));
@@ -302,12 +302,12 @@ class SingleValueTest : public ResultsTest {
 
 TEST_F(SingleValueTest, NeedsAComputedResult) {
     state.fit.fitResult.computed = false;
-    EXPECT_FALSE(PrepareSingleValueInputs(state, ui));
+    EXPECT_FALSE(PrepareSingleValueInputs(state.singleValueContext(ui)));
     EXPECT_EQ(ui.texts(), std::vector<std::string>{NoResult});
 }
 
 TEST_F(SingleValueTest, InputsStartWithTheFirstRecord) {
-    ASSERT_TRUE(PrepareSingleValueInputs(state, ui));
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
     EXPECT_EQ(state.singleValueInputs[0], "0.5");
     EXPECT_EQ(state.singleValueInputs[1], "2");
     EXPECT_EQ(state.singleValueInputs[2], "1.2346E+0006");
@@ -315,9 +315,9 @@ TEST_F(SingleValueTest, InputsStartWithTheFirstRecord) {
 }
 
 TEST_F(SingleValueTest, WindowText) {
-    ASSERT_TRUE(PrepareSingleValueInputs(state, ui));
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
     state.singleValueInputs[0] = "1e1";
-    ASSERT_TRUE(ComputeSingleValueText(state, ui));
+    ASSERT_TRUE(ComputeSingleValueText(state.singleValueContext(ui)));
     EXPECT_TRUE(ui.messages.empty());
     const Real a1 = state.fit.fitResult.coefficients[1];
     const Real a2 = state.fit.fitResult.coefficients[2];
@@ -336,18 +336,18 @@ TEST_F(SingleValueTest, WindowText) {
 }
 
 TEST_F(SingleValueTest, Failures) {
-    ASSERT_TRUE(PrepareSingleValueInputs(state, ui));
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
     state.singleValueInputs[1] = "1,5";
     state.output.lastOutputLine = 99;
-    EXPECT_FALSE(ComputeSingleValueText(state, ui));
+    EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler in den Eingabewerten"});
     EXPECT_EQ(state.output.lastOutputLine, 99);
 
     state.form.workingForm[2] = "LN(X1)";
-    PrepareSingleValueInputs(state, ui);
+    PrepareSingleValueInputs(state.singleValueContext(ui));
     state.singleValueInputs[0] = "0";
     ui.messages.clear();
-    EXPECT_FALSE(ComputeSingleValueText(state, ui));
+    EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"ln(x): Argument kleiner Null"});
 }
 
@@ -355,14 +355,14 @@ TEST_F(SingleValueTest, VariablesTheDataLackHaveNoValue) {
     // A fit with X3, then data with two variables: X3 must not keep its earlier value.
     Fit(Form({"X2", "1", "X3"}));
     ASSERT_TRUE(state.fit.fitResult.computed);
-    ASSERT_TRUE(PrepareSingleValueInputs(state, ui));
-    ASSERT_TRUE(ComputeSingleValueText(state, ui));
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
+    ASSERT_TRUE(ComputeSingleValueText(state.singleValueContext(ui)));
     const std::string path = dir.write("two", "1 2\n3 4\n");
     ReadDataFile(state.data, state.formatEntered, ui, path);
     ASSERT_TRUE(state.data.dataTable.dataValid);
-    ASSERT_TRUE(PrepareSingleValueInputs(state, ui));
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
     ui.messages.clear();
-    EXPECT_FALSE(ComputeSingleValueText(state, ui));
+    EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::string message = ui.texts()[0];
     EXPECT_TRUE(message == Cp437ToUtf8(EvalErrorMessage(58)) ||

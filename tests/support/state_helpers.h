@@ -1,6 +1,6 @@
 #pragma once
 // Building program states for tests without data files.
-#include "results/program_state.h"
+#include "state/program_state.h"
 
 #include <initializer_list>
 #include <vector>
