@@ -95,12 +95,24 @@ NumberConversion ConvertNumber48(std::string_view text) {
     return c;
 }
 
+namespace {
+
+std::string WithDecimalPoint(std::string_view text) {
+    std::string copy(text);
+    if (const auto comma = copy.find(','); comma != std::string::npos) copy[comma] = '.';
+    return copy;
+}
+
+} // namespace
+
+NumberConversion ConvertTypedNumber(std::string_view text) {
+    return ConvertNumber(WithDecimalPoint(text));
+}
+
 bool IsValidNumberInput(std::string_view text, int minLength, int maxLength) {
     const auto length = static_cast<long>(text.size());
     if (length < minLength || length > maxLength) return false;
-    std::string copy(text);
-    if (const auto comma = copy.find(','); comma != std::string::npos) copy[comma] = '.';
-    return ConvertNumber48(copy).ok();
+    return ConvertNumber48(WithDecimalPoint(text)).ok();
 }
 
 bool IsValidIntegerInput(std::string_view text, int minLength, int maxLength) {

@@ -28,6 +28,11 @@ NumberConversion ConvertNumber(std::string_view text);
 // magnitudes than its smallest one become 0.
 NumberConversion ConvertNumber48(std::string_view text);
 
+// A number typed into a dialog's number line: ConvertNumber with the text's first "," read as
+// ".", the same reading the line's validity rule makes, so that what the line accepts also
+// converts (German users type 1,5).
+NumberConversion ConvertTypedNumber(std::string_view text);
+
 // The validity rule of a number input line: length within [minLength, maxLength] and the text,
 // with its first "," read as ".", converts as a 48-bit number.
 bool IsValidNumberInput(std::string_view text, int minLength, int maxLength);

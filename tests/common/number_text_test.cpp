@@ -128,6 +128,19 @@ TEST(NumberInput, AcceptsWhatA48BitNumberHolds) {
     EXPECT_EQ(ConvertNumber48("1E-45").value, 0); // below the smallest 48-bit number
 }
 
+TEST(NumberInput, WhatTheLineAcceptsAlsoConvertsWithFullPrecision) {
+    for (const char* text : {"1,5", "-0,25", "1,5E3", "1.5"}) {
+        ASSERT_TRUE(IsValidNumberInput(text, 1, 20)) << text;
+        EXPECT_TRUE(ConvertTypedNumber(text).ok()) << text;
+    }
+    EXPECT_EQ(ConvertTypedNumber("1,5").value, 1.5L);
+    EXPECT_EQ(ConvertTypedNumber("-0,25").value, -0.25L);
+    // Only the first comma is a point, as in the check; the 80-bit range, not the 48-bit one.
+    EXPECT_FALSE(ConvertTypedNumber("1,5,2").ok());
+    EXPECT_TRUE(ConvertTypedNumber("1E300").ok());
+    EXPECT_EQ(ConvertTypedNumber("0,1").value, ConvertNumber("0.1").value);
+}
+
 struct Formatted {
     Real x;
     const char* text;
