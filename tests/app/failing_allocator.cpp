@@ -27,16 +27,48 @@ bool AllocationFailurePending() {
 
 } // namespace zor::test
 
-void* operator new(std::size_t size) {
+namespace {
+// Null for the armed failure; every form of new and delete below goes through malloc and free,
+// so that none is paired with another allocator's counterpart.
+void* Allocate(std::size_t size) noexcept {
     const long n = ++allocations;
     long expected = n;
-    if (failAt.load() == n && failAt.compare_exchange_strong(expected, 0)) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (failAt.load() == n && failAt.compare_exchange_strong(expected, 0)) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void* AllocateOrThrow(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }

@@ -26,7 +26,7 @@ struct RowCase {
 void ExpectRows(const HeadlessBackend& term, std::initializer_list<RowCase> rows) {
     for (const RowCase& r : rows)
         EXPECT_EQ(term.text(r.x, r.y, test::Chars(r.text)), r.text) << "row " << r.y << "\n"
-                                                              << term.dump();
+                                                                    << term.dump();
 }
 
 // A fit of X2 by 1 and X1 over the rows, computed as OK in the form dialog would.
@@ -193,8 +193,8 @@ TEST_F(Workflow, SingleValueDialogLayout) {
 
 TEST_F(Workflow, ProgressWindowDrawsInFullAndUpdatesInPlace) {
     start();
-    ProgressLines lines = {"", "   Berechnung der Koeffizienten:", "", "", "",
-                           "      Datensatz   :   12", "alt"};
+    ProgressLines lines = {"", "   Berechnung der Koeffizienten:", "",   "",
+                           "", "      Datensatz   :   12",         "alt"};
     auto* w = new ProgressWindow(lines);
     app->deskTop->insert(w);
     app->flushScreen();

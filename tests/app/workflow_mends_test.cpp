@@ -113,7 +113,8 @@ TEST_F(WorkflowMends, AFailedAllocationAnywhereInABuildIsReported) {
     output.lastOutputLine = 29;
     for (auto& line : output.outputLines)
         line = std::string(70, 'x');
-    const ProgressLines lines = {"", "   Berechnung der Koeffizienten:", "", "x", "", "x", "x", "x"};
+    const ProgressLines lines = {"", "   Berechnung der Koeffizienten:", "", "x", "", "x", "x",
+                                 "x"};
     const std::pair<const char*, std::function<View*()>> builds[] = {
         {"function form dialog", [] { return new FunctionFormDialogView(); }},
         {"progress window", [&] { return new ProgressWindow(lines); }},

@@ -29,8 +29,7 @@ TEST(TextWindows, StaggeringAndClipping) {
         steps.push_back({65, 10, Rect(k, k, k + 65, std::min(k + 12, 23))});
     const Step rest[] = {
         {65, 10, Rect(2, 16, 66, 23)}, // the 16th wraps back to column 2, still 64 wide
-        {65, 10, Rect(3, 17, 68, 23)},
-        {65, 10, Rect(4, 18, 69, 23)},
+        {65, 10, Rect(3, 17, 68, 23)}, {65, 10, Rect(4, 18, 69, 23)},
         {65, 10, Rect(5, 2, 70, 14)}, // the 19th restarts at row 2
         {45, 6, Rect(6, 3, 51, 11)},  // a single value: 45 wide, lines 0..6
         {65, 29, Rect(7, 4, 72, 23)}, // 20 terms: cut at row 23
@@ -40,7 +39,8 @@ TEST(TextWindows, StaggeringAndClipping) {
     int n = 0;
     for (const Step& s : steps) {
         ++n;
-        EXPECT_EQ(NextTextWindowBounds(x, y, s.width, s.lastOutputLine), s.bounds) << "window " << n;
+        EXPECT_EQ(NextTextWindowBounds(x, y, s.width, s.lastOutputLine), s.bounds)
+            << "window " << n;
     }
     // A single value that passes column 80 also goes to column 2 and ends at 66.
     x = 35;
@@ -94,9 +94,9 @@ TEST_F(Workflow, EntriesStayEnabledAndRefuseThemselves) {
     start();
     term.pushKey(AltKey('B'));
     check([&] {
-        for (const char* entry : {"Form der Funktion", "Speichern (Form der Funktion)",
-                                  "Laden     (Form der Funktion)", "Ergebnis  (anzeigen)",
-                                  "Ergebnis  (speichern)", "Einzelwerte berechnen"}) {
+        for (const char* entry :
+             {"Form der Funktion", "Speichern (Form der Funktion)", "Laden     (Form der Funktion)",
+              "Ergebnis  (anzeigen)", "Ergebnis  (speichern)", "Einzelwerte berechnen"}) {
             Point p = term.find(entry);
             ASSERT_NE(p.y, -1) << entry;
             EXPECT_NE(term.attr(p.x + 1, p.y), 0x78) << entry << " is grey";
