@@ -279,7 +279,7 @@ TEST_F(Workflow, ResultWindowRowsScrollingAndLimits) {
                      });
     EXPECT_EQ(term.attr(2, 3), 0x1E);
     EXPECT_EQ(w->text->lines().size(), 12u);
-    EXPECT_EQ(w->text->limit, Point(100, 12));
+    EXPECT_EQ(w->text->limit, (Point{100, 12}));
     EXPECT_EQ(w->text->growMode, gfGrowHiX | gfGrowHiY);
     EXPECT_TRUE(w->text->options & ofFramed);
     // The empty last line is reached by scrolling, the end of the long line to the right.

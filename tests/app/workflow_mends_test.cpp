@@ -104,7 +104,7 @@ TEST_F(WorkflowMends, LowMemoryEndsEachBuildAndChangesNothing) {
     auto windows = windowsOf<TextWindow>();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->number, 1);
-    EXPECT_EQ(windows[0]->getBounds().a, Point(1, 1));
+    EXPECT_EQ(windows[0]->getBounds().a, (Point{1, 1}));
 }
 
 TEST_F(WorkflowMends, AFailedAllocationAnywhereInABuildIsReported) {
@@ -167,7 +167,7 @@ TEST_F(WorkflowMends, CancelEscapeAndTheCloseIconRunNoCheck) {
     term.pushKey(kbF9);
     term.pushText("abc");
     // The dialog at desktop 3,0: its close icon at screen column 6, row 1.
-    term.pushClick(Point(6, 1));
+    term.pushClick(Point{6, 1});
     check([&] { EXPECT_EQ(app->topView(), app.get()); });
     EXPECT_FALSE(run());
     EXPECT_TRUE(term.scriptDone());

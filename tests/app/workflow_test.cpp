@@ -84,7 +84,7 @@ TEST_F(Workflow, TextWindowsShareNumberingAndPlacesWithTheViewer) {
         auto windows = windowsOf<TextWindow>();
         ASSERT_EQ(windows.size(), 1u);
         EXPECT_EQ(windows[0]->number, 1);
-        EXPECT_EQ(windows[0]->getBounds().a, Point(1, 1));
+        EXPECT_EQ(windows[0]->getBounds().a, (Point{1, 1}));
     });
     EXPECT_FALSE(run());
     EXPECT_TRUE(term.scriptDone());
