@@ -1,4 +1,6 @@
 // The real zor in tmux at 80x25, driven like a user.
+#include "support/command_output.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,22 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return zor::test::CommandOutput(cmd);
 }
 
 std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    return zor::test::ShellQuote(s);
 }
 
 class Tmux : public ::testing::Test {

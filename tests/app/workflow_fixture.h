@@ -1,8 +1,8 @@
 #pragma once
 // The whole program on a headless screen with the sample files in the test's directory.
 #include "app_fixture.h"
+#include "support/command_output.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,16 +37,7 @@ inline std::string ReadFile(const std::string& path) {
 
 // zorfit with these arguments: its standard output.
 inline std::string Zorfit(const std::string& args) {
-    std::string out;
-    FILE* p =
-        popen((std::string(ZOR_BINARY_DIR) + "/zorfit " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return CommandOutput(std::string(ZOR_BINARY_DIR) + "/zorfit " + args + " 2>/dev/null");
 }
 
 class Workflow : public AppTest {
