@@ -1,5 +1,7 @@
 // Edits a new file in the real program inside tmux, saves it twice with F2 and checks the
 // bytes on disk and the backup.
+#include "support/program_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,8 +71,9 @@ class TmuxEditor : public ::testing::Test {
 };
 
 TEST_F(TmuxEditor, NewFileSavedTwiceKeepsTheFirstVersionAsBackup) {
-    std::string zor = ZOR_BINARY_DIR "/zor";
-    ASSERT_EQ(::access(zor.c_str(), X_OK), 0) << zor;
+    ASSERT_EQ(::access(ZOR_BINARY_DIR "/zor", X_OK), 0);
+    // Beside the documentation, which it opens at start-up.
+    const std::string zor = zor::test::ProgramCopy(ZOR_BINARY_DIR "/zor", dir_);
     tmux("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir_ + "' 'TERM=xterm-256color exec " +
          zor + "'");
     ASSERT_TRUE(waitFor("Version 1.0")) << screen();

@@ -1,5 +1,6 @@
 // The real zor in tmux at 80x25, driven like a user.
 #include "support/command_output.h"
+#include "support/program_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ class Tmux : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = fs::temp_directory_path() / socket;
         fs::create_directories(dir);
-        zor = std::string(ZOR_BINARY_DIR) + "/zor";
-        ASSERT_TRUE(fs::exists(zor)) << zor;
+        const std::string built = std::string(ZOR_BINARY_DIR) + "/zor";
+        ASSERT_TRUE(fs::exists(built)) << built;
+        zor = zor::test::ProgramCopy(built, dir);
     }
     void TearDown() override {
         if (!socket.empty()) tmux("kill-server 2>/dev/null");
@@ -105,8 +107,8 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
 }
 
 TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
-    // The documentation the program opens at start-up (looked for here, as the program is
-    // not found through PATH), so that no error box is in the way.
+    // The documentation the program opens at start-up, beside the program, so that no error
+    // box is in the way.
     std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
     start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
     ASSERT_TRUE(waitFor("Über ZOR")) << screen();
@@ -134,6 +136,25 @@ TEST_F(Tmux, SigtermRestoresTheTerminal) {
     ASSERT_TRUE(waitFor("EXIT=143")) << screen();
     EXPECT_NE(screen().find("icanon"), std::string::npos);
     EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();
+}
+
+// Started by a relative path from a data directory, the program still opens its own
+// documentation and help.
+TEST_F(Tmux, StartedAsDotDotZorFromADataDirectoryFindsDocumentationAndHelp) {
+    for (const char* name : {"ZOR.DOK", "ZOR.HLP"})
+        fs::copy_file(fs::path(ZOR_SOURCE_DIR "/package") / name, dir / name);
+    fs::create_directories(dir / "daten");
+    start("cd " + Quote((dir / "daten").string()) + " && ../zor; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitFor("Programmdokumentation")) << screen();
+    EXPECT_EQ(screen().find("Kann die Programmdokumentation nicht laden"), std::string::npos);
+    tmux("send-keys F1");
+    ASSERT_TRUE(waitFor("Dieses Fenster zeigt die Programmdokumentation")) << screen();
+    tmux("send-keys Escape");
+    ASSERT_TRUE(waitGone("Dieses Fenster zeigt")) << screen();
+    tmux("send-keys M-x");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
 }
 
 // The fitting workflow by hand: data, form, result, saved result and a single value, each
