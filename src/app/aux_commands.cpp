@@ -182,7 +182,9 @@ tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible) {
 
 std::vector<tui::ColorGroup> ColorGroups() {
     return {
-        {"Fläche"_cp, {{"Farbe"_cp, 32}}},
+        // The entry the desktop's background is drawn with (32 would be the frame of an
+        // inactive dialog).
+        {"Fläche"_cp, {{"Farbe"_cp, 1}}},
         {"Menüs"_cp,
          {{"Normal"_cp, 2},
           {"geschützt"_cp, 3},

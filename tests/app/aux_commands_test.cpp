@@ -248,7 +248,7 @@ TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
     TestProgram program(backend);
     AuxContext ctx{program, windowCounter, nullptr};
     tui::AppPalette before = program.appPalette();
-    // Group "Fläche", item "Farbe" (entry 32): foreground one step right, then Cancel.
+    // Group "Fläche", item "Farbe": foreground one step right, then Cancel.
     backend.pushKey(tui::kbTab);
     backend.pushKey(tui::kbTab);
     backend.pushKey(tui::kbRight);
@@ -261,8 +261,13 @@ TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
     backend.pushKey(tui::kbRight);
     backend.pushKey(tui::kbEnter);
     ColorDialogCommand(ctx);
-    EXPECT_NE(program.appPalette()[31], before[31]);
-    EXPECT_EQ(program.appPalette()[31] & 0xF0, before[31] & 0xF0);
+    // The desktop's own entry changes, and nothing else: the inactive dialog frame (32)
+    // stays as it was.
+    tui::AppPalette expected = before;
+    expected[0] = program.appPalette()[0];
+    EXPECT_EQ(program.appPalette(), expected);
+    EXPECT_NE(program.appPalette()[0], before[0]);
+    EXPECT_EQ(program.appPalette()[0] & 0xF0, before[0] & 0xF0);
     program.flushScreen();
     EXPECT_EQ(backend.attr(40, 12), program.appPalette()[0]) << "desktop background redrawn";
 }
