@@ -48,7 +48,7 @@ std::string Term20(int k) {
     }
 }
 
-Real HandTerm20(int k, const float* v) {
+Real HandTerm20(int k, const Real* v) {
     if (k == 1) return 1;
     const Real x = v[k - 2];
     switch (k % 4) {
@@ -119,7 +119,7 @@ struct Hand {
     bool run(const zor::DataTable& table, int n) {
         const int m = Records;
         for (int d = 1; d <= m; ++d) {
-            const float* v = table.record(d).values.data();
+            const Real* v = table.record(d).values.data();
             if (n == 4) {
                 const Real x = v[0];
                 t[d][1] = 1;

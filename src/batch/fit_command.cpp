@@ -46,6 +46,7 @@ struct SingleInput {
 
 struct Options {
     DataFormat format = DataFormat::Automatic;
+    DataStorage storage = DataStorage::Extended;
     std::string block = "2";
     Answer answer = Answer::No;
     std::optional<std::string> output;
@@ -94,6 +95,10 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single";
         if (!takesValue) {
+            if (arg == "--float32-data") {
+                options.storage = DataStorage::Single;
+                continue;
+            }
             if (arg.size() > 1 && arg[0] == '-') {
                 problem = "unknown option " + std::string(arg);
                 return false;
@@ -168,6 +173,7 @@ int RunFit(std::span<const std::string_view> args) {
 
     ProgramState state;
     state.data.dataFormat = options.format;
+    state.data.dataTable.storage = options.storage;
     FitUi ui(options.answer, options.block);
     if (!ReadNamedDataFile(state.data, state.formatEntered, ui, options.files[0])) return ExitUsage;
     if (!LoadFormFile(state.form, ui, options.files[1])) return ExitUsage;
@@ -212,7 +218,8 @@ int RunFit(std::span<const std::string_view> args) {
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [-o RESULT] "
+    "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [--float32-data] "
+    "[-o RESULT] "
     "[--single X1=V,X2=V,...] DATA FORM [--plot OUT.png [--graph GRAPHFILE] [--mode 0..4] "
     "[--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
@@ -224,6 +231,11 @@ const Command FitCommand = {
     "  --block N                  the block length of the line format (default 2)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
+    "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
+    "                             significant digits), as the program's first versions\n"
+    "                             stored data, for comparing with results made that way;\n"
+    "                             by default a value keeps every digit the 80-bit\n"
+    "                             conversion gives it (about 19)\n"
     "  -o RESULT                  writes the result file RESULT instead (CP437, CR LF), as\n"
     "                             zor saves a result; an existing file is replaced\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +99,30 @@ TEST_F(ZorfitTest, SingleValue) {
     EXPECT_EQ(Zorfit({"--single", "X4=1", data, form}).status, 2);
     const Outcome comma = Zorfit({"--single", "X1=1,5", data, form});
     EXPECT_EQ(comma.status, 2);
+}
+
+// Hourly readings of an oscillator near 10 MHz drifting by 0.0375 Hz/h: the drift lies in
+// digits a float does not keep, so only the classic storage gets it wrong.
+TEST_F(ZorfitTest, DataKeepTheirDigitsUnlessStoredAsFloats) {
+    std::string lines;
+    for (int h = 0; h < 48; ++h) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %.4f\n", h, 10000012.3475 + 0.0375 * h);
+        lines += line;
+    }
+    const std::string data = dir.write("d", lines);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const auto drift = [&](std::vector<std::string> args) {
+        args.push_back(data);
+        args.push_back(form);
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto end = run.out.find(" * X1\n");
+        EXPECT_NE(end, std::string::npos) << run.out;
+        return std::stod(run.out.substr(end - 23, 23));
+    };
+    EXPECT_NEAR(drift({}), 0.0375, 1e-12);
+    EXPECT_GT(std::fabs(drift({"--float32-data"}) - 0.0375), 0.001);
 }
 
 TEST_F(ZorfitTest, ExitStatuses) {
