@@ -1,6 +1,8 @@
 #include "expr/math_functions.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace zor {
 
@@ -25,6 +27,72 @@ Real Fail(EvalError& error, EvalError code) {
 
 Real Power(Real x, Real y, EvalError& error) {
     return PowerWith(x, y, error, [](Real magnitude) { return std::log(magnitude); });
+}
+
+namespace {
+
+static_assert(LDBL_MANT_DIG == 64, "the exact products split a 64-bit significand");
+
+// An extended value and the rest of an exact product: the number is hi + lo, |lo| at most half
+// a unit in the last place of hi.
+struct Twofold {
+    Real hi;
+    Real lo;
+};
+
+// Veltkamp's split into two halves of 32 significant bits, whose products are exact.
+void Split(Real a, Real& high, Real& low) {
+    const Real c = a * Real(4294967297.0L); // 2^32 + 1
+    high = c - (c - a);
+    low = a - high;
+}
+
+// Dekker's exact product: a * b = hi + lo. The powers the range rule lets through keep every
+// part far from overflow and underflow.
+Twofold ExactProduct(Real a, Real b) {
+    Real ah, al, bh, bl;
+    Split(a, ah, al);
+    Split(b, bh, bl);
+    const Real p = a * b;
+    const Real e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    return {p, e};
+}
+
+// (x.hi + x.lo) * (y.hi + y.lo) to about 2^-124 relative, normalised again.
+Twofold Multiply(Twofold x, Twofold y) {
+    const Twofold p = ExactProduct(x.hi, y.hi);
+    const Real e = p.lo + (x.hi * y.lo + x.lo * y.hi);
+    const Real hi = p.hi + e;
+    return {hi, e - (hi - p.hi)};
+}
+
+} // namespace
+
+Real detail::PowerOfMagnitude(Real magnitude, Real y) {
+    const Real k = std::fabs(y);
+    if (std::trunc(y) != y || k >= Real(18446744073709551616.0L)) {
+        if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
+        return std::pow(magnitude, y);
+    }
+    std::uint64_t bits = static_cast<std::uint64_t>(k);
+    Twofold base{magnitude, 0};
+    Twofold power{1, 0};
+    bool first = true;
+    for (;;) {
+        if (bits & 1) {
+            power = first ? base : Multiply(power, base);
+            first = false;
+        }
+        bits >>= 1;
+        if (bits == 0) break;
+        base = Multiply(base, base);
+    }
+    if (y > 0) return power.hi + power.lo;
+    // 1 / (hi + lo) with the remainder of the first quotient corrected once.
+    const Real q = 1 / power.hi;
+    const Twofold qh = ExactProduct(q, power.hi);
+    const Real remainder = ((1 - qh.hi) - qh.lo) - q * power.lo;
+    return q + q * remainder;
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {
