@@ -12,8 +12,8 @@ namespace zor {
 inline constexpr int MaxRecords = 250;
 inline constexpr int MaxValues = 20;
 
-// How a value is kept: as the reader converted it, or rounded to a 32-bit float as the data
-// of the program's first versions were, for comparing with results made that way.
+// How a value is kept: as the reader converted it, or rounded to a 32-bit float as ZOR stored
+// data before, for comparing with results made that way.
 enum class DataStorage : std::uint8_t { Extended, Single };
 
 // The cell value of a converted number as the storage keeps it; false when the storage
