@@ -60,10 +60,12 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver) {
     lines.push_back("    Bestimmtheitsmaß   :  R²      = "_cp + FormatA(s.rSquared));
     lines.push_back("    korrigiertes R²    :  R² korr = "_cp + FormatA(s.adjustedRSquared));
     if (s.constantTerm)
-        lines.push_back("    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte"_cp);
+        lines.push_back(
+            "    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte"_cp);
     else {
         lines.push_back("    Die Form hat keinen konstanten Term: R² = 1 - Σ Fi^2 / Σ y^2,"_cp);
-        lines.push_back("    nicht um den Mittelwert bereinigt (wie bei einer Anpassung durch 0)"_cp);
+        lines.push_back(
+            "    nicht um den Mittelwert bereinigt (wie bei einer Anpassung durch 0)"_cp);
     }
     if (s.fNumeratorDegrees > 0) {
         lines.push_back("    F-Statistik        :  F       = "_cp + FormatA(s.f) + "   (" +
@@ -193,7 +195,8 @@ std::string JsonText(const JsonReport& r) {
         for (int i = 1; i <= n; ++i) {
             covariance += i > 1 ? ",\n    [" : "\n    [";
             for (int j = 1; j <= n; ++j)
-                covariance += (j > 1 ? ", " : "") + Number(s->covariance[std::size_t(i)][std::size_t(j)]);
+                covariance +=
+                    (j > 1 ? ", " : "") + Number(s->covariance[std::size_t(i)][std::size_t(j)]);
             covariance += "]";
         }
         covariance += n > 0 ? "\n  ]" : "]";

@@ -66,33 +66,56 @@ Twofold Multiply(Twofold x, Twofold y) {
     return {hi, e - (hi - p.hi)};
 }
 
-} // namespace
-
-Real detail::PowerOfMagnitude(Real magnitude, Real y) {
-    const Real k = std::fabs(y);
-    if (std::trunc(y) != y || k >= Real(18446744073709551616.0L)) {
-        if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
-        return std::pow(magnitude, y);
-    }
-    std::uint64_t bits = static_cast<std::uint64_t>(k);
-    Twofold base{magnitude, 0};
+// m^k for a whole k >= 1, every product carried exactly.
+Twofold WholePower(Real m, std::uint64_t k) {
+    Twofold base{m, 0};
     Twofold power{1, 0};
     bool first = true;
     for (;;) {
-        if (bits & 1) {
+        if (k & 1) {
             power = first ? base : Multiply(power, base);
             first = false;
         }
-        bits >>= 1;
-        if (bits == 0) break;
+        k >>= 1;
+        if (k == 0) return power;
         base = Multiply(base, base);
     }
-    if (y > 0) return power.hi + power.lo;
-    // 1 / (hi + lo) with the remainder of the first quotient corrected once.
-    const Real q = 1 / power.hi;
-    const Twofold qh = ExactProduct(q, power.hi);
-    const Real remainder = ((1 - qh.hi) - qh.lo) - q * power.lo;
+}
+
+// 1 / (hi + lo), the remainder of the first quotient corrected once.
+Real Reciprocal(Twofold x) {
+    const Real q = 1 / x.hi;
+    const Twofold qh = ExactProduct(q, x.hi);
+    const Real remainder = ((1 - qh.hi) - qh.lo) - q * x.lo;
     return q + q * remainder;
+}
+
+} // namespace
+
+Real detail::PowerOfMagnitude(Real magnitude, Real y) {
+    if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
+    const Real whole = std::trunc(y);
+    const Real k = std::fabs(whole);
+    // Only a base within about 1e-15 of 1 takes an exponent this large; rare enough for powl.
+    if (k >= Real(18446744073709551616.0L)) return std::pow(magnitude, y);
+    // y = whole + f with |f| < 1, and magnitude = m 2^e with m in [0.5, 1):
+    // magnitude^y = magnitude^whole * 2^(e f) * m^f. The first factor is exact but for its one
+    // rounding; e f is split exactly into an integer and a rest below 1 in magnitude; m^f has
+    // |f ln m| < 0.7. No rounding meets a large argument.
+    Twofold power{1, 0};
+    if (k >= 1) {
+        power = WholePower(magnitude, static_cast<std::uint64_t>(k));
+        if (y < 0) power = {Reciprocal(power), 0};
+    }
+    const Real f = y - whole; // exact
+    if (f == 0) return power.hi + power.lo;
+    int e = 0;
+    const Real m = std::frexp(magnitude, &e);
+    const Twofold ef = ExactProduct(Real(e), f);
+    const Real integer = std::round(ef.hi);
+    const Real rest = (ef.hi - integer) + ef.lo;
+    const Real fraction = std::exp2(rest) * std::exp(f * std::log(m));
+    return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {

@@ -55,9 +55,10 @@ inline constexpr int SafeExponent = 15866;
 
 // The value of magnitude^y for a magnitude > 0 whose power passed the range rule. A whole
 // exponent below 2^64 is raised by repeated squaring with every product carried exactly as
-// a pair of extended values and rounded once at the end; any other finite exponent by powl.
-// Either way the error stays within about one unit in the last place, however large
-// |y * ln magnitude| is, where e^(y * ln magnitude) loses digits in proportion to it.
+// a pair of extended values and rounded once at the end (within half a unit in the last
+// place); any other splits into that whole power, a power of two and m^f with m in [0.5, 1)
+// and |f| < 1, so that no rounding meets a large argument (within a few units). Where
+// e^(y * ln magnitude) loses digits in proportion to |y * ln magnitude|, these do not.
 Real PowerOfMagnitude(Real magnitude, Real y);
 } // namespace detail
 

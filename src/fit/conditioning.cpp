@@ -103,7 +103,8 @@ void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, 
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= i; ++j) {
             const Real mean =
-                (scaled[std::size_t(i)][std::size_t(j)] + scaled[std::size_t(j)][std::size_t(i)]) / 2;
+                (scaled[std::size_t(i)][std::size_t(j)] + scaled[std::size_t(j)][std::size_t(i)]) /
+                2;
             inverse[std::size_t(i)][std::size_t(j)] = inverse[std::size_t(j)][std::size_t(i)] =
                 std::ldexp(mean, shift[i] + shift[j]);
         }
@@ -118,8 +119,8 @@ Text ConditionWarning(const FitResult& result) {
     if (!result.computed || TrustedDigits(result) >= 6) return {};
     const Text number = std::isfinite(result.condition) ? FormatNumberForInput(result.condition)
                                                         : Text("unendlich");
-    return "Warnung: Das Gleichungssystem ist schlecht konditioniert (Konditionszahl "_cp +
-           number + "); die Koeffizienten sind unsicher."_cp;
+    return "Warnung: Das Gleichungssystem ist schlecht konditioniert (Konditionszahl "_cp + number +
+           "); die Koeffizienten sind unsicher."_cp;
 }
 
 } // namespace zor

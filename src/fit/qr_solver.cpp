@@ -144,8 +144,10 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
         for (int j = 1; j <= n; ++j) {
             Real s = 0;
             for (int k = std::max(i, j); k <= n; ++k)
-                s += inverse[std::size_t(i)][std::size_t(k)] * inverse[std::size_t(j)][std::size_t(k)];
-            result.normalInverse[std::size_t(i)][std::size_t(j)] = std::ldexp(s, -shift[i] - shift[j]);
+                s += inverse[std::size_t(i)][std::size_t(k)] *
+                     inverse[std::size_t(j)][std::size_t(k)];
+            result.normalInverse[std::size_t(i)][std::size_t(j)] =
+                std::ldexp(s, -shift[i] - shift[j]);
         }
     }
     return true;

@@ -14,27 +14,27 @@ namespace zor {
 struct CoefficientStatistics {
     Real standardError = 0;
     Real t = 0;
-    Real p = 0; // two-sided
+    Real p = 0;             // two-sided
     Real low = 0, high = 0; // the 95 % confidence interval
 };
 
 // Quantities without a value (no degrees of freedom left, a perfect fit's t) are NaN or
 // infinite; the callers show them as such.
 struct FitStatistics {
-    int records = 0;            // m
-    int terms = 0;              // n
-    int degreesOfFreedom = 0;   // m - n
-    bool constantTerm = false;  // some term mentions no variable
+    int records = 0;           // m
+    int terms = 0;             // n
+    int degreesOfFreedom = 0;  // m - n
+    bool constantTerm = false; // some term mentions no variable
     std::array<CoefficientStatistics, MaxTerms + 1> coefficients{}; // 1..n
-    Real residualStandardError = 0; // sqrt(SSE / (m - n))
+    Real residualStandardError = 0;                                 // sqrt(SSE / (m - n))
     // 1 - SSE / SST, SST the sum of squares of y about its mean with a constant term and
     // about 0 without one (the uncentred R² of a fit through the origin).
     Real rSquared = 0;
     Real adjustedRSquared = 0;
-    Real f = 0;          // ((SST - SSE) / (n - c)) / (SSE / (m - n)), c = 1 with a constant term
+    Real f = 0; // ((SST - SSE) / (n - c)) / (SSE / (m - n)), c = 1 with a constant term
     int fNumeratorDegrees = 0; // n - c
-    Real fP = 0;         // upper tail of F(n - c, m - n)
-    Real tQuantile = 0;  // the 97.5 % quantile of t with m - n degrees of freedom
+    Real fP = 0;               // upper tail of F(n - c, m - n)
+    Real tQuantile = 0;        // the 97.5 % quantile of t with m - n degrees of freedom
     TermMatrix covariance{};
     Real condition = 0;
 };

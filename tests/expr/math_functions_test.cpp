@@ -340,7 +340,7 @@ TEST(Power, DecidesAsTheLogarithmRuleEverywhere) {
 }
 
 // Whole exponents come out correctly rounded, where e^(y ln x) loses digits in proportion to
-// y ln x; other exponents stay within an ulp even for large y ln x.
+// y ln x; other exponents stay within a few units in the last place even for large y ln x.
 TEST(Power, KeepsEveryDigitItCan) {
     EvalError e = 0;
     // Exactly representable powers are exact.
@@ -376,10 +376,28 @@ TEST(Power, KeepsEveryDigitItCan) {
         EXPECT_EQ(Power(p.x, p.y, e), p.rounded) << double(p.x) << " ^ " << double(p.y);
         EXPECT_EQ(e, 0);
     }
-    // 2^(k + 1/2) = 2^k * sqrt 2, whose correctly rounded value is known.
-    const Real ulp = std::ldexp(1.0L, 10000 - 63);
-    EXPECT_LE(std::fabs(Power(2, 10000.5L, e) - std::ldexp(std::sqrt(2.0L), 10000)), ulp);
-    EXPECT_EQ(e, 0);
+    // Other exponents within a few units in the last place of the correctly rounded value,
+    // also where y ln x is in the thousands (e^(y ln x) is off by thousands of units there).
+    const struct {
+        Real x;
+        Real y;
+        Real rounded;
+    } others[] = {
+        {3, -9000.25L, 0xf5c8f3c6f14de5dbp-14329L},
+        {1.1L, 10000.7L, 0x8c36de2bc750daecp+1312L},
+        {1e-3000L, 1.5L, 0xa02eba538ac25a32p-15012L},
+        {7.25L, -0.3L, 0x8d4c80123997f150p-64L},
+        {0.3L, 1234.5678L, 0xc1c55656b2c5e0bfp-2208L},
+        {123456.789L, 1 / 3.0L, 0xc72c6d5bed404173p-58L},
+    };
+    for (const auto& p : others) {
+        int exponent = 0;
+        std::frexp(p.rounded, &exponent);
+        const Real ulp = std::ldexp(1.0L, exponent - 64);
+        EXPECT_LE(std::fabs(Power(p.x, p.y, e) - p.rounded), 3 * ulp)
+            << double(p.x) << " ^ " << double(p.y);
+        EXPECT_EQ(e, 0);
+    }
     EXPECT_EQ(Power(2, 0.5L, e), std::sqrt(2.0L));
     EXPECT_EQ(ApplyFunction(Function::Sqrt, 1e-4000L, e), 1e-2000L);
     EXPECT_EQ(ApplyFunction(Function::Sqr, 1.1L, e), 1.1L * 1.1L);

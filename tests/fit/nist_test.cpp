@@ -64,8 +64,9 @@ Model ModelOf(const std::map<std::string, std::string>& c) {
     const int first = m.intercept ? 0 : 1;
     for (int k = first; k < first + m.parameters; ++k) {
         m.keys.push_back("B" + std::to_string(k));
-        m.form[std::size_t(m.keys.size())] =
-            k == 0 ? "1" : k == 1 ? "X1" : "X1^" + std::to_string(k);
+        m.form[std::size_t(m.keys.size())] = k == 0   ? "1"
+                                             : k == 1 ? "X1"
+                                                      : "X1^" + std::to_string(k);
     }
     return m;
 }
@@ -133,14 +134,16 @@ std::vector<Real> ExactSolution(const DataTable& table, const Model& model) {
         std::swap(a[std::size_t(p)], a[std::size_t(k)]);
         for (int i = 0; i < n; ++i) {
             if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
-            const cpp_rational factor = a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
+            const cpp_rational factor =
+                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
             for (int j = k; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
         }
     }
     std::vector<Real> solution;
     for (int i = 0; i < n; ++i) {
-        const cpp_rational v = a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)];
+        const cpp_rational v =
+            a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)];
         solution.push_back(v.convert_to<Real>());
     }
     return solution;
@@ -157,9 +160,9 @@ struct Floors {
 // the solvers reach, so a change that loses digits shows (powers by e^(y ln x) keep 9.7 on
 // the Wampler sets, the float storage 5.0 on Norris).
 const Floors floors[] = {
-    {"Norris", 13.5, 13, 13.5},   {"Pontius", 13, 13.5, 13.5},  {"NoInt1", 14, 14, 13.5},
-    {"NoInt2", 14, 14, 14},       {"Wampler1", 9.9, 11, 9.9},   {"Wampler2", 11.5, 13.5, 11.5},
-    {"Wampler3", 9.9, 12, 9.9},   {"Wampler4", 9.9, 10, 9.9},   {"Filip", 0, 9, 0},
+    {"Norris", 13.5, 13, 13.5}, {"Pontius", 13, 13.5, 13.5}, {"NoInt1", 14, 14, 13.5},
+    {"NoInt2", 14, 14, 14},     {"Wampler1", 9.9, 11, 9.9},  {"Wampler2", 11.5, 13.5, 11.5},
+    {"Wampler3", 9.9, 12, 9.9}, {"Wampler4", 9.9, 10, 9.9},  {"Filip", 0, 9, 0},
 };
 
 void PrintTo(const Floors& f, std::ostream* out) {
@@ -220,9 +223,9 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
     const auto cert = Certificate(f.name);
     const Model model = ModelOf(cert);
     const bool filip = std::string(f.name) == "Filip";
-    const bool exactInFloat = std::string(f.name).find("NoInt") == 0 ||
-                              std::string(f.name) == "Wampler1" ||
-                              std::string(f.name) == "Wampler3" || std::string(f.name) == "Wampler4";
+    const bool exactInFloat =
+        std::string(f.name).find("NoInt") == 0 || std::string(f.name) == "Wampler1" ||
+        std::string(f.name) == "Wampler3" || std::string(f.name) == "Wampler4";
     std::vector<DataStorage> storages = {DataStorage::Extended};
     if (exactInFloat) storages.push_back(DataStorage::Single);
     for (const DataStorage storage : storages) {

@@ -78,14 +78,16 @@ TEST(InvertNormalMatrix, InverseAndScaledCondition) {
             // N N^-1 = I to the rounding of its sums.
             Real s = 0, size = 0;
             for (int k = 1; k <= n; ++k) {
-                const Real p = N[std::size_t(i)][std::size_t(k)] * inverse[std::size_t(k)][std::size_t(j)];
+                const Real p =
+                    N[std::size_t(i)][std::size_t(k)] * inverse[std::size_t(k)][std::size_t(j)];
                 s += p;
                 size += std::fabs(p);
             }
             EXPECT_NEAR(double(s), i == j ? 1.0 : 0.0, 1e-15 * double(size)) << i << "," << j;
         }
         for (int j = 1; j <= n; ++j)
-            EXPECT_EQ(inverse[std::size_t(i)][std::size_t(j)], inverse[std::size_t(j)][std::size_t(i)]);
+            EXPECT_EQ(inverse[std::size_t(i)][std::size_t(j)],
+                      inverse[std::size_t(j)][std::size_t(i)]);
     }
     EXPECT_GT(condition, 1);
     EXPECT_LT(condition, 1e4);
