@@ -112,9 +112,11 @@ Real detail::PowerOfMagnitude(Real magnitude, Real y) {
     int e = 0;
     const Real m = std::frexp(magnitude, &e);
     const Twofold ef = ExactProduct(Real(e), f);
-    const Real integer = std::round(ef.hi);
-    const Real rest = (ef.hi - integer) + ef.lo;
-    const Real fraction = std::exp2(rest) * std::exp(f * std::log(m));
+    const Real integer = std::trunc(ef.hi);
+    const Real rest = (ef.hi - integer) + ef.lo; // |rest| < 1
+    // 2^rest m^f in one exponential: its argument stays below 1.4 in magnitude.
+    constexpr Real ln2 = 0.693147180559945309417232121458176568L;
+    const Real fraction = std::exp(rest * ln2 + f * std::log(m));
     return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
 }
 
