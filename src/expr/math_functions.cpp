@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zor {
 
@@ -58,6 +59,23 @@ Twofold ExactProduct(Real a, Real b) {
     return {p, e};
 }
 
+// a * a = hi + lo, with one split.
+Twofold ExactSquare(Real a) {
+    Real ah, al;
+    Split(a, ah, al);
+    const Real p = a * a;
+    const Real e = ((ah * ah - p) + 2 * (ah * al)) + al * al;
+    return {p, e};
+}
+
+// (x.hi + x.lo)^2 to about 2^-124 relative, normalised again.
+Twofold Square(Twofold x) {
+    const Twofold p = ExactSquare(x.hi);
+    const Real e = p.lo + 2 * (x.hi * x.lo);
+    const Real hi = p.hi + e;
+    return {hi, e - (hi - p.hi)};
+}
+
 // (x.hi + x.lo) * (y.hi + y.lo) to about 2^-124 relative, normalised again.
 Twofold Multiply(Twofold x, Twofold y) {
     const Twofold p = ExactProduct(x.hi, y.hi);
@@ -78,8 +96,18 @@ Twofold WholePower(Real m, std::uint64_t k) {
         }
         k >>= 1;
         if (k == 0) return power;
-        base = Multiply(base, base);
+        base = Square(base);
     }
+}
+
+// A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
+// switch the rounding mode of the FPU back and forth, which costs more than the power.
+std::uint64_t WholeBits(Real k) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &k, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, 8);
+    return significand >> (63 - detail::BinaryExponent(k));
 }
 
 // 1 / (hi + lo), the remainder of the first quotient corrected once.
@@ -104,7 +132,7 @@ Real detail::PowerOfMagnitude(Real magnitude, Real y) {
     // |f ln m| < 0.7. No rounding meets a large argument.
     Twofold power{1, 0};
     if (k >= 1) {
-        power = WholePower(magnitude, static_cast<std::uint64_t>(k));
+        power = WholePower(magnitude, WholeBits(k));
         if (y < 0) power = {Reciprocal(power), 0};
     }
     const Real f = y - whole; // exact
