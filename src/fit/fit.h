@@ -76,6 +76,10 @@ bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, i
 bool SolveNormalEquations(NormalMatrix& matrix, int n, std::array<Real, MaxTerms + 1>& coefficients,
                           Ui& ui, bool& fitAbandoned);
 
+// The solvers' two failures: their message, and fitAbandoned set.
+void ReportSolveRangeError(Ui& ui, bool& fitAbandoned); // a value left the range
+void ReportNoSolution(Ui& ui, bool& fitAbandoned);      // no non-zero pivot
+
 // Solves the least-squares problem of the table's design values (termValues, functionValue)
 // for n terms and m records by Householder QR of the column-scaled values; writes
 // coefficients, condition and normalInverse of the result. False (with the normal solver's

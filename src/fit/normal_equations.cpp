@@ -252,9 +252,7 @@ EvalError ComputeStatistics(const FitContext& c) {
     for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                    result.standardDeviation, result.variance}) {
         if (!std::isfinite(v)) {
-            c.ui.error(
-                "Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
-            fit.fitAbandoned = true;
+            ReportSolveRangeError(c.ui, fit.fitAbandoned);
             return 0;
         }
     }

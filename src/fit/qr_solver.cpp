@@ -1,6 +1,5 @@
 // The least-squares problem solved by Householder QR, for fits whose normal equations are too
 // ill-conditioned: the condition of R is the square root of that of the normal matrix.
-#include "common/cp437.h"
 #include "fit/fit.h"
 
 #include <cmath>
@@ -9,19 +8,7 @@
 
 namespace zor {
 
-using namespace zor::literals;
-
 namespace {
-
-void ReportNoSolution(Ui& ui, bool& fitAbandoned) {
-    ui.error("Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)"_cp);
-    fitAbandoned = true;
-}
-
-void ReportRangeError(Ui& ui, bool& fitAbandoned) {
-    ui.error("Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
-    fitAbandoned = true;
-}
 
 // The binary exponent that brings the largest magnitude of the values to [1, 2); 0 for zeros.
 int ScaleOf(const std::vector<Real>& values) {
@@ -54,7 +41,7 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
         shift[j] = ScaleOf(a[std::size_t(j)]);
         for (Real& v : a[std::size_t(j)]) {
             if (!std::isfinite(v)) {
-                ReportRangeError(ui, fitAbandoned);
+                ReportSolveRangeError(ui, fitAbandoned);
                 return false;
             }
             v = std::ldexp(v, -shift[j]);
@@ -63,7 +50,7 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
     const int shiftB = ScaleOf(b);
     for (Real& v : b) {
         if (!std::isfinite(v)) {
-            ReportRangeError(ui, fitAbandoned);
+            ReportSolveRangeError(ui, fitAbandoned);
             return false;
         }
         v = std::ldexp(v, -shiftB);
@@ -112,7 +99,7 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
     for (int j = 1; j <= n; ++j) {
         const Real coefficient = std::ldexp(z[j], shiftB - shift[j]);
         if (!Representable(z[j]) || !Representable(coefficient)) {
-            ReportRangeError(ui, fitAbandoned);
+            ReportSolveRangeError(ui, fitAbandoned);
             return false;
         }
         result.coefficients[std::size_t(j)] = coefficient;

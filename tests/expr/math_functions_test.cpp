@@ -253,17 +253,24 @@ EvalError DivideByLogRule(Real x, Real y) {
 }
 } // namespace
 
+namespace {
+// Operands at the ends of the range and beyond it.
+std::vector<Real> SpecialValues() {
+    using limits = std::numeric_limits<Real>;
+    return {1,
+            -1,
+            limits::infinity(),
+            -limits::infinity(),
+            limits::quiet_NaN(),
+            limits::denorm_min(),
+            limits::min(),
+            limits::max()};
+}
+} // namespace
+
 TEST(CheckedMultiplyAndDivide, DecideAsTheLogarithmRuleEverywhere) {
-    std::vector<Real> values = {0,
-                                -0.0L,
-                                1,
-                                -1,
-                                std::numeric_limits<Real>::infinity(),
-                                -std::numeric_limits<Real>::infinity(),
-                                std::numeric_limits<Real>::quiet_NaN(),
-                                std::numeric_limits<Real>::denorm_min(),
-                                std::numeric_limits<Real>::min(),
-                                std::numeric_limits<Real>::max()};
+    std::vector<Real> values = SpecialValues();
+    values.insert(values.begin(), {0, -0.0L});
     // Exponents around every boundary the shortcut and the rule draw, with varied mantissas.
     for (int e = -16400; e <= 16400; e += 1) {
         const bool near = std::abs(std::abs(e) - 7934) < 40 || std::abs(std::abs(e) - 15868) < 40 ||
@@ -304,15 +311,8 @@ EvalError PowerByLogRule(Real x, Real y) {
 } // namespace
 
 TEST(Power, DecidesAsTheLogarithmRuleEverywhere) {
-    std::vector<Real> bases = {1,
-                               -1,
-                               std::numeric_limits<Real>::infinity(),
-                               -std::numeric_limits<Real>::infinity(),
-                               std::numeric_limits<Real>::quiet_NaN(),
-                               std::numeric_limits<Real>::denorm_min(),
-                               std::numeric_limits<Real>::min(),
-                               std::numeric_limits<Real>::max(),
-                               1 + std::numeric_limits<Real>::epsilon()};
+    std::vector<Real> bases = SpecialValues();
+    bases.push_back(1 + std::numeric_limits<Real>::epsilon());
     for (int e = -16400; e <= 16400; e += 7)
         for (Real m : {1.0L, 1.4142135623730950488L, 1.999999999L})
             bases.push_back(std::ldexp(e % 2 ? m : -m, e));
