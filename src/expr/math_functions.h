@@ -73,6 +73,13 @@ template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMa
         error = code;
         return Real(0);
     };
+    bool haveLn = false;
+    Real ln = 0;
+    const auto lnOnce = [&](Real magnitude) {
+        if (!haveLn) ln = lnOfMagnitude(magnitude);
+        haveLn = true;
+        return ln;
+    };
     // The rule p := y * ln|x| against ±LogLimit. |ln m| < (|e| + 1) ln 2 for 2^e <= m, so a
     // small enough |y| * (|e| + 1) decides it the way the logarithm would, without it.
     const auto outOfRange = [&](Real magnitude) {
@@ -80,13 +87,13 @@ template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMa
         if (e != detail::NoExponent &&
             std::fabs(y) * Real(std::abs(e) + 1) <= Real(detail::SafeExponent))
             return false;
-        const Real p = y * lnOfMagnitude(magnitude);
+        const Real p = y * lnOnce(magnitude);
         return p > LogLimit || p < -LogLimit;
     };
     // A non-finite exponent keeps e^(y ln|x|), so that its value (a NaN for 1^inf) is the one
     // it always was.
     const auto value = [&](Real magnitude) {
-        if (!std::isfinite(y)) return std::exp(y * lnOfMagnitude(magnitude));
+        if (!std::isfinite(y)) return std::exp(y * lnOnce(magnitude));
         return detail::PowerOfMagnitude(magnitude, y);
     };
     error = 0;
