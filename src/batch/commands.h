@@ -18,7 +18,8 @@ struct Command {
     int (*run)(std::span<const std::string_view> args);
 };
 
-// Writes "usage: ..." for the command on stderr and returns ExitUsage.
+// Writes the problem in one line ("zorfit --eval: EXPR missing") and where to read on to
+// stderr and returns ExitUsage.
 int UsageError(const Command& command, std::string_view problem);
 
 extern const Command EvalCommand;

@@ -25,6 +25,7 @@ struct RecordSlot {
     std::array<Real, MaxValues> values;
     std::array<Real, MaxValues> termValues;
     Real functionValue;
+    int fileLine = 0; // the line of the file the record began on, 1 for the first
     // Every work cell NoValue, every value cell NoValue as the storage keeps it.
     explicit RecordSlot(DataStorage storage);
 };

@@ -71,8 +71,9 @@ long double Number(const std::string& text) {
 // The readers' summary on stderr.
 std::string Summary(int records, int columns) {
     char text[128];
-    std::snprintf(text, sizeof text, "       %4d: Zeilen \n       %4d: Spalten\n           gelesen\n",
-                  records, columns);
+    std::snprintf(text, sizeof text,
+                  "       %4d: Zeilen \n       %4d: Spalten\n           gelesen\n", records,
+                  columns);
     return text;
 }
 
@@ -130,7 +131,8 @@ class DocumentationExamples : public ::testing::Test {
             for (int v = 0; v < variables; ++v) {
                 state = state * 1103515245u + 12345u;
                 char value[32];
-                std::snprintf(value, sizeof value, " %.4f", 0.5 + double(state >> 16 & 0x7FFF) / 7000);
+                std::snprintf(value, sizeof value, " %.4f",
+                              0.5 + double(state >> 16 & 0x7FFF) / 7000);
                 text += value;
             }
             text += "\n";
@@ -156,8 +158,7 @@ TEST_F(DocumentationExamples, ExpressionTablesHaveTheValuesTheyShow) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         static const std::regex assignment(R"(X(\d+) = (-?[0-9.]+))");
         const std::string prose = Prose({lines[i]});
-        for (std::sregex_iterator it(prose.begin(), prose.end(), assignment), end; it != end;
-             ++it)
+        for (std::sregex_iterator it(prose.begin(), prose.end(), assignment), end; it != end; ++it)
             values[std::stoi((*it)[1])] = (*it)[2];
         const std::vector<std::string> header = Columns(lines[i]);
         if (header.size() != 3 || header[2] != "Wert") continue;
@@ -318,8 +319,7 @@ TEST_F(DocumentationExamples, NumbersOfDataFilesRead) {
         EXPECT_NE(text.find("ein Komma"), std::string::npos) << name;
     }
     EXPECT_EQ(lists, 2);
-    const Outcome comma =
-        Zorfit({dir.write("comma", "1 1,5\n2 2.5\n3 3.5\n"), Form("X2", {"1"})});
+    const Outcome comma = Zorfit({dir.write("comma", "1 1,5\n2 2.5\n3 3.5\n"), Form("X2", {"1"})});
     EXPECT_NE(comma.err.find("Fehler in der eingelesenen Zeile"), std::string::npos);
     EXPECT_EQ(comma.err.substr(comma.err.size() - Summary(2, 2).size()), Summary(2, 2));
 }
@@ -363,7 +363,8 @@ TEST_F(DocumentationExamples, TheWorkedExampleOfBspDok) {
     EXPECT_EQ(file.find_first_not_of("\r\n", zor.size()), std::string::npos);
 
     const std::string dat = dir.write("BSP.DAT", data);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(ZOR meldet (\d+) Zeilen und (\d+) Spalten)")));
+    ASSERT_TRUE(
+        std::regex_search(text, m, std::regex(R"(ZOR meldet (\d+) Zeilen und (\d+) Spalten)")));
     const Outcome run = Zorfit({dat, ZOR_SOURCE_DIR "/package/BSP.ZOR"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, Summary(std::stoi(m[1]), std::stoi(m[2])));
@@ -375,8 +376,10 @@ TEST_F(DocumentationExamples, TheWorkedExampleOfBspDok) {
     }
 
     ASSERT_TRUE(std::regex_search(
-        text, m, std::regex(R"(Für X1 = ([0-9.]+) ergibt sich f\(xi\) = .*? = ([0-9.]+) \(gerundet\))")));
-    const Outcome single = Zorfit({"--single", "X1=" + m[1].str(), dat, ZOR_SOURCE_DIR "/package/BSP.ZOR"});
+        text, m,
+        std::regex(R"(Für X1 = ([0-9.]+) ergibt sich f\(xi\) = .*? = ([0-9.]+) \(gerundet\))")));
+    const Outcome single =
+        Zorfit({"--single", "X1=" + m[1].str(), dat, ZOR_SOURCE_DIR "/package/BSP.ZOR"});
     ASSERT_EQ(single.status, 0);
     std::smatch v;
     ASSERT_TRUE(std::regex_search(single.out, v, std::regex(R"(f\(xi\)  =\s+(\S+))")));
@@ -401,7 +404,8 @@ TEST_F(DocumentationExamples, TheWorkedExampleOfBspDok) {
     // "Abszisse von 0 bis 6 mit Schrittweite 1, Ordinate von 0 bis 35 mit Schrittweite 5"
     ASSERT_TRUE(std::regex_search(
         text, m,
-        std::regex(R"(Abszisse von (\S+) bis (\S+) mit Schrittweite (\S+), Ordinate von (\S+) bis (\S+) mit Schrittweite (\S+?)\.)")));
+        std::regex(
+            R"(Abszisse von (\S+) bis (\S+) mit Schrittweite (\S+), Ordinate von (\S+) bis (\S+) mit Schrittweite (\S+?)\.)")));
     std::string graph = "v\n%\n";
     for (int k = 3; k <= 20; ++k)
         graph += "%\n";
@@ -440,8 +444,8 @@ TEST_F(DocumentationExamples, StatementsAboutDataFilesHold) {
     std::string wide;
     for (int v = 2; v <= 22; ++v)
         wide += std::to_string(v) + " ";
-    EXPECT_EQ(Zorfit({records(3, wide), form}).err.substr(0, Summary(3, 20).size()),
-              Summary(3, 20));
+    const Outcome twenty = Zorfit({records(3, wide), form});
+    EXPECT_EQ(twenty.err.substr(twenty.err.size() - Summary(3, 20).size()), Summary(3, 20));
 
     ASSERT_NE(dok.find("Es zählen so viele Spalten, wie die kürzeste Zeile Werte hat."),
               std::string::npos);
@@ -454,8 +458,8 @@ TEST_F(DocumentationExamples, StatementsAboutDataFilesHold) {
 
     ASSERT_NE(dok.find("Im Zeilenformat bricht ein Fehler das Lesen sofort ab."),
               std::string::npos);
-    const Outcome lines = Zorfit(
-        {"--format", "lines", dir.write("lines", "1\n2\nx\n4\n5\n6\n"), form});
+    const Outcome lines =
+        Zorfit({"--format", "lines", dir.write("lines", "1\n2\nx\n4\n5\n6\n"), form});
     EXPECT_NE(lines.err.find("Fehler in der Eingabedatei"), std::string::npos);
     EXPECT_EQ(lines.status, 1);
 }
@@ -463,8 +467,9 @@ TEST_F(DocumentationExamples, StatementsAboutDataFilesHold) {
 // Statements about fitting: the exponential of section 3 and the operator order note.
 TEST_F(DocumentationExamples, StatementsAboutFittingHold) {
     const std::string dok = Prose(DocLines("ZOR.DOK"));
-    ASSERT_NE(dok.find("Exponent f(xi) = LN(X2) a1 * 1 a2 * X1 (passt y = exp(a1) * exp(a2 * x) an)"),
-              std::string::npos);
+    ASSERT_NE(
+        dok.find("Exponent f(xi) = LN(X2) a1 * 1 a2 * X1 (passt y = exp(a1) * exp(a2 * x) an)"),
+        std::string::npos);
     std::string text;
     for (int r = 0; r < 8; ++r) {
         char line[64];
@@ -479,8 +484,7 @@ TEST_F(DocumentationExamples, StatementsAboutFittingHold) {
 
     std::smatch m;
     ASSERT_TRUE(std::regex_search(dok, m, std::regex(R"re(den Hinweis "(Hinweis: [^"]*)")re")));
-    const Outcome noted =
-        Zorfit({SyntheticData(2, 6), Form("X2", {"1", "1/2*X1^2"})});
+    const Outcome noted = Zorfit({SyntheticData(2, 6), Form("X2", {"1", "1/2*X1^2"})});
     EXPECT_EQ(noted.status, 0);
     EXPECT_NE(noted.err.find(m[1].str() + "\nAusdruck von a2: 1/2*X1^2\n"), std::string::npos)
         << noted.err;

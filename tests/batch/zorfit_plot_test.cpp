@@ -2,6 +2,7 @@
 #include "platform/gfx/png_file.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
+#include "support/zorfit_usage.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         args.insert(args.end(), extra.begin(), extra.end());
         const Outcome run = Zorfit(args);
         EXPECT_EQ(run.status, 2) << extra.back();
-        EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
+        EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
     }
     // A graph file without its 44 lines.
     std::vector<std::string> lines = GraphLines();

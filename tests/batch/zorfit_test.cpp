@@ -1,5 +1,6 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
 #include "support/temp_dir.h"
+#include "support/zorfit_usage.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,10 @@ TEST_F(ZorfitTest, ExitStatuses) {
         {{"--bogus", data, form}, 2, ""},
         {{dir.file("none"), form},
          2,
-         "   Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
-        {{data, dir.path()}, 2, "Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
+         dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
+        {{data, dir.path()},
+         2,
+         dir.path() + ": Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -154,7 +157,7 @@ TEST_F(ZorfitTest, ExitStatuses) {
          "Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)\n"},
         {{data, dir.write("ln.zor", "X2\r\nLN(X1-1)\r\n")},
          1,
-         "ln(x): Argument kleiner Null\nZeile:    1, Koeff.:   1\n"},
+         "ln(x): Argument kleiner Null\nZeile:    1, Koeff.:   1\n" + data + ":1: record 1: 1 2\n"},
         {{data, dir.write("range.zor", "X2\r\n0\r\n")},
          1,
          "Fehler beim Lösen des Gleichungssystems.\nWertebereich überschritten !\n"},
@@ -168,8 +171,7 @@ TEST_F(ZorfitTest, ExitStatuses) {
         const Outcome run = Zorfit(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         if (c.status == 2 && c.err.empty()) {
-            EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
-            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
         } else {
             ASSERT_GE(run.err.size(), c.err.size()) << run.err;
             EXPECT_EQ(run.err.substr(run.err.size() - c.err.size()), c.err);
@@ -183,8 +185,11 @@ TEST_F(ZorfitTest, ExitStatuses) {
 TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     const std::string data = dir.write("d", "1 2\nx 3\n2 4\n3 6\n");
     const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
-    const std::string question =
-        "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\nAbbrechen ?\n";
+    // The question names the file, the line follows it.
+    const std::string question = data +
+                                 ": Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\n"
+                                 "Abbrechen ?\n" +
+                                 data + ":2: x 3\n";
     const Outcome no = Zorfit({data, form});
     EXPECT_EQ(no.status, 0);
     EXPECT_EQ(no.err.substr(0, question.size()), question);
@@ -200,8 +205,8 @@ TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     EXPECT_NE(block3.err.find("    3: Spalten"), std::string::npos);
     const Outcome block1 = Zorfit({"--format", "lines", "--block", "1", lines, form});
     EXPECT_EQ(block1.status, 1);
-    EXPECT_EQ(block1.err, "Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
-                          "vorhanden\nKein Ergebnis berechnet\n");
+    EXPECT_EQ(block1.err, lines + ": Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
+                                  "vorhanden\nKein Ergebnis berechnet\n");
 }
 
 TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {

@@ -261,6 +261,37 @@ TEST_F(ReaderTest, TenRejectedLinesAskEleventhStops) {
     EXPECT_FALSE(ui.messages[10].question);
 }
 
+// The lines the reader rejects or repairs are named with their line numbers, a rejected one
+// right after its message; every record knows the line it began on.
+TEST_F(ReaderTest, NamesRejectedAndRepairedLinesAndKeepsEachRecordsLine) {
+    using E = DataLineEvent;
+    using Named = RecordingUi::NamedLine;
+    std::string wide;
+    for (int v = 1; v <= 22; ++v)
+        wide += std::to_string(v) + " ";
+    const std::string longLine = "5 6" + std::string(300, ' ') + "7";
+    Read("C comment\n1 2\n2 x\n\n3 4 \xE6\n" + wide + "\n" + longLine + "\n", DataFormat::Table);
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Rejected, 3, 0, "2 x", 1},
+                                                 {E::Replaced, 5, 0, "3 4 \xE6", 1},
+                                                 {E::ExtraValues, 6, 0, wide, 1},
+                                                 {E::Cut, 7, 0, longLine.substr(0, 255), 1}}));
+    EXPECT_EQ(ui.messages[0].text, Question);
+    EXPECT_EQ(table().recordCount, 4);
+    for (auto [record, line] : {std::pair{1, 2}, {2, 5}, {3, 6}, {4, 7}})
+        EXPECT_EQ(table().record(record).fileLine, line) << record;
+
+    // In the line format a record begins on its first value's line; the line that stops the
+    // read follows its message.
+    ui = RecordingUi();
+    ui.blockLengths = {"2"};
+    Read("C\n1\n\n2\n3\n4\nx\n", DataFormat::Lines);
+    EXPECT_EQ(table().record(1).fileLine, 2);
+    EXPECT_EQ(table().record(2).fileLine, 5);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
+    EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Rejected, 7, 0, "x", 1}}));
+}
+
 TEST_F(ReaderTest, TwoHundredFiftyRecords) {
     Read(Repeat("1 2\r\n", 250));
     EXPECT_TRUE(table().dataValid);

@@ -24,6 +24,7 @@ class RecordingUi : public Ui {
     std::optional<std::string> askFileName(std::string_view pattern,
                                            std::string_view title) override;
     void showProgress(const ProgressLines& lines, bool redraw) override;
+    void dataLine(DataLineEvent event, int line, int record, std::string_view text) override;
 
     // Scripted answers, used in order; when they run out, questions answer No and the
     // block-length dialog is cancelled.
@@ -40,6 +41,15 @@ class RecordingUi : public Ui {
     ProgressLines lastProgress;
 
     std::vector<RecordedMessage> messages;
+    struct NamedLine {
+        DataLineEvent event;
+        int line;
+        int record;
+        std::string text;         // CP437
+        std::size_t afterMessage; // how many messages were shown before it
+        bool operator==(const NamedLine&) const = default;
+    };
+    std::vector<NamedLine> namedLines;
     int blockLengthDialogs = 0;
 
     // The texts alone, converted to UTF-8, for readable expectations.
