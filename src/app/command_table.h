@@ -43,6 +43,9 @@ void RegisterAuxCommands(CommandTable& table);
 // The editor's dialog hook, the viewer's error report and the help window.
 void InstallAuxHooks(FitApplication& app);
 
+// The graphics menu: plot, graph format, output target, plot mode.
+void RegisterGraphCommands(CommandTable& table);
+
 // Calls every subsystem's registration (registrations.cpp lists them).
 void RegisterAllCommands(CommandTable& table);
 

@@ -5,13 +5,24 @@
 #include "app/tui_ui.h"
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/frame/program.h"
+#include "state/program_state.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zor {
+
+class GraphicsMode;
+
+// The program cannot start (a graphics driver that cannot be registered): the text is the
+// line for stderr, and the program ends with a failure status.
+struct StartupFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The shell's program-wide state.
 struct ShellState {
@@ -65,6 +76,10 @@ class FitApplication : public tui::Program {
 
     // The engine's messages and questions, as message boxes of this interface.
     Ui& ui() { return ui_; }
+    // Everything the program keeps for the run.
+    ProgramState state;
+    // Graphics mode and the plot's display.
+    GraphicsMode& graphics() { return *graphics_; }
 
     CommandTable commands;
     ShellState shell;
@@ -78,6 +93,7 @@ class FitApplication : public tui::Program {
   private:
     void showHelp(tui::Event& event);
     TuiUi ui_;
+    std::unique_ptr<GraphicsMode> graphics_;
 };
 
 // The menu bar and status line of the program (exposed for tests).

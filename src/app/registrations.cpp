@@ -6,6 +6,7 @@ namespace zor {
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
     RegisterAuxCommands(table);
+    RegisterGraphCommands(table);
 }
 
 } // namespace zor

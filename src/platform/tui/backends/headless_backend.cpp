@@ -1,5 +1,7 @@
 #include "platform/tui/backends/headless_backend.h"
 
+#include <utility>
+
 namespace zor::tui {
 
 HeadlessBackend::HeadlessBackend(int width, int height, ColorMode mode)
@@ -46,6 +48,38 @@ void HeadlessBackend::show(const Screen& screen) {
 void HeadlessBackend::setCursor(Point where, bool visible, bool) {
     cursor = where;
     cursorVisible = visible;
+}
+
+void HeadlessBackend::enterPicture(std::string_view bytes) {
+    inPicture = true;
+    ++pictures;
+    removal = bytes;
+}
+
+void HeadlessBackend::leavePicture() {
+    raw += removal;
+    removal.clear();
+    inPicture = false;
+}
+
+void HeadlessBackend::writeRaw(std::string_view bytes) {
+    raw += bytes;
+}
+
+bool HeadlessBackend::pollKey(Event& key) {
+    Event e;
+    while (!script_.empty() && waitEvent(e, 0)) {
+        if (e.what == evKeyDown) {
+            key = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string HeadlessBackend::queryTerminal(std::string_view query, int) {
+    queries += query;
+    return std::exchange(answers, {});
 }
 
 void HeadlessBackend::push(const Event& e) {

@@ -66,9 +66,13 @@ class Program : public Group {
     virtual void outOfMemory();
     std::function<void()> lowMemoryHandler;
 
-    // Gives the terminal back (shell, graphics) and takes it again with a full repaint.
+    // Gives the terminal back (shell) and takes it again with a full repaint.
     void suspend();
     void resume();
+    // Graphics mode (Backend::enterPicture): the screen is brought up to date first; leaving
+    // repaints everything at the terminal's size of then.
+    void enterPicture(std::string_view removal);
+    void leavePicture();
 
     // Repaints now and brings the terminal up to date (long operations call this so that
     // their progress shows).
@@ -103,6 +107,7 @@ class Program : public Group {
     friend class View;
     friend class MenuBar;
     void repaint();
+    void repaintAll();
     void placeCursor();
     bool translateStatusKey(Event& event);
     Backend& backend_;
