@@ -26,8 +26,7 @@ void Choose(std::unique_ptr<tui::Dialog> (*make)(tui::RadioButtons*&), std::uint
         return;
     }
     choice->setValue(value);
-    if (app->deskTop->execView(d.get()) != tui::cmCancel)
-        value = std::uint16_t(choice->value);
+    if (app->deskTop->execView(d.get()) != tui::cmCancel) value = std::uint16_t(choice->value);
 }
 
 } // namespace
@@ -48,10 +47,10 @@ std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice) {
     d->helpCtx = 42;
     d->insert(new tui::Button(Rect(5, 9, 15, 11), "~C~ancel", tui::cmCancel, tui::bfNormal));
     d->insert(new tui::Button(Rect(20, 9, 30, 11), "~O~K", tui::cmOK, tui::bfDefault));
-    choice = new tui::RadioButtons(Rect(6, 2, 40, 7),
-                                   {"~K~urve und Punkte zeigen", "~N~ur Kurve zeigen",
-                                    "Nur ~P~unkte zeigen", "Nur Punkte ~v~erbinden",
-                                    "K~u~rve und Punkte verbinden"});
+    choice =
+        new tui::RadioButtons(Rect(6, 2, 40, 7), {"~K~urve und Punkte zeigen", "~N~ur Kurve zeigen",
+                                                  "Nur ~P~unkte zeigen", "Nur Punkte ~v~erbinden",
+                                                  "K~u~rve und Punkte verbinden"});
     d->insert(choice);
     return d;
 }

@@ -19,8 +19,11 @@ std::string Placed(const PictureArea& area, Size pixels, const std::string& payl
     const int rows = CeilDiv(pixels.height, area.cellHeight);
     const int left = std::max(0, (area.columns - columns) / 2);
     const int top = std::max(0, (area.rows - rows) / 2);
-    return "\x1B" "7\x1B[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H" +
-           payload + "\x1B" "8";
+    return "\x1B"
+           "7\x1B[" +
+           std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H" + payload +
+           "\x1B"
+           "8";
 }
 
 class KittyDisplay final : public Display {
@@ -47,8 +50,7 @@ class SixelDisplay final : public Display {
         Picture p;
         // Whole bands of six rows, so that the last band stays inside the area too.
         const int height = area.rows * area.cellHeight / 6 * 6;
-        p.size = FitPicture(canvas.width(), canvas.height(), area.columns * area.cellWidth,
-                            height);
+        p.size = FitPicture(canvas.width(), canvas.height(), area.columns * area.cellWidth, height);
         p.bytes = Placed(area, p.size, EncodeSixel(ScaleOr(canvas, p.size)));
         return p;
     }

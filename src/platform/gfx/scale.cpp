@@ -5,16 +5,17 @@
 
 namespace zor::gfx {
 
-Size FitPicture(int width, int height, int dotsAcross, int dotsDown, int dotWidth,
-                int dotHeight) {
+Size FitPicture(int width, int height, int dotsAcross, int dotsDown, int dotWidth, int dotHeight) {
     if (width <= 0 || height <= 0 || dotsAcross <= 0 || dotsDown <= 0 || dotWidth <= 0 ||
         dotHeight <= 0)
         return {0, 0};
     // Screen pixels per canvas pixel.
-    double s = std::min(double(dotsAcross) * dotWidth / width, double(dotsDown) * dotHeight / height);
+    double s =
+        std::min(double(dotsAcross) * dotWidth / width, double(dotsDown) * dotHeight / height);
     if (s >= 1 && dotWidth == 1 && dotHeight == 1) s = std::floor(s);
     const double eps = 1e-9;
-    Size out{int(std::floor(width * s / dotWidth + eps)), int(std::floor(height * s / dotHeight + eps))};
+    Size out{int(std::floor(width * s / dotWidth + eps)),
+             int(std::floor(height * s / dotHeight + eps))};
     out.width = std::clamp(out.width, 1, dotsAcross);
     out.height = std::clamp(out.height, 1, dotsDown);
     return out;

@@ -75,7 +75,8 @@ std::optional<PictureProtocol> ProtocolSetting(const GraphicsEnvironment& env) {
     const std::string& s = env.setting;
     if (s == "kitty") return PictureProtocol::Kitty;
     if (s == "sixel") return PictureProtocol::Sixel;
-    if (s == "text") return env.term == "linux" ? PictureProtocol::HalfBlocks : PictureProtocol::Braille;
+    if (s == "text")
+        return env.term == "linux" ? PictureProtocol::HalfBlocks : PictureProtocol::Braille;
     if (s == "blocks") return PictureProtocol::HalfBlocks;
     if (s == "none") return PictureProtocol::None;
     return std::nullopt;
@@ -95,8 +96,7 @@ TerminalReplies ParseReplies(std::string_view bytes) {
             const std::size_t end = bytes.find("\x1B\\", i + 3);
             if (end == std::string_view::npos) break;
             const std::string_view body = bytes.substr(i + 3, end - i - 3);
-            if (!r.deviceAttributes && body.find(";OK") != std::string_view::npos)
-                r.kittyOk = true;
+            if (!r.deviceAttributes && body.find(";OK") != std::string_view::npos) r.kittyOk = true;
             i = end + 2;
             continue;
         }

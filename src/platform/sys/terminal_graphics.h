@@ -28,9 +28,9 @@ std::optional<PictureProtocol> ProtocolSetting(const GraphicsEnvironment& env);
 
 // What the terminal answered, taken apart.
 struct TerminalReplies {
-    bool kittyOk = false;        // the kitty query was answered with OK before DA1
-    bool deviceAttributes = false; // DA1 arrived: every earlier question has been answered
-    std::vector<int> attributes;   // the DA1 parameters
+    bool kittyOk = false;                  // the kitty query was answered with OK before DA1
+    bool deviceAttributes = false;         // DA1 arrived: every earlier question has been answered
+    std::vector<int> attributes;           // the DA1 parameters
     int windowWidth = 0, windowHeight = 0; // pixels of the text area (CSI 4;h;w t)
     std::string other; // bytes that belong to no answer: keys typed meanwhile, in order
 };

@@ -32,10 +32,10 @@ Canvas LineArt(AdapterMode mode = AdapterMode::EgaVga) {
 
 TEST(Scale, OrReductionKeepsOnePixelLines) {
     Canvas c(640, 480, 15);
-    c.line(0, 333, 639, 333);  // one row, at no multiple of 4
-    c.line(301, 0, 301, 479);  // one column
-    c.line(0, 0, 639, 479);    // a diagonal
-    c.setPixel(7, 1, 9);        // a lone dot of another colour
+    c.line(0, 333, 639, 333); // one row, at no multiple of 4
+    c.line(301, 0, 301, 479); // one column
+    c.line(0, 0, 639, 479);   // a diagonal
+    c.setPixel(7, 1, 9);      // a lone dot of another colour
     const Bitmap b = ScaleOr(c, {160, 120});
     for (int x = 0; x < 160; ++x)
         EXPECT_EQ(b.at(x, 333 / 4), 15) << "row lost at x " << x;
@@ -62,13 +62,12 @@ TEST(Scale, FitKeepsTheAspectWithinTheArea) {
         int across, down, dotW, dotH;
         Size expected;
     } cases[] = {
-        {484, 312, 1, 1, {416, 312}},   // xterm 80x24 at 6x13: the height limits
-        {640, 960, 1, 1, {640, 480}},   // the width limits
+        {484, 312, 1, 1, {416, 312}},    // xterm 80x24 at 6x13: the height limits
+        {640, 960, 1, 1, {640, 480}},    // the width limits
         {1600, 1200, 1, 1, {1280, 960}}, // grows by a whole factor only
-        {1000, 1000, 1, 1, {640, 480}},
-        {160, 96, 4, 4, {128, 96}},     // braille dots of an 8x16 cell
-        {160, 96, 24, 26, {138, 96}},     // braille dots of a 6x13 cell, 12:13
-        {80, 48, 8, 8, {64, 48}},       // half blocks
+        {1000, 1000, 1, 1, {640, 480}},  {160, 96, 4, 4, {128, 96}}, // braille dots of an 8x16 cell
+        {160, 96, 24, 26, {138, 96}}, // braille dots of a 6x13 cell, 12:13
+        {80, 48, 8, 8, {64, 48}},     // half blocks
         {0, 10, 1, 1, {0, 0}},
     };
     for (const auto& k : cases)
@@ -119,9 +118,9 @@ SixelImage DecodeSixel(std::string_view s) {
                     ++i;
                     v = number();
                 }
-                img.palette[colour] = Rgb{std::uint8_t(rgb[0] * 255 / 100),
-                                          std::uint8_t(rgb[1] * 255 / 100),
-                                          std::uint8_t(rgb[2] * 255 / 100)};
+                img.palette[colour] =
+                    Rgb{std::uint8_t(rgb[0] * 255 / 100), std::uint8_t(rgb[1] * 255 / 100),
+                        std::uint8_t(rgb[2] * 255 / 100)};
             }
             continue;
         }
@@ -155,8 +154,10 @@ SixelImage DecodeSixel(std::string_view s) {
 
 // The payload between a display's positioning and its cursor restore.
 std::string_view Payload(std::string_view bytes) {
-    EXPECT_EQ(bytes.substr(0, 2), "\x1B" "7");
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1B" "8");
+    EXPECT_EQ(bytes.substr(0, 2), "\x1B"
+                                  "7");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1B"
+                                              "8");
     const std::size_t h = bytes.find('H');
     return bytes.substr(h + 1, bytes.size() - h - 3);
 }
@@ -171,7 +172,11 @@ TEST(SixelDisplay, DecodesToTheScaledCanvasWithEveryPixelPainted) {
     EXPECT_LE(p.size.width, 480);
     EXPECT_LE(p.size.height, 24 * 13);
     EXPECT_EQ(p.size.height % 6, 0) << "whole bands";
-    EXPECT_EQ(p.bytes.rfind("\x1B" "7\x1B[1;6H\x1BP0;1;0q", 0), 0u) << "centred, from the top row";
+    EXPECT_EQ(p.bytes.rfind("\x1B"
+                            "7\x1B[1;6H\x1BP0;1;0q",
+                            0),
+              0u)
+        << "centred, from the top row";
     const Bitmap expected = ScaleOr(c, p.size);
     const SixelImage img = DecodeSixel(Payload(p.bytes));
     ASSERT_EQ(img.width, expected.width);

@@ -40,8 +40,8 @@ TEST(TerminalGraphics, ChoiceFromEnvironmentAndAnswers) {
          P::Kitty},
         {"kitty window id", Env("xterm-256color", "", "3"), std::string(kKittyOk) + "\x1B[?62;c",
          true, true, P::Kitty},
-        {"OK after DA1 is too late", Env("xterm-kitty"), std::string(kPlainDa1) + std::string(kKittyOk),
-         true, true, P::Braille},
+        {"OK after DA1 is too late", Env("xterm-kitty"),
+         std::string(kPlainDa1) + std::string(kKittyOk), true, true, P::Braille},
         {"kitty hint, no OK, sixel", Env("xterm-kitty"), std::string(kVt340), true, true, P::Sixel},
         {"OK without a kitty hint", Env("xterm"), std::string(kKittyOk) + std::string(kPlainDa1),
          true, true, P::Braille},
@@ -50,7 +50,8 @@ TEST(TerminalGraphics, ChoiceFromEnvironmentAndAnswers) {
         {"plain xterm", Env("xterm"), std::string(kPlainDa1), true, true, P::Braille},
         {"no answer (timeout)", Env("xterm"), "", true, true, P::Braille},
         {"tmux", Env("tmux-256color", "/tmp/tmux-0/default,1,0"), "", true, false, P::Braille},
-        {"xterm inside tmux", Env("xterm", "/tmp/tmux"), std::string(kVt340), true, false, P::Braille},
+        {"xterm inside tmux", Env("xterm", "/tmp/tmux"), std::string(kVt340), true, false,
+         P::Braille},
         {"screen", Env("screen.xterm-256color"), "", true, false, P::Braille},
         {"Linux console", Env("linux"), "", true, false, P::HalfBlocks},
         {"not a terminal", Env("xterm", "", "", "", false), "", true, false, P::None},
@@ -125,8 +126,7 @@ TEST(TerminalGraphics, QueryReadsUntilTheDeviceAttributesOrTheDeadline) {
         FakeTerminal t;
         std::thread answering = t.answer({"\x1B_Gi=31;", "OK\x1B\\\x1B[?6", "2;c", "late"}, 20);
         const auto start = Clock::now();
-        const std::string got =
-            QueryTerminal(t.toProgram[0], t.fromProgram[1], "\x1B[c", 2000);
+        const std::string got = QueryTerminal(t.toProgram[0], t.fromProgram[1], "\x1B[c", 2000);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
         answering.join();
         EXPECT_EQ(got, std::string(kKittyOk) + std::string(kPlainDa1)) << "nothing after DA1";
