@@ -5,6 +5,7 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "data/reader.h"
+#include "graph/graph_format_edit.h"
 #include "fit/fit.h"
 #include "results/files.h"
 #include "results/result_text.h"
@@ -157,18 +158,9 @@ bool PrintLines(const OutputText& output, int last, Ui& ui) {
     return false;
 }
 
-int RunFit(std::span<const std::string_view> args) {
-    Options options;
-    std::string problem;
-    PlotOptions plot;
-    std::vector<std::string_view> fitArgs;
-    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
-        !ParseOptions(fitArgs, options, problem))
-        return UsageError(FitCommand, problem);
-
-    ProgramState state;
+// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
+int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     state.data.dataFormat = options.format;
-    FitUi ui(options.answer, options.block);
     if (!ReadNamedDataFile(state.data, state.formatEntered, ui, options.files[0])) return ExitUsage;
     if (!LoadFormFile(state.form, ui, options.files[1])) return ExitUsage;
 
@@ -180,6 +172,21 @@ int RunFit(std::span<const std::string_view> args) {
         ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
         return ExitFailed;
     }
+    return ExitOk;
+}
+
+int RunFit(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
+
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
 
     if (options.single) {
         const int v = SingleValueInputCount(state.data.dataTable);
@@ -205,6 +212,29 @@ int RunFit(std::span<const std::string_view> args) {
         if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
     }
     if (plot.png) return RunPlot(state, ui, plot);
+    return ExitOk;
+}
+
+int RunGraphTemplate(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    if (!ParseOptions(args, options, problem)) return UsageError(GraphTemplateCommand, problem);
+    if (options.output || options.single)
+        return UsageError(GraphTemplateCommand, "-o and --single belong to the fit");
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    // The fields as the graph format dialog first shows them after this fit.
+    GraphContext context = state.graphContext(ui);
+    if (!BuildVariableDefaults(context)) return ExitFailed;
+    FillRangeDefaults(context);
+    std::string text;
+    for (int i = 0; i < GraphFieldCount; ++i)
+        text.append(Cp437ToUtf8(state.graph.graphFormat.field(i))).append("\n");
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        ui.error(Utf8ToCp437("Fehler beim Schreiben der Datei"));
+        return ExitFailed;
+    }
     return ExitOk;
 }
 
@@ -251,6 +281,18 @@ const Command FitCommand = {
     "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
     "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
+};
+
+const Command GraphTemplateCommand = {
+    "--graph-template",
+    "zorfit --graph-template [--format auto|table|lines] [--block N] [--answer yes|no] DATA "
+    "FORM",
+    "--graph-template DATA FORM (a graph file to edit)\n"
+    "  Reads and fits as the fit does, then prints the 44 fields of the graph format dialog\n"
+    "  as the dialog first shows them for this data and form, one a line in the dialog's\n"
+    "  order, in UTF-8: a GRAPHFILE for --graph that a script can change line by line.\n"
+    "  Exit status as for the fit; 1 also when no term of the form mentions a variable.\n",
+    RunGraphTemplate,
 };
 
 } // namespace zor::batch
