@@ -108,6 +108,11 @@ TEST_F(ZorfitPlot, GraphTemplateReadsBackUnchanged) {
     EXPECT_EQ(lines[0], " Variable");
     EXPECT_EQ(lines[1], " Parameter");
     EXPECT_EQ(lines[2], "%");
+    // The sample's first three records hold the three rod lengths: the default shows the family.
+    EXPECT_EQ(lines[20], "1");
+    EXPECT_EQ(lines[21], "2");
+    EXPECT_EQ(lines[22], "3");
+    EXPECT_EQ(lines[23], "%");
     EXPECT_EQ(lines[41], "Grafik");
     EXPECT_EQ(lines[42], "X1");
     EXPECT_EQ(lines[43], "X3");
