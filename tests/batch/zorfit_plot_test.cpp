@@ -118,8 +118,8 @@ TEST_F(ZorfitPlot, GraphTemplateReadsBackUnchanged) {
     EXPECT_EQ(lines[43], "X3");
     // As a graph file it gives the picture of the unchanged dialog.
     const std::string graph = dir.write("template.txt", shown.out);
-    const Outcome viaFile = Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot",
-                                    dir.file("file.png"), "--graph", graph});
+    const Outcome viaFile = Zorfit(
+        {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("file.png"), "--graph", graph});
     const Outcome direct =
         Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("direct.png")});
     ASSERT_EQ(viaFile.status, 0) << viaFile.err;

@@ -67,8 +67,12 @@ void HeadlessBackend::writeRaw(std::string_view bytes) {
 }
 
 bool HeadlessBackend::pollKey(Event& key) {
+    // Only input waiting at the front is taken; a call or a pause stands for time passing,
+    // which a poll does not wait for.
     Event e;
-    while (!script_.empty() && waitEvent(e, 0)) {
+    while (!script_.empty() &&
+           (script_.front().kind == Step::EventStep || script_.front().kind == Step::Resize) &&
+           waitEvent(e, 0)) {
         if (e.what == evKeyDown) {
             key = e;
             return true;

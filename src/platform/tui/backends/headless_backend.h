@@ -31,7 +31,8 @@ class HeadlessBackend : public Backend {
     void enterPicture(std::string_view removal) override;
     void leavePicture() override;
     void writeRaw(std::string_view bytes) override;
-    // Stops when the script has nothing more, instead of ending the run.
+    // Takes the events at the front of the script; stops at a call or a pause (they wait
+    // for a blocking read) and when the script is empty, instead of ending the run.
     bool pollKey(Event& key) override;
     std::string queryTerminal(std::string_view query, int timeoutMs) override;
     void unreadInput(std::string_view bytes) override { unread += bytes; }
