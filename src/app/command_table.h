@@ -43,6 +43,12 @@ void RegisterAuxCommands(CommandTable& table);
 // The editor's dialog hook, the viewer's error report and the help window.
 void InstallAuxHooks(FitApplication& app);
 
+// The fit: the function form dialog.
+void RegisterFitCommands(CommandTable& table);
+// Data input: reading a data file and the data format.
+void RegisterDataCommands(CommandTable& table);
+// Results: result windows, form and result files, single values.
+void RegisterResultsCommands(CommandTable& table);
 // The graphics menu: plot, graph format, output target, plot mode.
 void RegisterGraphCommands(CommandTable& table);
 

@@ -76,13 +76,12 @@ class FitApplication : public tui::Program {
 
     // The engine's messages and questions, as message boxes of this interface.
     Ui& ui() { return ui_; }
-    // Everything the program keeps for the run.
-    ProgramState state;
     // Graphics mode and the plot's display.
     GraphicsMode& graphics() { return *graphics_; }
 
     CommandTable commands;
     ShellState shell;
+    ProgramState state; // data, form, fit, results and graph of this run
     tui::ClockView* clock = nullptr;
     tui::HeapView* heap = nullptr;
 

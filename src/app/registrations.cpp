@@ -6,6 +6,9 @@ namespace zor {
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
     RegisterAuxCommands(table);
+    RegisterFitCommands(table);
+    RegisterDataCommands(table);
+    RegisterResultsCommands(table);
     RegisterGraphCommands(table);
 }
 

@@ -4,6 +4,7 @@
 #include "app/fit_application.h"
 #include "common/cp437.h"
 #include "platform/tui/backends/headless_backend.h"
+#include "support/script_check.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ class AppTest : public ::testing::Test {
         SetProgramDirectory(dir.string());
     }
     void TearDown() override {
+        ExpectScriptReached(term);
         app.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

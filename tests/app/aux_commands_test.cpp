@@ -1,11 +1,11 @@
 #include "app/aux_commands.h"
-#include "platform/tui/backends/headless_backend.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
 #include "platform/tui/backends/headless_backend.h"
 #include "platform/tui/editor/file_viewer.h"
 #include "platform/tui/help/help_window.h"
+#include "support/script_check.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,7 @@ class AuxCommands : public ::testing::Test {
         InstallAuxHooks();
     }
     void TearDown() override {
+        zor::test::ExpectScriptReached(backend);
         (void)::chdir(oldCwd_.c_str());
         std::string cmd = "rm -rf '" + dir_ + "'";
         (void)std::system(cmd.c_str());

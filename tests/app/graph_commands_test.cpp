@@ -207,7 +207,8 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         app->state.graph.outputTarget = OutputNeedle24;
         endPlotWith();
         plot();
-        EXPECT_EQ(ui.texts(), Texts{"Druckausgabe abgebrochen:\rDer Drucker nimmt keine Daten an."});
+        EXPECT_EQ(ui.texts(),
+                  Texts{"Druckausgabe abgebrochen:\rDer Drucker nimmt keine Daten an."});
         EXPECT_EQ(ui.overPicture, std::vector<bool>{false});
         EXPECT_EQ(app->state.graph.outputTarget, OutputScreen);
         ::setenv("ZOR_LPT1", lpt.c_str(), 1);
@@ -306,7 +307,10 @@ TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
     EXPECT_EQ(term.unread, "x");
     EXPECT_EQ(mode.protocol(), sys::PictureProtocol::Sixel);
     EXPECT_EQ(mode.area().cellHeight, 19);
-    EXPECT_EQ(term.raw.rfind("\x1B" "7\x1B[", 0), 0u);
+    EXPECT_EQ(term.raw.rfind("\x1B"
+                             "7\x1B[",
+                             0),
+              0u);
     EXPECT_NE(term.raw.find("\x1BP0;1;0q"), std::string::npos);
     endPlotWith();
     plot();
@@ -408,8 +412,11 @@ TEST_F(GraphCommands, GraphFormatDialogTabOrderAndHotKeys) {
     struct Hot {
         KeyCode key;
         int field;
-    } hots[] = {{AltKey('P'), 20}, {AltKey('A'), 35}, {AltKey('D'), 38},
-                {AltKey('B'), 41}, {AltKey('K'), 0}};
+    } hots[] = {{AltKey('P'), 20},
+                {AltKey('A'), 35},
+                {AltKey('D'), 38},
+                {AltKey('B'), 41},
+                {AltKey('K'), 0}};
     for (const Hot& h : hots) {
         term.pushKey(h.key);
         check([&, h] { EXPECT_EQ(d->current, lines[std::size_t(h.field)]) << h.field; });

@@ -28,10 +28,12 @@ class NumberLineTest : public tui::test::DialogFixture {
         d.insert(line);
         d.insert(new tui::Button(Rect(26, 4, 36, 6), "~O~K", tui::cmOK, tui::bfDefault));
         line->setText(text);
-        keys({tui::kbEnter, tui::kbEsc});
-        tui::Command c = app->deskTop->execView(&d);
-        backend = tui::HeadlessBackend(80, 25); // drops the Escape an accepted text leaves
-        return c == tui::cmOK;
+        keys({tui::kbEnter});
+        try {
+            return app->deskTop->execView(&d) == tui::cmOK;
+        } catch (const tui::ScriptEnded&) {
+            return false; // refused: the dialog waited for more keys
+        }
     }
 };
 

@@ -1,8 +1,8 @@
 #include "app_fixture.h"
 #include "platform/tui/backends/headless_backend.h"
-
-#include "platform/tui/backends/headless_backend.h"
 #include "platform/tui/frame/window.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <fstream>
 
@@ -156,7 +156,9 @@ TEST_F(AppTest, EveryMenuOpens) {
 
 TEST_F(AppTest, DisabledEntriesAreGreyAndDoNothing) {
     start();
-    // No handler for reading data yet: its entry is grey and F3 does nothing.
+    // Without a handler for reading data its entry is grey and F3 does nothing.
+    app->commands = CommandTable{};
+    record({cmViewFile});
     term.pushKey(AltKey('F'));
     check([&] {
         Point p = term.find("Daten lesen");
@@ -249,6 +251,26 @@ TEST_F(AppTest, AltXQuitsAndShutDownRunsTheHooks) {
     EXPECT_TRUE(order.empty());
     app.reset();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(AppTest, ACheckQueuedAfterAltXFailsTheTest) {
+    start();
+    bool ran = false;
+    term.pushKey(kbAltX);
+    check([&] { ran = true; });
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(ran);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        zor::test::ExpectScriptReached(term);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("never reached: call"),
+              std::string::npos);
+    Event e;
+    term.waitEvent(e, 0); // runs the check, so that the teardown finds the script done
 }
 
 TEST_F(AppTest, ExitThroughTheMenuAsksTheWindows) {
@@ -508,6 +530,7 @@ TEST_F(AppTest, SmallTerminalGetsANotice) {
     FitApplication a(small, quiet());
     a.run();
     EXPECT_TRUE(noticed);
+    zor::test::ExpectScriptReached(small);
 }
 
 TEST_F(AppTest, TinyTerminalsClipAndKeepWorking) {
@@ -527,6 +550,7 @@ TEST_F(AppTest, TinyTerminalsClipAndKeepWorking) {
         FitApplication a(t, o);
         a.run();
         EXPECT_TRUE(titleSeen) << s.x << "x" << s.y;
+        zor::test::ExpectScriptReached(t);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/tui/frame/program.h"
 #include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/history.h"
+#include "support/script_check.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ class DialogFixture : public testing::Test {
         HistoryStore::global().clear();
         app = std::make_unique<TestProgram>(backend);
     }
-    void TearDown() override { app.reset(); }
+    void TearDown() override {
+        zor::test::ExpectScriptReached(backend);
+        app.reset();
+    }
 
     // Puts d on the desktop, so that screen positions of its controls are known while the
     // script is written.

@@ -1,5 +1,6 @@
 #include "platform/tui/backends/headless_backend.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace zor::tui {
@@ -129,6 +130,37 @@ void HeadlessBackend::pushAdvance(std::uint64_t ms) {
     Step s{Step::Advance, {}, {}};
     s.ms = ms;
     script_.push_back(std::move(s));
+}
+
+std::string HeadlessBackend::describePending() const {
+    std::string out;
+    for (const Step& s : script_) {
+        if (!out.empty()) out += ", ";
+        switch (s.kind) {
+        case Step::EventStep: {
+            char buf[40];
+            if (s.event.what == evKeyDown)
+                std::snprintf(buf, sizeof buf, "key 0x%04x", unsigned(s.event.keyDown.keyCode));
+            else
+                std::snprintf(buf, sizeof buf, "event 0x%04x", unsigned(s.event.what));
+            out += buf;
+            break;
+        }
+        case Step::Idle:
+            out += "idle";
+            break;
+        case Step::Call:
+            out += "call";
+            break;
+        case Step::Resize:
+            out += "resize";
+            break;
+        case Step::Advance:
+            out += "advance";
+            break;
+        }
+    }
+    return out;
 }
 
 std::string HeadlessBackend::dump() const {

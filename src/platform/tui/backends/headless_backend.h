@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace zor::tui {
@@ -54,8 +55,12 @@ class HeadlessBackend : public Backend {
     void pushAdvance(std::uint64_t ms);
     void setWallTime(std::time_t t) { wall_ = t; }
 
+    // Steps not reached yet. After a run, any left were never reached: the program ended
+    // (or a dialog closed) before them, so their keys and checks did not take effect.
     bool scriptDone() const { return script_.empty(); }
     std::size_t pending() const { return script_.size(); }
+    // The steps not reached, one word each ("key 0x2d00", "call", "idle"), for messages.
+    std::string describePending() const;
 
     // The screen as last shown.
     const Screen& screen() const { return screen_; }

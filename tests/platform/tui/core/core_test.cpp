@@ -3,6 +3,7 @@
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/frame/program.h"
 #include "platform/tui/frame/window.h"
+#include "support/script_check.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ class TestProgram : public Program {
 
 class CoreTest : public ::testing::Test {
   protected:
+    void TearDown() override { zor::test::ExpectScriptReached(term); }
     void run() {
         try {
             program->run();

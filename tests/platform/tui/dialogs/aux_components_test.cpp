@@ -1,5 +1,4 @@
 // Screen tests of the file editor, viewer, help window and the file, directory, colour and
-#include "platform/tui/backends/headless_backend.h"
 // mouse dialogs, on the headless backend.
 #include "platform/sys/text_file.h"
 #include "platform/tui/backends/headless_backend.h"
@@ -12,6 +11,7 @@
 #include "platform/tui/help/help_window.h"
 #include "platform/tui/widgets/input_line.h"
 #include "platform/tui/widgets/scroll_bar.h"
+#include "support/script_check.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@ class Components : public ::testing::Test {
         };
     }
     void TearDown() override {
+        zor::test::ExpectScriptReached(backend);
         FileEditor::editorDialog = [](int, void*) -> Command { return cmCancel; };
         FileEditor::findData = {};
         FileEditor::replaceData = {};
@@ -342,9 +343,7 @@ TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
                   "drei");
         w->endModal(cmCancel);
     });
-    backend.pushIdle();
     program.deskTop->execView(w);
-    EXPECT_LE(backend.pending(), 1u) << "the checks ran";
     program.deskTop->destroy(w);
 }
 
