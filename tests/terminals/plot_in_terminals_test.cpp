@@ -132,9 +132,8 @@ class TmuxPlot : public ::testing::Test {
         if (!pidFile.empty())
             run = "sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " + run);
         tmux("-f /dev/null new-session -d -x 80 -y 25 " +
-             ShellQuote("cd " + ShellQuote(files->dir.string()) +
-                        " && ZOR_LPT1=" + ShellQuote(files->lpt) + " " + run +
-                        "; echo EXIT=$?; sleep 30"));
+             ShellQuote("cd " + ShellQuote(files->dir.string()) + " && ZOR_LPT1=" +
+                        ShellQuote(files->lpt) + " " + run + "; echo EXIT=$?; sleep 30"));
         ASSERT_TRUE(waitFor("Über ZOR")) << screen();
         keys("Enter");
         keys("F3");
@@ -316,8 +315,8 @@ class XTerminalPlot : public ::testing::Test {
         // Xvfb picks a free display itself and tells its number: no clash with others.
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
-        ASSERT_TRUE(server_.start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen",
-                                   "0", "1280x1024x24", "-nolisten", "tcp"},
+        ASSERT_TRUE(server_.start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                   "1280x1024x24", "-nolisten", "tcp"},
                                   "", {}, pipeFds[1]));
         ::close(pipeFds[1]);
         std::string number;
@@ -376,7 +375,8 @@ class XTerminalPlot : public ::testing::Test {
     // The clock and the free-memory view change by themselves.
     std::vector<Box> moving() const {
         const int cw = width_ / 80, ch = height_ / 25;
-        return {{width_ - 12 * cw, 0, width_, ch + 4}, {width_ - 14 * cw, height_ - ch - 4, width_, height_}};
+        return {{width_ - 12 * cw, 0, width_, ch + 4},
+                {width_ - 14 * cw, height_ - ch - 4, width_, height_}};
     }
     // Waits until the window differs from `from` and then holds still; the last shot.
     Shot settle(const Shot& from, int ms = 8000) {
@@ -404,7 +404,7 @@ class XTerminalPlot : public ::testing::Test {
     Shot readAndFit() {
         Shot s = settle({}); // the About box
         s = press("Return", s);
-        s = press("F3", s); // the file prompt
+        s = press("F3", s);   // the file prompt
         s = type("DEMO2", s); // "18: Zeilen"
         s = press("Return", s);
         s = press("alt+b l", s);
@@ -429,8 +429,8 @@ class XTerminalPlot : public ::testing::Test {
             for (int x = 0; x < expected_.width; ++x)
                 if (expected_.at(x, y)) lit_.emplace_back(x, y);
         left_ = (80 - (expected_.width + area.cellWidth - 1) / area.cellWidth) / 2 * area.cellWidth;
-        top_ = (24 - (expected_.height + area.cellHeight - 1) / area.cellHeight) / 2 *
-               area.cellHeight;
+        top_ =
+            (24 - (expected_.height + area.cellHeight - 1) / area.cellHeight) / 2 * area.cellHeight;
     }
     // Whether the shot shows the expected picture, within a few pixels of its centred place
     // (the terminal's border): its lines lit, black behind them.
@@ -535,8 +535,7 @@ TEST_F(XTerminalPlot, KittyShowsItsGraphicsProtocol) {
     if (!Installed("kitty")) GTEST_SKIP() << "kitty is not installed (scripts/setup.sh)";
     if (!startTerminal({"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
                         "initial_window_width=80c", "-o", "initial_window_height=25c", "-o",
-                        "cursor_blink_interval=0", "-o", "window_padding_width=0",
-                        kBin + "/zor"},
+                        "cursor_blink_interval=0", "-o", "window_padding_width=0", kBin + "/zor"},
                        "kitty", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}))
         GTEST_SKIP() << "kitty does not start here (it needs OpenGL 3.3, software rendering)";
     plotAndBack(sys::PictureProtocol::Kitty, "kitty");
