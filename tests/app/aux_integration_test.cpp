@@ -42,7 +42,9 @@ TEST_F(AppTest, EditorThroughTheMenuKeysWithHelpAndSaving) {
     term.pushKey(kbEsc);
     term.pushText("!");
     term.pushKey(kbAltX);
-    check([&] { EXPECT_NE(term.find("has been modified. Save?"), (Point{-1, -1})) << term.dump(); });
+    check([&] {
+        EXPECT_NE(term.find("has been modified. Save?"), (Point{-1, -1})) << term.dump();
+    });
     term.pushKey(kbEnter); // Yes
     EXPECT_TRUE(run()) << "Alt+X ends the program after the save";
     EXPECT_EQ(Slurp(file), "Messwerte!");

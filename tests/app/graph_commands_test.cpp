@@ -234,6 +234,7 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         startFitted();
         confirm();
         app->state.graph.outputTarget = OutputNeedle9;
+        term.pushKey(kbUp); // another key while drawing is dropped
         term.pushKey(kbEsc);
         plot();
         EXPECT_TRUE(term.scriptDone());

@@ -55,20 +55,22 @@ std::unique_ptr<tui::Dialog> MakeGraphFormatDialog(GraphFormatLines& lines) {
         input(19 + k, Rect(59, k + 1, 74, k + 2), 20, 47);
         text(Rect(56, k + 1, 58, k + 2), Number2(k));
     }
-    text(Rect(25, 10, 42, 11), "         von:");
-    tui::InputLine* xFrom = number(35, Rect(39, 10, 54, 11), 48);
-    d->insert(new tui::Label(Rect(24, 9, 53, 10), "~A~bszisse        Bereich", xFrom));
-    text(Rect(25, 11, 42, 12), "         bis:");
-    number(36, Rect(39, 11, 54, 12), 49);
-    text(Rect(25, 12, 42, 13), "Schrittweite:");
-    number(37, Rect(39, 12, 54, 13), 50);
-    text(Rect(25, 15, 42, 16), "         von:");
-    tui::InputLine* yFrom = number(38, Rect(39, 15, 54, 16), 51);
-    d->insert(new tui::Label(Rect(24, 14, 53, 15), "Or~d~inate        Bereich", yFrom));
-    text(Rect(25, 16, 42, 17), "         bis:");
-    number(39, Rect(39, 16, 54, 17), 52);
-    text(Rect(25, 17, 42, 18), "Schrittweite:");
-    number(40, Rect(39, 17, 54, 18), 50);
+    // The two ranges, each a label over start, end and step (whose texts lie under the lines).
+    struct Axis {
+        int top, field;
+        const char* label;
+        std::uint16_t help[3];
+    };
+    for (const Axis& a : {Axis{9, 35, "~A~bszisse        Bereich", {48, 49, 50}},
+                          Axis{14, 38, "Or~d~inate        Bereich", {51, 52, 50}}}) {
+        text(Rect(25, a.top + 1, 42, a.top + 2), "         von:");
+        tui::InputLine* from = number(a.field, Rect(39, a.top + 1, 54, a.top + 2), a.help[0]);
+        d->insert(new tui::Label(Rect(24, a.top, 53, a.top + 1), a.label, from));
+        text(Rect(25, a.top + 2, 42, a.top + 3), "         bis:");
+        number(a.field + 1, Rect(39, a.top + 2, 54, a.top + 3), a.help[1]);
+        text(Rect(25, a.top + 3, 42, a.top + 4), "Schrittweite:");
+        number(a.field + 2, Rect(39, a.top + 3, 54, a.top + 4), a.help[2]);
+    }
     tui::InputLine* title = input(41, Rect(48, 19, 76, 20), 40, 55);
     d->insert(new tui::Label(Rect(24, 19, 48, 20), "~B~eschriftung   Titel :", title));
     text(Rect(27, 20, 49, 21), "          Abszisse :");
