@@ -13,6 +13,7 @@
 #include "platform/tui/widgets/button.h"
 #include "results/files.h"
 #include "support/recording_ui.h"
+#include "support/script_check.h"
 
 #include <sys/stat.h>
 
@@ -73,6 +74,7 @@ class GraphCommands : public test::AppTest {
     void startFitted(const std::string& data = kPackage + "DEMO2",
                      const std::string& form = kPackage + "DEMO2.ZOR") {
         // A fresh program on a fresh screen for each case of a table.
+        test::ExpectScriptReached(term);
         app.reset();
         term = HeadlessBackend(80, 25);
         ui.messages.clear();
