@@ -24,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -236,7 +237,12 @@ class Child {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
-            ::dup2(null, 2);
+            if (const char* log = std::getenv("ZOR_TERMINAL_LOG")) {
+                const int f = ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+                ::dup2(f, 2);
+            } else {
+                ::dup2(null, 2);
+            }
             for (int fd = 3; fd < 256; ++fd)
                 if (fd != keep) ::close(fd);
             std::vector<char*> args;
@@ -343,20 +349,33 @@ class XTerminalPlot : public ::testing::Test {
         env.push_back({"DISPLAY", display_});
         env.push_back({"ZOR_LPT1", files_->lpt});
         if (!terminal_.start(argv, files_->dir.string(), env)) return false;
-        for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
-            std::istringstream ids(x("xdotool search --class " + windowClass));
-            if (ids >> window_) break;
+        // The terminal's window once it is shown and holds its size (kitty opens and closes
+        // a window of its own first).
+        for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end; Pause(100)) {
             if (!terminal_.running()) return false;
-            Pause(100);
+            std::istringstream ids(x("xdotool search --onlyvisible --class " + windowClass));
+            std::string id;
+            if (!(ids >> id)) continue;
+            const auto size = geometry(id);
+            Pause(200);
+            if (size.first > 0 && geometry(id) == size) {
+                window_ = id;
+                std::tie(width_, height_) = size;
+                break;
+            }
         }
         if (window_.empty()) return false;
         x("xdotool windowfocus " + window_);
-        std::istringstream geometry(x("xdotool getwindowgeometry --shell " + window_));
-        for (std::string line; std::getline(geometry, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) width_ = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(line.substr(7));
-        }
         return width_ > 0 && height_ > 0;
+    }
+    std::pair<int, int> geometry(const std::string& id) {
+        std::pair<int, int> size{0, 0};
+        std::istringstream lines(x("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) size.first = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) size.second = std::stoi(line.substr(7));
+        }
+        return size;
     }
     Shot shot() {
         const std::string ppm = x("import -window " + window_ + " -depth 8 ppm:-");
