@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libpng-dev zlib1g-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libboost-math-dev
   clang libclang-rt-14-dev clang-format
   tmux python3 libsixel-bin locales
   # The plot in real terminals: xterm as a VT340 (sixel) and kitty under a virtual X server.

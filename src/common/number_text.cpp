@@ -220,6 +220,12 @@ Text FormatA(Real x) {
     return Scientific(x, 15);
 }
 
+Text FormatScientific(Real x, int significant) {
+    if (!std::isfinite(x)) return NonFinite(x, std::size_t(8 + significant));
+    if (x == 0) return " 0." + Text(std::size_t(significant - 1), '0') + "E+0000";
+    return Scientific(x, significant);
+}
+
 Text FormatNumberForInput(Real x) {
     if (x == 0) return "0.0";
     if (!std::isfinite(x)) {

@@ -365,7 +365,9 @@ TEST_F(GraphCommands, GraphFormatDialogRowsAndItsLoop) {
     });
     // An ordinate of equal ends is refused; the dialog opens again with the defaults.
     term.pushKey(AltKey('D'));
-    term.pushText("4.4027999");
+    term.pushText("1");
+    term.pushKey(kbTab);
+    term.pushText("1");
     term.pushKey(kbEnter);
     check([&] { EXPECT_NE(term.find("Ordinate nicht richtig formatiert!").y, -1) << term.dump(); });
     term.pushKey(kbEnter);

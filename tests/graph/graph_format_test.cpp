@@ -86,7 +86,7 @@ TEST(GraphDefaults, VariableNamesAreFoundInTermsOnly) {
     };
     for (const auto& k : cases) {
         GraphWorld w;
-        w.setData({std::vector<float>(20, 1.0f)});
+        w.setData({std::vector<Real>(20, 1)});
         w.setFit("X3", {});
         int n = 0;
         for (const Text& t : k.terms)
