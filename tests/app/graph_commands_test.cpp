@@ -2,6 +2,7 @@
 // the two choice dialogs, the plot command with its printer and its picture, and F2.
 #include "app_fixture.h"
 #include "data/reader.h"
+#include "failing_allocator.h"
 #include "fit/fit.h"
 #include "graph/graph_fixture.h"
 #include "graph/printer_output.h"
@@ -433,6 +434,39 @@ TEST_F(GraphCommands, GraphFormatDialogTabOrderAndHotKeys) {
     EXPECT_TRUE(term.scriptDone());
     term.pushKey(AltKey('O'));
     EXPECT_EQ(app->deskTop->execView(d.get()), cmOK) << "the six number lines hold numbers";
+}
+
+TEST_F(GraphCommands, TooLittleMemoryForTheDialogIsToldOnce) {
+    startFitted();
+    GraphFormatLines lines{};
+    MakeGraphFormatDialog(lines); // anything made once, first
+    const long before = test::AllocationCount();
+    MakeGraphFormatDialog(lines);
+    const long count = test::AllocationCount() - before;
+    ASSERT_GT(count, 94) << "every control is an allocation";
+    // The k-th allocation of building the dialog fails: the engine says so, once.
+    struct Armed final : GraphFormatDialog {
+        long k = 0;
+        bool failed = false;
+        Result run(GraphFormat& f) override {
+            test::FailAllocation(k);
+            const Result r = TuiGraphFormatDialog().run(f);
+            failed = !test::AllocationFailurePending();
+            test::FailAllocation(0);
+            return r;
+        }
+    };
+    for (long k = 1; k <= count; ++k) {
+        test::RecordingUi seen;
+        GraphContext ctx = app->state.graphContext(seen);
+        Armed dialog;
+        dialog.k = k;
+        EXPECT_FALSE(EditGraphFormat(ctx, dialog));
+        ASSERT_TRUE(dialog.failed) << "allocation " << k << " was not made";
+        EXPECT_EQ(seen.texts(), std::vector<std::string>{"Nicht genug Arbeitsspeicher."})
+            << "allocation " << k;
+    }
+    EXPECT_EQ(app->deskTop->current, nullptr) << "no dialog left on the desktop";
 }
 
 TEST_F(GraphCommands, ChoiceDialogs) {
