@@ -143,7 +143,8 @@ std::string ValueText(std::string cell, bool decimalComma) {
 
 bool IsNumber(const std::string& cell, bool decimalComma) {
     Real value;
-    return !cell.empty() && ConvertTableValue(ValueText(cell, decimalComma), DataStorage::Extended, value);
+    return !cell.empty() &&
+           ConvertTableValue(ValueText(cell, decimalComma), DataStorage::Extended, value);
 }
 
 } // namespace

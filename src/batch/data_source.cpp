@@ -144,8 +144,7 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
-    const bool read =
-        ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

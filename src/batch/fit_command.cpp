@@ -9,6 +9,7 @@
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/statistics.h"
+#include "graph/graph_format_edit.h"
 #include "results/files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
@@ -228,20 +229,11 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
     return t;
 }
 
-int RunFit(std::span<const std::string_view> args) {
-    Options options;
-    std::string problem;
-    PlotOptions plot;
-    std::vector<std::string_view> fitArgs;
-    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
-        !ParseOptions(fitArgs, options, problem))
-        return UsageError(FitCommand, problem);
-
-    ProgramState state;
+// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
+int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.fit.solver = options.solver;
-    FitUi ui(options.answer, options.block);
     if (options.csv) state.data.dataFormat = DataFormat::Table;
     if (const int status =
             ReadDataAndForm(state, ui, options.files[0], options.files[1], options.csv);
@@ -256,6 +248,21 @@ int RunFit(std::span<const std::string_view> args) {
         ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
         return ExitFailed;
     }
+    return ExitOk;
+}
+
+int RunFit(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
+
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
 
     // As zor shows it once the result window is open; the result itself stands.
     std::vector<Text> warnings;
@@ -325,6 +332,27 @@ int RunFit(std::span<const std::string_view> args) {
     }
     if (plot.png) return RunPlot(state, ui, plot);
     return ExitOk;
+}
+
+int RunGraphTemplate(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    if (!ParseOptions(args, options, problem)) return UsageError(GraphTemplateCommand, problem);
+    if (options.output || !options.singles.empty() || options.stats || options.interval ||
+        options.json)
+        return UsageError(GraphTemplateCommand,
+                          "-o, --single, --stats, --interval and --json belong to the fit");
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    // The fields as the graph format dialog first shows them after this fit.
+    GraphContext context = state.graphContext(ui);
+    if (!BuildVariableDefaults(context)) return ExitFailed;
+    FillRangeDefaults(context);
+    std::vector<Text> fields;
+    for (int i = 0; i < GraphFieldCount; ++i)
+        fields.push_back(state.graph.graphFormat.field(i));
+    return PrintLines(fields, ui) ? ExitOk : ExitFailed;
 }
 
 } // namespace
@@ -417,6 +445,19 @@ const Command FitCommand = {
     "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
     "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
+};
+
+const Command GraphTemplateCommand = {
+    "--graph-template",
+    "zorfit --graph-template [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "DATA "
+    "FORM",
+    "--graph-template DATA FORM (a graph file to edit)\n"
+    "  Reads and fits as the fit does, then prints the 44 fields of the graph format dialog\n"
+    "  as the dialog first shows them for this data and form, one a line in the dialog's\n"
+    "  order, in UTF-8: a GRAPHFILE for --graph that a script can change line by line.\n"
+    "  Exit status as for the fit; 1 also when no term of the form mentions a variable.\n",
+    RunGraphTemplate,
 };
 
 } // namespace zor::batch

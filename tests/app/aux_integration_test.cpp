@@ -25,24 +25,26 @@ TEST_F(AppTest, EditorThroughTheMenuKeysWithHelpAndSaving) {
     std::string file = (dir / "notiz.txt").string();
     start();
     term.pushKey(kbAltE); // "Datei ~e~ditieren" comes first in menu order
-    check([&] { EXPECT_NE(term.find("Dateiname"), Point(-1, -1)) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Dateiname"), (Point{-1, -1})) << term.dump(); });
     term.pushKey(kbF1);
-    check([&] { EXPECT_NE(term.find("In diesem Dialog wählen Sie eine Datei"), Point(-1, -1)); });
+    check([&] { EXPECT_NE(term.find("In diesem Dialog wählen Sie eine Datei"), (Point{-1, -1})); });
     term.pushKey(kbEsc);
     term.pushText(file);
     term.pushKey(kbEnter);
     term.pushText("Messwerte");
     term.pushKey(kbF1);
-    check([&] { EXPECT_NE(term.find("Strg+Y"), Point(-1, -1)) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Strg+Y"), (Point{-1, -1})) << term.dump(); });
     term.pushKey(kbEsc);
     term.pushKey(kbF2);
     check([&] { EXPECT_EQ(Slurp(file), "Messwerte"); });
     term.pushKey(kbShiftF2);
-    check([&] { EXPECT_NE(term.find("Save file as"), Point(-1, -1)) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Save file as"), (Point{-1, -1})) << term.dump(); });
     term.pushKey(kbEsc);
     term.pushText("!");
     term.pushKey(kbAltX);
-    check([&] { EXPECT_NE(term.find("has been modified. Save?"), Point(-1, -1)) << term.dump(); });
+    check([&] {
+        EXPECT_NE(term.find("has been modified. Save?"), (Point{-1, -1})) << term.dump();
+    });
     term.pushKey(kbEnter); // Yes
     EXPECT_TRUE(run()) << "Alt+X ends the program after the save";
     EXPECT_EQ(Slurp(file), "Messwerte!");
