@@ -3,8 +3,8 @@
 // statements about limits. The examples are found in the documents by their layout, so a new
 // one is checked too; each kind must be found at least once, so a layout the parsers no
 // longer see fails instead of passing quietly.
-#include "support/command_output.h"
 #include "support/temp_dir.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace zor {
 namespace {
 
-using test::ShellQuote;
 using test::TempDir;
 using Values = std::map<int, std::string>; // Xn = text
 
@@ -77,22 +75,11 @@ std::string Summary(int records, int columns) {
     return text;
 }
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = test::ZorfitRun;
 
 class DocumentationExamples : public ::testing::Test {
   protected:
-    Outcome Zorfit(const std::vector<std::string>& args) {
-        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
-        for (const std::string& a : args)
-            command += " " + ShellQuote(a);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
-    }
+    Outcome Zorfit(const std::vector<std::string>& args) { return test::RunZorfit(args, dir); }
     // The value zorfit --eval gives, nothing when it reports an error.
     std::optional<long double> Eval(const std::string& expression, const Values& values) {
         std::vector<std::string> args = {"--eval", expression, "--check"};

@@ -1,5 +1,5 @@
 // Runs the built zorfit as a user would.
-#include "support/zorfit_usage.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 

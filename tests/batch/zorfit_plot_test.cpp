@@ -2,7 +2,7 @@
 #include "platform/gfx/png_file.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
-#include "support/zorfit_usage.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // zorfit inside shell scripts: pipes, the notes and messages it leaves on stderr.
 #include "support/command_output.h"
 #include "support/temp_dir.h"
-#include "support/zorfit_usage.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
 #include "support/temp_dir.h"
-#include "support/zorfit_usage.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 
