@@ -51,7 +51,7 @@ class ZorfitPlot : public ::testing::Test {
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
         command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(out), test::ReadFile(err)};
     }
     std::string GraphFile(const std::vector<std::string>& lines) {
         std::string text;
@@ -116,7 +116,7 @@ TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
             Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", dir.file("p.png"), "--printer",
                     k.printer, "--printer-out", dump});
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string bytes = TempDir::read(dump);
+        const std::string bytes = test::ReadFile(dump);
         EXPECT_EQ(bytes.size(), k.size) << "the file is replaced, not appended to";
         EXPECT_EQ(bytes.substr(0, k.start.size()), k.start);
     }

@@ -36,7 +36,7 @@ class ZorfitTest : public ::testing::Test {
         command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
-                stdoutPath.empty() ? TempDir::read(out) : std::string(), TempDir::read(err)};
+                stdoutPath.empty() ? test::ReadFile(out) : std::string(), test::ReadFile(err)};
     }
     static std::string Sample(const char* name) {
         return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
@@ -53,9 +53,9 @@ TEST_F(ZorfitTest, ReproducesThePackageResults) {
             Zorfit({"-o", result, Sample(name), Sample(name) + std::string(".ZOR")});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string expected = TempDir::read(Sample(name) + std::string(".ERG"));
+        const std::string expected = test::ReadFile(Sample(name) + std::string(".ERG"));
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(TempDir::read(result), expected);
+        EXPECT_EQ(test::ReadFile(result), expected);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     const std::string result = dir.write("r.erg", "old");
     const Outcome run = Zorfit({"-o", result, data, form});
     EXPECT_EQ(run.status, 0);
-    const std::string bytes = TempDir::read(result);
+    const std::string bytes = test::ReadFile(result);
     EXPECT_EQ(bytes.substr(0, 40), "             ai               Ausdruck\r\n");
     EXPECT_NE(bytes.find("\xE4 ai * Ausdruck  \xF7 X2\r\n"), std::string::npos);
     // A result that cannot be written.

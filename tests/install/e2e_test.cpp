@@ -1,8 +1,10 @@
 // zor-install as a user runs it: in a terminal (tmux), with a temporary home and package.
 #include "install/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <cstdio>
@@ -12,9 +14,9 @@
 namespace install {
 namespace {
 
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+using zor::test::ReadFile;
+using zor::test::TempDir;
+using zor::test::WriteFile;
 
 std::string Quote(const std::string& s) {
     std::string q = "'";

@@ -127,7 +127,7 @@ TEST_F(ResultsTest, FormFileRoundTrip) {
     ui.fileNames = {path};
     SaveFunctionForm(state.form, ui, "*.zor");
     EXPECT_TRUE(ui.messages.empty());
-    const std::string written = TempDir::read(path + ".zor");
+    const std::string written = test::ReadFile(path + ".zor");
     const auto lines = SplitCrLf(written);
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[0], "ln( x2 )");
@@ -196,7 +196,7 @@ TEST_F(ResultsTest, OverwriteQuestion) {
         ui.fileNames = {path};
         ui.answers = {answer};
         SaveFunctionForm(state.form, ui, "*.zor");
-        EXPECT_EQ(TempDir::read(path), "old\r\n");
+        EXPECT_EQ(test::ReadFile(path), "old\r\n");
         ASSERT_EQ(ui.texts(), std::vector<std::string>{Overwrite});
         EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
         EXPECT_TRUE(ui.messages[0].question);
@@ -204,7 +204,7 @@ TEST_F(ResultsTest, OverwriteQuestion) {
     ui.fileNames = {path};
     ui.answers = {Answer::Yes};
     SaveFunctionForm(state.form, ui, "*.zor");
-    EXPECT_EQ(SplitCrLf(TempDir::read(path)).size(), 21u);
+    EXPECT_EQ(SplitCrLf(test::ReadFile(path)).size(), 21u);
 }
 
 TEST_F(ResultsTest, WriteErrorKeepsEverything) {
@@ -232,7 +232,7 @@ TEST_F(ResultsTest, WriteErrorKeepsEverything) {
     ::chmod(dir.path().c_str(), 0700);
     if (::geteuid() != 0) {
         EXPECT_EQ(ui.texts(), (std::vector<std::string>{Overwrite, WriteError}));
-        EXPECT_EQ(TempDir::read(old), "old\r\n");
+        EXPECT_EQ(test::ReadFile(old), "old\r\n");
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(ResultsTest, WriteProtectedFileStaysAsItWas) {
         if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    EXPECT_EQ(TempDir::read(path), "old\r\n");
+    EXPECT_EQ(test::ReadFile(path), "old\r\n");
 }
 
 TEST_F(ResultsTest, SaveResult) {
@@ -282,7 +282,7 @@ TEST_F(ResultsTest, SaveResult) {
     SaveResult(state.form, state.fit.fitResult, state.output, ui, "*.erg");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.filePrompts[0].title, "Ergebnis Speichern");
-    const std::string bytes = TempDir::read(dir.file("r.erg"));
+    const std::string bytes = test::ReadFile(dir.file("r.erg"));
     const auto lines = SplitCrLf(bytes);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "             ai               Ausdruck");

@@ -1,6 +1,7 @@
 #include "platform/tui/backends/curses_backend.h"
 
 #include "common/cp437.h"
+#include "platform/sys/atomic_file.h"
 
 #include <clocale>
 #include <csignal>
@@ -30,15 +31,6 @@ constexpr char kEnterModes[] = "\033[?1036h\033[?1002h";
 constexpr char kLeaveModes[] = "\033[?1002l\033[?1036l";
 constexpr char kEmergency[] =
     "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
-
-void WriteAll(int fd, const char* s, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, s, n);
-        if (w <= 0) return;
-        s += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 // Key codes of our own for sequences the terminal description may lack.
 constexpr int kKeyCtrlLeft = KEY_MAX + 1;
@@ -79,7 +71,7 @@ struct CursesBackend::Impl {
 
     void writeModes(const char* s) {
         std::fflush(out);
-        WriteAll(fileno(out), s, std::strlen(s));
+        sys::WriteAll(fileno(out), s, std::strlen(s));
     }
 
     int pairFor(std::uint8_t attr, attr_t& extra) {
@@ -537,7 +529,7 @@ void CursesBackend::beep() {
 
 void CursesBackend::emergencyRestore() noexcept {
     if (gTtyFd < 0) return;
-    WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
+    sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
     gActive = 0;
 }
