@@ -5,6 +5,7 @@
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"
+#include "support/child_process.h"
 #include "support/recording_ui.h"
 #include "support/state_helpers.h"
 #include "support/temp_dir.h"
@@ -249,23 +250,9 @@ TEST_F(ResultsTest, WriteProtectedFileStaysAsItWas) {
         SaveFunctionForm(state.form, ui, "*.zor");
         return ui.texts() == std::vector<std::string>{Overwrite, WriteError};
     };
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(attempt()) << ::testing::PrintToString(ui.texts());
-    } else {
-        ::chmod(dir.path().c_str(), 0777);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::chmod(dir.path().c_str(), 0700);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    const test::Unprivileged result = test::RunUnprivileged(attempt, dir.path());
+    if (result == test::Unprivileged::NotPossible) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(result, test::Unprivileged::Passed) << ::testing::PrintToString(ui.texts());
     EXPECT_EQ(test::ReadFile(path), "old\r\n");
 }
 

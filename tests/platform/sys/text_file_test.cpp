@@ -1,4 +1,5 @@
 #include "platform/sys/text_file.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -73,24 +74,9 @@ TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
         std::string failed;
         return SaveFileWithBackup(path, "neu", failed) == SaveResult::WriteFailed && failed == path;
     };
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(attempt());
-    } else {
-        // Root ignores the mode: try as an ordinary user.
-        ::chmod(dir_.c_str(), 0777);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::chmod(dir_.c_str(), 0755);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    const test::Unprivileged result = test::RunUnprivileged(attempt, dir_);
+    if (result == test::Unprivileged::NotPossible) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(result, test::Unprivileged::Passed);
     EXPECT_EQ(Slurp(path), "alt");
     EXPECT_NE(::access((dir_ + "/geschuetzt.BAK").c_str(), F_OK), 0);
 }

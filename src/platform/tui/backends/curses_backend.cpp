@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/terminal_hangup.h"
 
 #include <clocale>
 #include <csignal>
@@ -10,10 +11,8 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,7 +64,7 @@ struct CursesBackend::Impl {
     std::vector<bool> pairReady;
     std::deque<Event> queued;
     std::uint8_t held = 0; // mouse buttons down
-    int endedReads = 0;    // reads in a row that found the input at its end
+    sys::HangUpWatch hangUp;
     Point cursor{-1, -1};
     int cursorMode = -1;
 
@@ -400,27 +399,18 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
     std::uint64_t start = nowMs();
     int r = wget_wch(stdscr, &ch);
     if (r == ERR) {
-        // Nothing read although the input says it is ready, well before the timeout: it has
-        // ended (terminal closed, end of file). Waking up for nothing again and again would
-        // keep a processor busy; it is the hang-up the terminal did not signal.
-        struct pollfd p {
-            fileno(impl_->in), POLLIN, 0
-        };
-        bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
-        // Bytes still waiting mean input curses did not take, not the end.
-        int waiting = 0;
-        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0 &&
-            (::ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0)) {
-            if (++impl_->endedReads >= 3) {
-                ::raise(SIGHUP);
-                ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin
-            }
-        } else {
-            impl_->endedReads = 0;
-        }
+        // Nothing read well before the timeout (or from a wait without one): either a signal
+        // woke the read, or the input has ended without a hang-up.
+        const std::uint64_t waited = nowMs() - start;
+        const bool early =
+            timeoutMs < 0 || (timeoutMs > 0 && waited * 2 < static_cast<std::uint64_t>(timeoutMs));
+        if (!early)
+            impl_->hangUp.reset();
+        else if (impl_->hangUp.emptyRead(fileno(impl_->in)))
+            sys::EndAsHungUp();
         return false;
     }
-    impl_->endedReads = 0;
+    impl_->hangUp.reset();
     if (r == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
             impl_->full = true;
