@@ -110,69 +110,84 @@ tui::Rect ReplacePromptBounds(const tui::Rect& desktop, tui::Point occurrence) {
 
 namespace {
 
-std::string Display(const void* info) {
-    return info ? zor::FileNameForDisplay(*static_cast<const std::string*>(info)) : std::string();
+Answer AnswerOf(Command c) {
+    return c == tui::cmYes ? Answer::Yes : c == tui::cmNo ? Answer::No : Answer::Cancel;
 }
 
-Command ReplacePrompt(tui::Point occurrence) {
+} // namespace
+
+void EditorMessage::notice(Notice notice, const std::string& fileName) {
+    using tui::mfError, tui::mfOKButton;
+    const std::string name = zor::FileNameForDisplay(fileName);
+    switch (notice) {
+    case Notice::OutOfMemory:
+        tui::MessageBox("Not enough memory for this operation.", mfError | mfOKButton);
+        break;
+    case Notice::ReadError:
+        tui::MessageBox("Error reading file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::WriteError:
+        tui::MessageBox("Error writing file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::CreateError:
+        tui::MessageBox("Error creating file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::SearchFailed:
+        tui::MessageBox("Search string not found.", mfError | mfOKButton);
+        break;
+    }
+}
+
+Answer EditorMessage::saveModified(const std::string& fileName) {
+    const std::string text = fileName.empty()
+                                 ? std::string("Save untitled file?")
+                                 : zor::FileNameForDisplay(fileName) + " has been modified. Save?";
+    return AnswerOf(tui::MessageBox(text, tui::mfInformation | tui::mfYesNoCancel));
+}
+
+bool EditorMessage::saveAsName(std::string& fileName) {
+    auto* d = new tui::FileDialog("*.*", "Save file as", "~N~ame", tui::fdOKButton, kSaveAsHistory);
+    d->helpCtx = hcFileName;
+    return RunDialogWithData(d, &fileName) != tui::cmCancel;
+}
+
+bool EditorMessage::find(FindDialogData& data) {
+    return RunDialogWithData(BuildFindDialog(), &data) != tui::cmCancel;
+}
+
+bool EditorMessage::replace(ReplaceDialogData& data) {
+    return RunDialogWithData(BuildReplaceDialog(), &data) != tui::cmCancel;
+}
+
+Answer EditorMessage::confirmReplace(tui::Point occurrence) {
     tui::Program* program = tui::Program::application;
-    if (!program || !program->deskTop) return tui::cmCancel;
+    if (!program || !program->deskTop) return Answer::Cancel;
     tui::Dialog* box = nullptr;
     try {
         box = tui::MakeMessageBox("Replace this occurence?",
                                   tui::mfInformation | tui::mfYesNoCancel, program->deskTop->size);
     } catch (const std::bad_alloc&) {
-        return tui::cmCancel;
+        return Answer::Cancel;
     }
     Rect r = ReplacePromptBounds(program->deskTop->getBounds(), occurrence);
     box->options &= static_cast<std::uint16_t>(~tui::ofCentered);
     box->moveTo(r.a.x, r.a.y);
     Command c = program->execView(box);
     delete box;
-    return c;
+    return AnswerOf(c);
 }
 
-} // namespace
-
-Command EditorMessage(int code, void* info) {
-    using namespace tui;
-    switch (code) {
-    case edOutOfMemory:
-        return MessageBox("Not enough memory for this operation.", mfError | mfOKButton);
-    case edReadError:
-        return MessageBox("Error reading file " + Display(info) + ".", mfError | mfOKButton);
-    case edWriteError:
-        return MessageBox("Error writing file " + Display(info) + ".", mfError | mfOKButton);
-    case edCreateError:
-        return MessageBox("Error creating file " + Display(info) + ".", mfError | mfOKButton);
-    case edSaveModify:
-        return MessageBox(Display(info) + " has been modified. Save?",
-                          mfInformation | mfYesNoCancel);
-    case edSaveUntitled:
-        return MessageBox("Save untitled file?", mfInformation | mfYesNoCancel);
-    case edSaveAs: {
-        auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, kSaveAsHistory);
-        d->helpCtx = hcFileName;
-        return RunDialogWithData(d, static_cast<std::string*>(info));
-    }
-    case edFind:
-        return RunDialogWithData(BuildFindDialog(), static_cast<FindDialogData*>(info));
-    case edSearchFailed:
-        return MessageBox("Search string not found.", mfError | mfOKButton);
-    case edReplace:
-        return RunDialogWithData(BuildReplaceDialog(), static_cast<ReplaceDialogData*>(info));
-    case edReplacePrompt:
-        return ReplacePrompt(info ? *static_cast<Point*>(info) : Point{0, 0});
-    default:
-        return cmCancel;
-    }
+EditorMessage& ProgramEditorMessage() {
+    static EditorMessage messages;
+    return messages;
 }
 
 tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible) {
     tui::Program* program = tui::Program::application;
     if (!program || !program->deskTop) return nullptr;
     Rect r = program->deskTop->getExtent();
-    auto* w = program->buildView<tui::EditWindow>([&] { return new tui::EditWindow(r, fileName); });
+    auto* w = program->buildView<tui::EditWindow>(
+        [&] { return new tui::EditWindow(r, fileName, ProgramEditorMessage()); });
     if (!w) return nullptr;
     w->helpCtx = hcEditor;
     if (!visible) w->hide();
@@ -319,7 +334,6 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
 }
 
 void InstallAuxHooks() {
-    tui::FileEditor::editorDialog = EditorMessage;
     tui::FileWindow::errorHook = [](const std::string& text) {
         tui::MessageBox(text, tui::mfError | tui::mfOKButton);
     };

@@ -84,8 +84,20 @@ template <class D, class Data> tui::Command RunDialogWithData(D* dialog, Data* d
 // bounds on the screen; occurrence: the screen position of the text found.
 tui::Rect ReplacePromptBounds(const tui::Rect& desktop, tui::Point occurrence);
 
-// The editor's dialog hook.
-tui::Command EditorMessage(int code, void* info);
+// The editor's messages and dialogs as the program shows them: message boxes, the save-as
+// file dialog, the find and replace dialogs and the placed replace question.
+class EditorMessage : public tui::EditorDialogs {
+  public:
+    void notice(Notice notice, const std::string& fileName) override;
+    Answer saveModified(const std::string& fileName) override;
+    bool saveAsName(std::string& fileName) override;
+    bool find(FindDialogData& data) override;
+    bool replace(ReplaceDialogData& data) override;
+    Answer confirmReplace(tui::Point occurrence) override;
+};
+
+// The one every editor window of the program uses.
+EditorMessage& ProgramEditorMessage();
 
 // Opens an editor window over the whole desktop; null when it could not be built.
 tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible);
@@ -105,7 +117,7 @@ void MouseDialogCommand(AuxContext& ctx);
 // The help window for a context, modal; the file is read anew each time.
 void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context);
 
-// Installs the editor's dialog hook and the viewer's error report.
+// Installs the viewer's error report.
 void InstallAuxHooks();
 
 // The help window of a help file for a context; null (after the error box) when the file

@@ -93,27 +93,55 @@ TEST(ReplacePrompt, MovesDownOnlyWhenThatClearsTheOccurrence) {
 
 TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
     TestProgram program(backend);
-    std::string name = "/d/x.txt";
-    struct Case {
-        int code;
+    const std::string name = "/d/x.txt";
+    EditorMessage messages;
+    using Notice = tui::EditorDialogs::Notice;
+    struct NoticeCase {
+        Notice notice;
+        const char* text;
+    };
+    const NoticeCase notices[] = {
+        {Notice::OutOfMemory, "Not enough memory for this operation."},
+        {Notice::ReadError, "Error reading file /d/x.txt."},
+        {Notice::WriteError, "Error writing file /d/x.txt."},
+        {Notice::CreateError, "Error creating file /d/x.txt."},
+        {Notice::SearchFailed, "Search string not found."},
+    };
+    for (const NoticeCase& c : notices) {
+        backend.pushCall([&] {
+            EXPECT_TRUE(Shows(backend, c.text)) << Words(backend);
+            EXPECT_TRUE(Shows(backend, "OK")) << c.text;
+        });
+        backend.pushKey(tui::kbEnter);
+        messages.notice(c.notice, name);
+    }
+    struct QuestionCase {
+        std::string fileName;
         const char* text;
         tui::KeyCode key;
-        tui::Command result;
+        Answer answer;
     };
-    const Case cases[] = {
-        {tui::edOutOfMemory, "Not enough memory for this operation.", tui::kbEnter, tui::cmOK},
-        {tui::edReadError, "Error reading file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edWriteError, "Error writing file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edCreateError, "Error creating file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edSaveModify, "/d/x.txt has been modified. Save?", tui::kbEnter, tui::cmYes},
-        {tui::edSaveUntitled, "Save untitled file?", tui::kbEsc, tui::cmCancel},
-        {tui::edSearchFailed, "Search string not found.", tui::kbEnter, tui::cmOK},
+    const QuestionCase questions[] = {
+        {name, "/d/x.txt has been modified. Save?", tui::kbEnter, Answer::Yes},
+        {name, "/d/x.txt has been modified. Save?", tui::AltKey('N'), Answer::No},
+        {"", "Save untitled file?", tui::kbEsc, Answer::Cancel},
     };
-    for (const Case& c : cases) {
+    for (const QuestionCase& c : questions) {
         backend.pushCall([&] { EXPECT_TRUE(Shows(backend, c.text)) << Words(backend); });
         backend.pushKey(c.key);
-        EXPECT_EQ(EditorMessage(c.code, &name), c.result) << c.text;
+        EXPECT_EQ(messages.saveModified(c.fileName), c.answer) << c.text;
     }
+    // The find dialog edits the editor's data; Cancel leaves it as it was.
+    FindDialogData data{"alt", 0};
+    backend.pushCall([&] { EXPECT_TRUE(Shows(backend, "Text to find")) << Words(backend); });
+    backend.pushText("neu");
+    backend.pushKey(tui::kbEnter);
+    EXPECT_TRUE(messages.find(data));
+    EXPECT_EQ(data.find, "neu");
+    backend.pushText("anders");
+    backend.pushKey(tui::kbEsc);
+    EXPECT_FALSE(messages.find(data));
+    EXPECT_EQ(data.find, "neu");
     // The replace question sits at the top when the occurrence is low on the screen.
     tui::Point low{5, 20};
     backend.pushCall([&] {
@@ -122,11 +150,11 @@ TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
         EXPECT_LT(p.y, 8);
     });
     backend.pushKey(tui::kbEsc);
-    EXPECT_EQ(EditorMessage(tui::edReplacePrompt, &low), tui::cmCancel);
+    EXPECT_EQ(messages.confirmReplace(low), Answer::Cancel);
     tui::Point high{5, 2};
     backend.pushCall([&] { EXPECT_GT(backend.find("Replace this occurence?").y, 14); });
-    backend.pushKey(tui::kbEsc);
-    EditorMessage(tui::edReplacePrompt, &high);
+    backend.pushKey(tui::kbEnter);
+    EXPECT_EQ(messages.confirmReplace(high), Answer::Yes);
 }
 
 TEST_F(AuxCommands, FindAndReplaceDialogsHaveTheirLayout) {
