@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,9 +61,9 @@ class AuxCommands : public ::testing::Test {
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
-        (void)::chdir(oldCwd_.c_str());
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::vector<tui::View*> windows(TestProgram& p) { return p.deskTop->windows(); }
     std::string dir_, oldCwd_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,7 +46,8 @@ class TmuxEditor : public ::testing::Test {
     void TearDown() override {
         if (socket_.empty()) return;
         tmux("kill-server");
-        (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string tmux(const std::string& args) {
         return Capture("tmux -L " + socket_ + " " + args + " 2>/dev/null");

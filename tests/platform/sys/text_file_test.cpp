@@ -1,9 +1,11 @@
 #include "platform/sys/text_file.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -27,8 +29,8 @@ class TextFileTest : public ::testing::Test {
         ::mkdir(dir_.c_str(), 0755);
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string dir_;
 };
@@ -58,12 +60,7 @@ TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) 
     EXPECT_EQ(Slurp(path), "zwei\n");
     EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "eins\n");
     // No temporary files are left behind.
-    int count = 0;
-    std::string cmd =
-        "ls -A '" + dir_ + "' | wc -l > '" + dir_ + "/../count_" + std::to_string(::getpid()) + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream(dir_ + "/../count_" + std::to_string(::getpid())) >> count;
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(test::Names(dir_), (std::vector<std::string>{"neu.BAK", "neu.txt"}));
 }
 
 TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {

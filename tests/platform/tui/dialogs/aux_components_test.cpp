@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -51,9 +52,9 @@ class Components : public ::testing::Test {
         zor::test::ExpectScriptReached(backend);
         FileEditor::findData = {};
         FileEditor::replaceData = {};
-        (void)::chdir(oldCwd_.c_str());
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string dir_, oldCwd_;
     zor::test::RecordingEditorDialogs dialogs;
