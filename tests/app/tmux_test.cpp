@@ -1,4 +1,8 @@
 // The real zor in tmux at 80x25, driven like a user.
+#include "support/command_output.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,73 +18,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using zor::test::Output;
+using zor::test::Quote;
 
 class Tmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "tmux is not installed";
-        socket = "zor-core-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / socket;
-        fs::create_directories(dir);
+        ASSERT_TRUE(zor::test::TmuxSession::Available()) << "tmux is missing: make setup";
         zor = std::string(ZOR_BINARY_DIR) + "/zor";
         ASSERT_TRUE(fs::exists(zor)) << zor;
     }
-    void TearDown() override {
-        if (!socket.empty()) tmux("kill-server 2>/dev/null");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string tmux(const std::string& args) { return Shell("tmux -u -L " + socket + " " + args); }
-    void start(const std::string& shellCommand) {
-        tmux("-f /dev/null new-session -d -x 80 -y 25 " + Quote(shellCommand));
-    }
-    std::string screen() { return tmux("capture-pane -p"); }
-    // Waits until the screen holds the text; false after the deadline.
-    bool waitFor(const std::string& text, int ms = 5000) {
-        for (int t = 0; t < ms; t += 50) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool waitGone(const std::string& text, int ms = 5000) {
-        for (int t = 0; t < ms; t += 50) {
-            if (screen().find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string line(int y) {
-        std::istringstream in(screen());
-        std::string l;
-        for (int i = 0; i <= y && std::getline(in, l); ++i) {
-        }
-        return l;
-    }
+    std::string tmux(const std::string& args) { return session.run(args); }
+    void start(const std::string& shellCommand) { ASSERT_TRUE(session.start(shellCommand)); }
+    std::string screen() { return session.screen(); }
+    bool waitFor(const std::string& text) { return session.waitFor(text); }
+    bool waitGone(const std::string& text) { return session.waitGone(text); }
+    std::string line(int y) { return session.line(y); }
 
-    std::string socket;
-    fs::path dir;
+    zor::test::TempDir scratch;
+    fs::path dir = scratch.path();
     std::string zor;
+    zor::test::TmuxSession session;
 };
 
 } // namespace
@@ -139,7 +96,7 @@ TEST_F(Tmux, SigtermRestoresTheTerminal) {
     std::string pid;
     std::ifstream(pidFile) >> pid;
     ASSERT_FALSE(pid.empty());
-    Shell("kill -TERM " + pid);
+    Output("kill -TERM " + pid);
     ASSERT_TRUE(waitFor("EXIT=143")) << screen();
     EXPECT_NE(screen().find("icanon"), std::string::npos);
     EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();

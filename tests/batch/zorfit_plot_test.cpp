@@ -1,12 +1,12 @@
 // zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
 #include "platform/gfx/png_file.h"
+#include "support/command_output.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace zor {
@@ -16,12 +16,7 @@ using test::TempDir;
 
 const std::string kSource = ZOR_SOURCE_DIR;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::Quote;
 
 std::string Sample(const std::string& name) {
     return kSource + "/package/" + name;

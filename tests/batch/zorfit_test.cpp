@@ -1,4 +1,5 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::Quote;
 
 class ZorfitTest : public ::testing::Test {
   protected:

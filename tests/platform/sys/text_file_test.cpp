@@ -7,20 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class TextFileTest : public ::testing::Test {
   protected:
@@ -54,11 +46,11 @@ TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) 
     std::string path = dir_ + "/neu.txt";
     std::string failed;
     ASSERT_EQ(SaveFileWithBackup(path, "eins\n", failed), SaveResult::Ok);
-    EXPECT_EQ(Slurp(path), "eins\n");
+    EXPECT_EQ(test::ReadFile(path), "eins\n");
     EXPECT_NE(::access((dir_ + "/neu.BAK").c_str(), F_OK), 0);
     ASSERT_EQ(SaveFileWithBackup(path, "zwei\n", failed), SaveResult::Ok);
-    EXPECT_EQ(Slurp(path), "zwei\n");
-    EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "eins\n");
+    EXPECT_EQ(test::ReadFile(path), "zwei\n");
+    EXPECT_EQ(test::ReadFile(dir_ + "/neu.BAK"), "eins\n");
     // No temporary files are left behind.
     EXPECT_EQ(test::Names(dir_), (std::vector<std::string>{"neu.BAK", "neu.txt"}));
 }
@@ -74,7 +66,7 @@ TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
     const test::Unprivileged result = test::RunUnprivileged(attempt, dir_);
     if (result == test::Unprivileged::NotPossible) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(result, test::Unprivileged::Passed);
-    EXPECT_EQ(Slurp(path), "alt");
+    EXPECT_EQ(test::ReadFile(path), "alt");
     EXPECT_NE(::access((dir_ + "/geschuetzt.BAK").c_str(), F_OK), 0);
 }
 
@@ -91,8 +83,8 @@ TEST_F(TextFileTest, KeepsTheModeAndWritesThroughSymlinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
-    EXPECT_EQ(Slurp(path), "neu");
-    EXPECT_EQ(Slurp(dir_ + "/skript.BAK"), "alt");
+    EXPECT_EQ(test::ReadFile(path), "neu");
+    EXPECT_EQ(test::ReadFile(dir_ + "/skript.BAK"), "alt");
 }
 
 TEST_F(TextFileTest, FailuresNameTheFileAndLeaveTheOldTextIntact) {
@@ -106,7 +98,7 @@ TEST_F(TextFileTest, FailuresNameTheFileAndLeaveTheOldTextIntact) {
         ::chmod(ro.c_str(), 0555);
         EXPECT_NE(SaveFileWithBackup(ro + "/x.txt", "neu", failed), SaveResult::Ok);
         EXPECT_EQ(failed, ro + "/x.BAK");
-        EXPECT_EQ(Slurp(ro + "/x.txt"), "alt");
+        EXPECT_EQ(test::ReadFile(ro + "/x.txt"), "alt");
         ::chmod(ro.c_str(), 0755);
     }
     EXPECT_EQ(SaveFileWithBackup(dir_, "a", failed), SaveResult::CreateFailed);

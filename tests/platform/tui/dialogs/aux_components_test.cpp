@@ -13,6 +13,7 @@
 #include "platform/tui/widgets/scroll_bar.h"
 #include "support/recording_editor_dialogs.h"
 #include "support/script_check.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +33,6 @@ class TestProgram : public Program {
   public:
     explicit TestProgram(Backend& b) : Program(b) { initViews(); }
 };
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Components : public ::testing::Test {
   protected:
@@ -217,12 +210,12 @@ TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     Key(w->editor, kbEnter);
     Event save = Event::command(cmSave);
     w->editor->handleEvent(save);
-    EXPECT_EQ(Slurp(path), "1 2\n");
+    EXPECT_EQ(zor::test::ReadFile(path), "1 2\n");
     EXPECT_FALSE(w->editor->modified());
     Key(w->editor, 'x');
     w->editor->handleEvent(save = Event::command(cmSave));
-    EXPECT_EQ(Slurp(path), "1 2\nx");
-    EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "1 2\n");
+    EXPECT_EQ(zor::test::ReadFile(path), "1 2\nx");
+    EXPECT_EQ(zor::test::ReadFile(dir_ + "/neu.BAK"), "1 2\n");
     program.deskTop->destroy(w);
 
     // A CP437 file with CR LF is written back as it was read.
@@ -232,7 +225,7 @@ TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     Key(w->editor, kbCtrlEnd);
     Key(w->editor, 0x94);
     EXPECT_TRUE(w->editor->save());
-    EXPECT_EQ(Slurp(path), "\x84\r\nb\x94");
+    EXPECT_EQ(zor::test::ReadFile(path), "\x84\r\nb\x94");
     program.deskTop->destroy(w);
 }
 
@@ -248,7 +241,7 @@ TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
     EXPECT_TRUE(w->valid(cmClose));
     dialogs.answers = {Answer::Yes};
     EXPECT_TRUE(w->valid(cmQuit));
-    EXPECT_EQ(Slurp(path), "a");
+    EXPECT_EQ(zor::test::ReadFile(path), "a");
     EXPECT_EQ(dialogs.asked,
               (std::vector<Asked>{Asked::SaveModified, Asked::SaveModified, Asked::SaveModified}));
     program.deskTop->destroy(w);
@@ -263,7 +256,7 @@ TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
     dialogs.answers = {Answer::Yes, Answer::Yes};
     EXPECT_TRUE(w->valid(cmClose));
     EXPECT_EQ(dialogs.asked, (std::vector<Asked>{Asked::SaveUntitled, Asked::SaveAs}));
-    EXPECT_EQ(Slurp(dialogs.saveAs), "b");
+    EXPECT_EQ(zor::test::ReadFile(dialogs.saveAs), "b");
     EXPECT_EQ(w->editor->fileName(), dialogs.saveAs);
     program.deskTop->destroy(w);
 
