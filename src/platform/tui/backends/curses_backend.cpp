@@ -20,10 +20,9 @@ namespace zor::tui {
 namespace {
 
 // Terminal state for the emergency restore; written before ncurses takes the terminal.
-int gTtyFd = -1;
+volatile sig_atomic_t gTtyFd = -1;
 struct termios gSavedTermios;
 volatile sig_atomic_t gHaveTermios = 0;
-volatile sig_atomic_t gActive = 0;
 
 // Mouse drag reports (1002), metaSendsEscape (1036): ncurses sets neither.
 constexpr char kEnterModes[] = "\033[?1036h\033[?1002h";
@@ -55,7 +54,6 @@ struct CursesBackend::Impl {
     SCREEN* scr = nullptr;
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
-    bool ownStreams = false;
     Screen shadow; // what the terminal shows
     bool full = true;
     int colors = 0;
@@ -65,7 +63,6 @@ struct CursesBackend::Impl {
     std::deque<Event> queued;
     std::uint8_t held = 0; // mouse buttons down
     sys::HangUpWatch hangUp;
-    Point cursor{-1, -1};
     int cursorMode = -1;
 
     void writeModes(const char* s) {
@@ -339,7 +336,7 @@ struct CursesBackend::Impl {
     }
 };
 
-CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
+CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_unique<Impl>()) {
     const char* cur = std::setlocale(LC_ALL, nullptr);
     if (!cur || std::strcmp(cur, "C") == 0 || std::strcmp(cur, "POSIX") == 0)
         std::setlocale(LC_ALL, "");
@@ -352,12 +349,10 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
     impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
-        delete impl_;
-        impl_ = nullptr;
+        impl_.reset();
         throw std::runtime_error("no usable terminal");
     }
     set_term(impl_->scr);
-    gActive = 1;
     if (has_colors()) {
         start_color();
         impl_->colors = COLORS;
@@ -377,9 +372,7 @@ CursesBackend::~CursesBackend() {
     impl_->writeModes(kLeaveModes);
     curs_set(1);
     endwin();
-    gActive = 0;
     delscreen(impl_->scr);
-    delete impl_;
 }
 
 Point CursesBackend::size() const {
@@ -484,7 +477,6 @@ void CursesBackend::show(const Screen& s) {
         }
     }
     wnoutrefresh(stdscr);
-    m.cursor = {-1, -1};
 }
 
 void CursesBackend::setCursor(Point where, bool visible, bool block) {
@@ -497,18 +489,15 @@ void CursesBackend::setCursor(Point where, bool visible, bool block) {
     if (visible) wmove(stdscr, where.y, where.x);
     wnoutrefresh(stdscr);
     doupdate();
-    m.cursor = where;
 }
 
 void CursesBackend::suspend() {
     impl_->writeModes(kLeaveModes);
     curs_set(1);
     endwin();
-    gActive = 0;
 }
 
 void CursesBackend::resume() {
-    gActive = 1;
     reset_prog_mode();
     impl_->enter();
 }
@@ -521,7 +510,6 @@ void CursesBackend::emergencyRestore() noexcept {
     if (gTtyFd < 0) return;
     sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
-    gActive = 0;
 }
 
 } // namespace zor::tui

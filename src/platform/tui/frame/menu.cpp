@@ -135,10 +135,10 @@ Rect MenuBar::itemRect(int index) const {
 
 void MenuBar::draw() {
     DrawBuffer b(size.x);
-    std::uint16_t normal = getColor(0x0301);
-    std::uint16_t disabled = getColor(0x0202);
-    std::uint16_t selected = getColor(0x0604);
-    std::uint16_t selDisabled = getColor(0x0505);
+    std::uint16_t normal = getColor(kMenuNormal);
+    std::uint16_t disabled = getColor(kMenuDisabled);
+    std::uint16_t selected = getColor(kMenuSelected);
+    std::uint16_t selDisabled = getColor(kMenuSelectedDisabled);
     b.moveChar(0, ' ', static_cast<std::uint8_t>(normal & 0xFF), size.x);
     if (menu)
         for (int i = 0; i < static_cast<int>(menu->items.size()); ++i) {
@@ -444,10 +444,10 @@ Rect MenuBox::itemRect(int index) const {
 
 void MenuBox::draw() {
     int w = size.x;
-    std::uint16_t normal = getColor(0x0301);
-    std::uint16_t disabled = getColor(0x0202);
-    std::uint16_t selected = getColor(0x0604);
-    std::uint16_t selDisabled = getColor(0x0505);
+    std::uint16_t normal = getColor(kMenuNormal);
+    std::uint16_t disabled = getColor(kMenuDisabled);
+    std::uint16_t selected = getColor(kMenuSelected);
+    std::uint16_t selDisabled = getColor(kMenuSelectedDisabled);
     std::uint8_t frame = static_cast<std::uint8_t>(normal & 0xFF);
     DrawBuffer b(w);
     b.moveChar(0, 0xC4, frame, w);

@@ -22,10 +22,10 @@ std::string StatusLine::hint(std::uint16_t) {
 
 void StatusLine::draw() {
     DrawBuffer b(size.x);
-    std::uint16_t normal = getColor(0x0301);
-    std::uint16_t disabled = getColor(0x0202);
-    std::uint16_t selected = getColor(0x0604);
-    std::uint16_t selDisabled = getColor(0x0505);
+    std::uint16_t normal = getColor(kMenuNormal);
+    std::uint16_t disabled = getColor(kMenuDisabled);
+    std::uint16_t selected = getColor(kMenuSelected);
+    std::uint16_t selDisabled = getColor(kMenuSelectedDisabled);
     b.moveChar(0, ' ', static_cast<std::uint8_t>(normal & 0xFF), size.x);
     int x = 0;
     if (currentDef)
