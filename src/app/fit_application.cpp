@@ -98,7 +98,7 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
                                cmReplace, cmSearchAgain});
     RegisterAllCommands(commands);
-    InstallAuxHooks(*this);
+    InstallAuxiliaryHooks(*this);
     updateCommandStates();
 
     Rect r = getExtent();

@@ -13,7 +13,7 @@
 
 namespace zor {
 
-// The shell's program-wide state.
+// The application shell's program-wide state.
 struct ShellState {
     // The number the next text window gets; incremented before each such window is made.
     std::int16_t WindowCounter = 0;

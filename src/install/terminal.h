@@ -1,6 +1,6 @@
 #pragma once
 // The terminal backend of the installer's screen, on ncurses.
-#include "install/screen.h"
+#include "install/text_screen.h"
 #include "platform/sys/terminal_hangup.h"
 
 #include <deque>

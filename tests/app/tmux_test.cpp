@@ -65,9 +65,10 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
     tmux("send-keys Escape");
     tmux("send-keys M-x");
     ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+    // The modes are printed after the exit status: wait for them too.
+    EXPECT_TRUE(waitFor("icanon echo")) << screen(); // cooked mode again
     std::string s = screen();
-    EXPECT_NE(s.find("icanon echo"), std::string::npos) << s; // cooked mode again
-    EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s;   // off the program's screen
+    EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s; // off the program's screen
 }
 
 TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
@@ -98,6 +99,6 @@ TEST_F(Tmux, SigtermRestoresTheTerminal) {
     ASSERT_FALSE(pid.empty());
     Output("kill -TERM " + pid);
     ASSERT_TRUE(waitFor("EXIT=143")) << screen();
-    EXPECT_NE(screen().find("icanon"), std::string::npos);
+    ASSERT_TRUE(waitFor("icanon")) << screen(); // the modes, printed after the status
     EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();
 }

@@ -1,5 +1,5 @@
 // zor-install as a user runs it: in a terminal (tmux), with a temporary home and package.
-#include "install/files.h"
+#include "install/file_operations.h"
 #include "support/command_output.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"

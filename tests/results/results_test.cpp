@@ -1,7 +1,7 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "data/reader.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"

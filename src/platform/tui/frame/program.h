@@ -66,7 +66,7 @@ class Program : public Group {
     virtual void outOfMemory();
     std::function<void()> lowMemoryHandler;
 
-    // Gives the terminal back (shell, graphics) and takes it again with a full repaint.
+    // Gives the terminal back (command shell, graphics) and takes it again with a full repaint.
     void suspend();
     void resume();
 

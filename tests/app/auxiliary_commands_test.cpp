@@ -1,4 +1,4 @@
-#include "app/aux_commands.h"
+#include "app/auxiliary_commands.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
@@ -49,7 +49,7 @@ bool Shows(const tui::HeadlessBackend& b, const std::string& text) {
     return Words(b).find(text) != std::string::npos;
 }
 
-class AuxCommands : public ::testing::Test {
+class AuxiliaryCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = ::testing::TempDir() + "aux_commands_" + std::to_string(::getpid());
@@ -57,7 +57,7 @@ class AuxCommands : public ::testing::Test {
         oldCwd_ = zor::CurrentDirectory();
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         dir_ = zor::CurrentDirectory();
-        InstallAuxHooks();
+        InstallAuxiliaryHooks();
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
@@ -92,7 +92,7 @@ TEST(ReplacePrompt, MovesDownOnlyWhenThatClearsTheOccurrence) {
     EXPECT_EQ(ReplacePromptBounds(Rect(0, 1, 80, 24), {0, 3}).b.y, 21);
 }
 
-TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
+TEST_F(AuxiliaryCommands, EditorMessagesShowTheirTexts) {
     TestProgram program(backend);
     const std::string name = "/d/x.txt";
     EditorMessage messages;
@@ -158,7 +158,7 @@ TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
     EXPECT_EQ(messages.confirmReplace(high), Answer::Yes);
 }
 
-TEST_F(AuxCommands, FindAndReplaceDialogsHaveTheirLayout) {
+TEST_F(AuxiliaryCommands, FindAndReplaceDialogsHaveTheirLayout) {
     TestProgram program(backend);
     std::unique_ptr<FindDialog> find(BuildFindDialog());
     EXPECT_EQ(find->size, (Point{38, 12}));
@@ -207,9 +207,9 @@ TEST_F(AuxCommands, FindAndReplaceDialogsHaveTheirLayout) {
     EXPECT_EQ(rdata.replace, "b");
 }
 
-TEST_F(AuxCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
+TEST_F(AuxiliaryCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     std::ofstream(dir_ + "/da.txt") << "Inhalt\n";
     backend.pushText("fehlt.txt");
     backend.pushKey(tui::kbEnter);
@@ -235,11 +235,11 @@ TEST_F(AuxCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
     EXPECT_EQ(windowCounter, 2);
 }
 
-TEST_F(AuxCommands, DocumentationWindowsAndTheMissingFile) {
+TEST_F(AuxiliaryCommands, DocumentationWindowsAndTheMissingFile) {
     TestProgram program(backend);
     std::string doc = dir_ + "/ZOR.DOK";
-    AuxContext ctx{program, windowCounter,
-                   [&](std::string_view n) { return dir_ + "/" + std::string(n); }};
+    AuxiliaryContext ctx{program, windowCounter,
+                         [&](std::string_view n) { return dir_ + "/" + std::string(n); }};
     backend.pushCall(
         [&] { EXPECT_TRUE(Shows(backend, "Kann die Programmdokumentation nicht laden.")); });
     backend.pushKey(tui::kbEnter);
@@ -255,9 +255,9 @@ TEST_F(AuxCommands, DocumentationWindowsAndTheMissingFile) {
     EXPECT_EQ(ws.back()->helpCtx, hcDocumentation);
 }
 
-TEST_F(AuxCommands, EditingANewFileOpensAnEmptyTitledEditor) {
+TEST_F(AuxiliaryCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     backend.pushText("neu.txt");
     backend.pushKey(tui::kbEnter);
     EditFile(ctx, "*.*");
@@ -273,9 +273,9 @@ TEST_F(AuxCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     EXPECT_FALSE(hidden->getState(tui::sfVisible));
 }
 
-TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
+TEST_F(AuxiliaryCommands, ColoursChangeOnlyOnOK) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     tui::AppPalette before = program.appPalette();
     // Group "Fläche", item "Farbe" (entry 32): foreground one step right, then Cancel.
     backend.pushKey(tui::kbTab);
@@ -296,7 +296,7 @@ TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
     EXPECT_EQ(backend.attr(40, 12), program.appPalette()[0]) << "desktop background redrawn";
 }
 
-TEST_F(AuxCommands, ColourGroupsNameTheirEntries) {
+TEST_F(AuxiliaryCommands, ColourGroupsNameTheirEntries) {
     auto groups = ColorGroups();
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[3].name, "Textfenster  ");
@@ -305,9 +305,9 @@ TEST_F(AuxCommands, ColourGroupsNameTheirEntries) {
     EXPECT_EQ(groups[1].items[1].name, "geschützt"_cp);
 }
 
-TEST_F(AuxCommands, MouseDialogStoresTheReverseFlagOnOK) {
+TEST_F(AuxiliaryCommands, MouseDialogStoresTheReverseFlagOnOK) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     program.mouseReverse = false;
     backend.pushKey(tui::AltKey('R'));
     backend.pushKey(tui::kbEnter);
@@ -319,9 +319,9 @@ TEST_F(AuxCommands, MouseDialogStoresTheReverseFlagOnOK) {
     EXPECT_TRUE(program.mouseReverse);
 }
 
-TEST_F(AuxCommands, ShellSuspendsRunsComspecAndResumes) {
+TEST_F(AuxiliaryCommands, ShellSuspendsRunsComspecAndResumes) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     std::string script = dir_ + "/shell.sh";
     std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << dir_ << "/ran'\n";
     ::chmod(script.c_str(), 0755);
@@ -338,7 +338,7 @@ TEST_F(AuxCommands, ShellSuspendsRunsComspecAndResumes) {
     EXPECT_EQ(args, "0") << "the shell runs without arguments";
 }
 
-TEST_F(AuxCommands, HelpShowsTheContextAndFollowsAReference) {
+TEST_F(AuxiliaryCommands, HelpShowsTheContextAndFollowsAReference) {
     TestProgram program(backend);
     // Context 20 ("Close") refers to the editor topic.
     backend.pushCall([&] {

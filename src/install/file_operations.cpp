@@ -1,7 +1,7 @@
-#include "install/files.h"
+#include "install/file_operations.h"
 
 #include "install/interrupt.h"
-#include "install/screen.h"
+#include "install/text_screen.h"
 #include "platform/sys/atomic_file.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "install/files.h"
-#include "install/screen.h"
+#include "install/file_operations.h"
+#include "install/text_screen.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

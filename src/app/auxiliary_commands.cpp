@@ -1,8 +1,8 @@
-#include "app/aux_commands.h"
+#include "app/auxiliary_commands.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
-#include "platform/sys/shell.h"
+#include "platform/sys/command_shell.h"
 #include "platform/sys/text_file.h"
 #include "platform/tui/dialogs/mouse_dialog.h"
 #include "platform/tui/dialogs/msgbox.h"
@@ -228,7 +228,7 @@ std::vector<tui::ColorGroup> ColorGroups() {
 
 namespace {
 
-void OpenViewer(AuxContext& ctx, const std::string& fileName, std::uint16_t helpCtx) {
+void OpenViewer(AuxiliaryContext& ctx, const std::string& fileName, std::uint16_t helpCtx) {
     if (!ctx.program.deskTop) return;
     Rect r = ctx.program.deskTop->getExtent();
     int number = ctx.windowCounter;
@@ -246,20 +246,20 @@ template <class D> void RunAndDelete(tui::Program& program, D* dialog) {
 
 } // namespace
 
-void ViewFile(AuxContext& ctx, std::string_view pattern) {
+void ViewFile(AuxiliaryContext& ctx, std::string_view pattern) {
     auto name = AskFileName(pattern, "Dateiname");
     if (!name) return;
     ++ctx.windowCounter;
     OpenViewer(ctx, *name, hcFileViewer);
 }
 
-void EditFile(AuxContext&, std::string_view pattern) {
+void EditFile(AuxiliaryContext&, std::string_view pattern) {
     auto name = AskFileName(pattern, "Dateiname");
     if (!name) return;
     OpenEditorWindow(*name, true);
 }
 
-void Documentation(AuxContext& ctx) {
+void Documentation(AuxiliaryContext& ctx) {
     std::string path = ctx.fileBesideProgram ? ctx.fileBesideProgram("ZOR.DOK") : "ZOR.DOK";
     std::string bytes;
     if (zor::ReadWholeFile(path, bytes) != zor::ReadResult::Ok) {
@@ -271,7 +271,7 @@ void Documentation(AuxContext& ctx) {
     OpenViewer(ctx, path, hcDocumentation);
 }
 
-void ChangeDirectory(AuxContext& ctx) {
+void ChangeDirectory(AuxiliaryContext& ctx) {
     auto* d = ctx.program.buildView<tui::ChDirDialog>(
         [] { return new tui::ChDirDialog(kSaveAsHistory); });
     if (!d) return;
@@ -279,7 +279,7 @@ void ChangeDirectory(AuxContext& ctx) {
     RunAndDelete(ctx.program, d);
 }
 
-void ShellToDos(AuxContext& ctx) {
+void ShellToDos(AuxiliaryContext& ctx) {
     ctx.program.suspend();
     // A Linux shell ends on "exit"; "EXIT" would be an unknown command there.
     std::fputs("Type exit to return...\n", stdout);
@@ -290,7 +290,7 @@ void ShellToDos(AuxContext& ctx) {
     ctx.program.drawView();
 }
 
-void ColorDialogCommand(AuxContext& ctx) {
+void ColorDialogCommand(AuxiliaryContext& ctx) {
     auto* d =
         ctx.program.buildView<tui::ColorDialog>([] { return new tui::ColorDialog(ColorGroups()); });
     if (!d) return;
@@ -303,7 +303,7 @@ void ColorDialogCommand(AuxContext& ctx) {
     ctx.program.drawView();
 }
 
-void MouseDialogCommand(AuxContext& ctx) {
+void MouseDialogCommand(AuxiliaryContext& ctx) {
     tui::Program& program = ctx.program;
     auto* d = program.buildView<tui::MouseDialog>([&] { return new tui::MouseDialog(program); });
     if (!d) return;
@@ -333,7 +333,7 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
     RunAndDelete(program, w);
 }
 
-void InstallAuxHooks() {
+void InstallAuxiliaryHooks() {
     tui::FileWindow::errorHook = [](const std::string& text) {
         tui::MessageBox(text, tui::mfError | tui::mfOKButton);
     };

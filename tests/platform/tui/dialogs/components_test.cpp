@@ -37,7 +37,7 @@ class TestProgram : public Program {
 class Components : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "aux_components_" + std::to_string(::getpid());
+        dir_ = ::testing::TempDir() + "components_" + std::to_string(::getpid());
         ::mkdir(dir_.c_str(), 0755);
         oldCwd_ = zor::CurrentDirectory();
     }
