@@ -17,7 +17,7 @@ build: setup
 # Stages the package (programs, help, documentation, samples) and starts zor inside it.
 run: build
 	cmake --build $(BUILD) --target stage
-	cd $(BUILD)/stage && if [ -x ./zor ]; then exec ./zor; else exec ./zorfit --help; fi
+	cd $(BUILD)/stage && exec ./zor
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
