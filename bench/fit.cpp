@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fit_data.h"
 #include "ratio_reporter.h"
 
 #include <cmath>
@@ -17,36 +18,11 @@
 namespace {
 
 using zor::Real;
-
-class NullUi : public zor::Ui {
-  public:
-    void message(zor::MessageKind, std::string_view) override { ++messages; }
-    zor::Answer ask(zor::MessageKind, std::string_view) override { return zor::Answer::No; }
-    bool askBlockLength(std::string&) override { return false; }
-    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    int messages = 0;
-};
-
-constexpr int Records = 250;
-
-// The 20-term form mixes functions and powers of X1..X19 to fit X20; the 4-term one is the
-// start form.
-std::string Term20(int k) {
-    if (k == 1) return "1";
-    const std::string x = "X" + std::to_string(k - 1);
-    switch (k % 4) {
-    case 0:
-        return x;
-    case 1:
-        return x + "^2";
-    case 2:
-        return "SIN(" + x + ")";
-    default:
-        return "LN(" + x + ")";
-    }
-}
+using zor::bench::FillData;
+using zor::bench::FormOf;
+using zor::bench::NullUi;
+using zor::bench::Records;
+using zor::bench::Term20;
 
 Real HandTerm20(int k, const float* v) {
     if (k == 1) return 1;
@@ -68,31 +44,6 @@ struct Subject {
     int terms;
 };
 const Subject subjects[] = {{"250x20", 20}, {"250x4", 4}};
-
-void FillData(zor::DataTable& table) {
-    std::mt19937 random(42);
-    std::uniform_real_distribution<float> value(0.5f, 1.5f);
-    for (int d = 1; d <= Records; ++d) {
-        table.TakeRecordSlot(d);
-        for (int v = 0; v < zor::MaxValues; ++v)
-            table.record(d).values[std::size_t(v)] = value(random);
-        // X2 follows a cubic in X1 with some scatter, for the start form; it stays positive.
-        const float x = table.record(d).values[0];
-        table.record(d).values[1] = 2 + x - x * x + 0.5f * x * x * x + value(random) * 0.01f;
-    }
-    table.recordCount = Records;
-    table.variableCount = zor::MaxValues;
-    table.dataValid = true;
-}
-
-zor::FunctionForm FormOf(int terms) {
-    if (terms == 4) return zor::StartForm();
-    zor::FunctionForm form;
-    form[0] = "X20";
-    for (int k = 1; k <= terms; ++k)
-        form[std::size_t(k)] = Term20(k);
-    return form;
-}
 
 void Engine(benchmark::State& bs, const Subject* s) {
     zor::ProgramState state;

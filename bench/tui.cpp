@@ -1,13 +1,21 @@
 // How fast the text interface comes up and redraws: headless, and through ncurses into a
-// pseudo-terminal (with the bytes the terminal receives).
+// pseudo-terminal (with the bytes the terminal receives); and how long a fit of 250 records
+// and 20 terms takes from the form dialog's OK to the result window on the terminal, against
+// the same fit without a screen. Ratios at the end.
 #include "app/fit_application.h"
+#include "fit/ui/progress_window.h"
 #include "platform/tui/backends/curses_backend.h"
 #include "platform/tui/backends/headless_backend.h"
 #include "platform/tui/frame/window.h"
+#include "results/ui/text_window.h"
 
 #include <benchmark/benchmark.h>
 
+#include "fit_data.h"
+#include "ratio_reporter.h"
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <pty.h>
@@ -165,6 +173,98 @@ void BM_ReferenceFillScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceFillScreen)->Unit(benchmark::kMicrosecond);
 
+// F4, then OK (Enter from the terminal), through the progress window to the result window
+// on the screen. The dialog's first picture is counted too. The result window is closed
+// between the runs, untimed.
+void BM_FitToResultWindowCurses(benchmark::State& state) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    CursesBackend term(pty.out, pty.in);
+    FitApplication app(term, Quiet());
+    bench::FillData(app.state.data.dataTable);
+    app.state.form.enteredForm = bench::FormOf(20);
+    app.flushScreen();
+    for (auto _ : state) {
+        if (write(pty.master, "\r", 1) != 1) state.SkipWithError("no terminal input");
+        app.dispatch(cmFunctionForm);
+        app.flushScreen();
+        std::fflush(pty.out);
+        state.PauseTiming();
+        auto windows = app.deskTop->windows();
+        if (windows.size() != 1 || !dynamic_cast<TextWindow*>(windows[0]))
+            state.SkipWithError("no result window");
+        for (View* w : windows)
+            app.deskTop->destroy(w);
+        app.shell.WindowCounter = app.shell.ResultWindowOffset.x = app.shell.ResultWindowOffset.y =
+            0;
+        app.flushScreen();
+        pty.settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FitToResultWindowCurses)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same fit through the engine alone.
+void BM_FitWithoutScreen(benchmark::State& state) {
+    HeadlessBackend term(80, 25);
+    FitApplication app(term, Quiet());
+    bench::FillData(app.state.data.dataTable);
+    bench::NullUi ui;
+    for (auto _ : state) {
+        app.state.form.workingForm = bench::FormOf(20);
+        ComputeFit(app.state.fitContext(ui));
+        if (!app.state.fit.fitResult.computed) state.SkipWithError("fit failed");
+    }
+}
+BENCHMARK(BM_FitWithoutScreen)->Unit(benchmark::kMicrosecond);
+
+// What the flush rule saves: the 5000 progress steps of such a fit, each brought to the
+// terminal at once, against the rule.
+void BM_ProgressStepsCurses(benchmark::State& state) {
+    setenv("TERM", "xterm-256color", 1);
+    Pty pty;
+    CursesBackend term(pty.out, pty.in);
+    FitApplication app(term, Quiet());
+    ProgressLines lines = {"", "   Berechnung der Koeffizienten:", "",
+                           " Gleichungssystem aufstellen"};
+    auto* window = new ProgressWindow(lines);
+    app.deskTop->insert(window);
+    std::uint64_t now = 0;
+    if (state.range(0) != 0)
+        window->clock = [&now] { return now += ProgressWindow::FlushIntervalMs; };
+    window->show(lines, true);
+    for (auto _ : state) {
+        for (int d = 1; d <= bench::Records; ++d)
+            for (int f = 1; f <= MaxTerms; ++f) {
+                lines[5] = "      Datensatz   :" + std::to_string(d);
+                lines[6] = "      Variable    :" + std::to_string(f);
+                window->show(lines, false);
+            }
+        std::fflush(pty.out);
+        state.PauseTiming();
+        pty.settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProgressStepsCurses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto get = [&](const char* name) {
+        const auto it = reporter.nanoseconds.find(name);
+        return it == reporter.nanoseconds.end() ? 0.0 : it->second;
+    };
+    const double window = get("BM_FitToResultWindowCurses"), engine = get("BM_FitWithoutScreen");
+    const double everyStep = get("BM_ProgressStepsCurses/1"),
+                 rule = get("BM_ProgressStepsCurses/0");
+    std::printf("\nF4-OK to the result window, 250 x 20, ncurses: %.0f us, %.2f x the fit alone\n",
+                window / 1000, engine > 0 ? window / engine : 0);
+    std::printf("5000 progress steps flushed each: %.2f x the 50 ms rule\n",
+                rule > 0 ? everyStep / rule : 0);
+    benchmark::Shutdown();
+    return 0;
+}

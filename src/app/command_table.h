@@ -43,6 +43,13 @@ void RegisterAuxiliaryCommands(CommandTable& table);
 // The editor's dialog hook, the viewer's error report and the help window.
 void InstallAuxiliaryHooks(FitApplication& app);
 
+// The fit: the function form dialog.
+void RegisterFitCommands(CommandTable& table);
+// Data input: reading a data file and the data format.
+void RegisterDataCommands(CommandTable& table);
+// Results: result windows, form and result files, single values.
+void RegisterResultsCommands(CommandTable& table);
+
 // Calls every subsystem's registration (registrations.cpp lists them).
 void RegisterAllCommands(CommandTable& table);
 

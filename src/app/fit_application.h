@@ -5,6 +5,7 @@
 #include "app/tui_ui.h"
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/frame/program.h"
+#include "state/program_state.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,7 @@ class FitApplication : public tui::Program {
 
     CommandTable commands;
     ShellState shell;
+    ProgramState state; // data, form, fit, results and graph of this run
     tui::ClockView* clock = nullptr;
     tui::HeapView* heap = nullptr;
 

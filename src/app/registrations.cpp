@@ -6,6 +6,9 @@ namespace zor {
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
     RegisterAuxiliaryCommands(table);
+    RegisterFitCommands(table);
+    RegisterDataCommands(table);
+    RegisterResultsCommands(table);
 }
 
 } // namespace zor

@@ -40,7 +40,10 @@ bool ConfirmOverwrite(Ui& ui) {
 }
 
 std::string WithDefaultExtension(std::string name, std::string_view extension) {
-    if (name.find('.') == std::string::npos) name.append(extension);
+    // Only the last component: a point in a directory name is no extension.
+    const std::size_t slash = name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (name.find('.', start) == std::string::npos) name.append(extension);
     return name;
 }
 

@@ -14,7 +14,7 @@ namespace zor {
 // "Datei existiert bereits ... überschreiben": true only for Yes.
 bool ConfirmOverwrite(Ui& ui);
 
-// The name with the extension (".zor") appended when it holds no "." anywhere.
+// The name with the extension (".zor") appended when its last component holds no ".".
 std::string WithDefaultExtension(std::string name, std::string_view extension);
 
 // The 21 lines of a form file as held in enteredForm.

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zor {
@@ -18,6 +19,12 @@ bool PrepareSingleValueInputs(const SingleValueContext& c) {
     Ui& ui = c.ui;
     if (!c.fitResult.computed) {
         ui.error("Kein Ergebnis berechnet"_cp);
+        return false;
+    }
+    // A read that failed after the fit leaves no variables to ask for, and the cells would
+    // hold whatever that read left in them.
+    if (!c.dataTable.dataValid) {
+        ui.error("Es sind noch keine Daten vorhanden"_cp);
         return false;
     }
     const int v = SingleValueInputCount(c.dataTable);
@@ -37,7 +44,8 @@ bool ComputeSingleValueText(const SingleValueContext& c) {
     VariableArray& x = c.variables;
     bool failed = false;
     for (int i = 1; i <= v; ++i) {
-        const NumberConversion number = ConvertNumber(c.inputs[std::size_t(i - 1)]);
+        // What the input line let through converts: 1,5 is 1.5 here too.
+        const NumberConversion number = ConvertTypedNumber(c.inputs[std::size_t(i - 1)]);
         x[std::size_t(i - 1)] = number.ok() ? number.value : NoValue();
         failed = failed || !number.ok();
     }
@@ -58,6 +66,13 @@ bool ComputeSingleValueText(const SingleValueContext& c) {
             return false;
         }
         sum = sum + result.coefficients[std::size_t(i)] * t;
+    }
+    // Beyond the extended range the sum is no value to show: it fails as a product out of
+    // range does.
+    if (!std::isfinite(sum)) {
+        constexpr EvalError ProductOutOfRange = 12;
+        ShowEvalError(ui, ProductOutOfRange);
+        return false;
     }
     auto& lines = c.output.outputLines;
     lines[0].clear();

@@ -156,7 +156,9 @@ TEST_F(AppTest, EveryMenuOpens) {
 
 TEST_F(AppTest, DisabledEntriesAreGreyAndDoNothing) {
     start();
-    // No handler for reading data yet: its entry is grey and F3 does nothing.
+    // Without a handler for reading data its entry is grey and F3 does nothing.
+    app->commands = CommandTable{};
+    record({cmViewFile});
     term.pushKey(AltKey('F'));
     check([&] {
         Point p = term.find("Daten lesen");

@@ -42,8 +42,8 @@ class TmuxEditor : public ::testing::Test {
 TEST_F(TmuxEditor, NewFileSavedTwiceKeepsTheFirstVersionAsBackup) {
     std::string zor = ZOR_BINARY_DIR "/zor";
     ASSERT_EQ(::access(zor.c_str(), X_OK), 0) << zor;
-    ASSERT_TRUE(session.start("cd " + zor::test::Quote(dir_) + " && TERM=xterm-256color exec " +
-                              zor::test::Quote(zor)));
+    ASSERT_TRUE(session.start("cd " + zor::test::ShellQuote(dir_) +
+                              " && TERM=xterm-256color exec " + zor::test::ShellQuote(zor)));
     ASSERT_TRUE(waitFor("Version 1.0")) << screen();
     tmux("send-keys Enter");
     ASSERT_TRUE(waitFor("Dokumentation")) << screen();

@@ -18,8 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using zor::test::Output;
-using zor::test::Quote;
+std::string Shell(const std::string& cmd) {
+    return zor::test::CommandOutput(cmd);
+}
+
+std::string Quote(const std::string& s) {
+    return zor::test::ShellQuote(s);
+}
 
 class Tmux : public ::testing::Test {
   protected:
@@ -97,8 +102,74 @@ TEST_F(Tmux, SigtermRestoresTheTerminal) {
     std::string pid;
     std::ifstream(pidFile) >> pid;
     ASSERT_FALSE(pid.empty());
-    Output("kill -TERM " + pid);
+    Shell("kill -TERM " + pid);
     ASSERT_TRUE(waitFor("EXIT=143")) << screen();
     ASSERT_TRUE(waitFor("icanon")) << screen(); // the modes, printed after the status
     EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();
+}
+
+// The fitting workflow by hand: data, form, result, saved result and a single value, each
+// number as zorfit gives it on the same files.
+TEST_F(Tmux, FitWorkflowShowsAndSavesWhatZorfitComputes) {
+    std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
+    for (const char* name : {"DICHTE", "DICHTE.ZOR"})
+        fs::copy_file(fs::path(ZOR_SOURCE_DIR "/package") / name, dir / name);
+    const std::string zorfit = std::string(ZOR_BINARY_DIR) + "/zorfit";
+    const std::string files =
+        Quote((dir / "DICHTE").string()) + " " + Quote((dir / "DICHTE.ZOR").string());
+    std::istringstream reference(Shell(Quote(zorfit) + " " + files + " 2>/dev/null"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(reference, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 14u);
+
+    start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitGone("Über ZOR")) << screen();
+    tmux("send-keys F3");
+    ASSERT_TRUE(waitFor("Dateiname")) << screen();
+    tmux("send-keys DICHTE Enter");
+    ASSERT_TRUE(waitFor("21: Zeilen")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitGone("21: Zeilen")) << screen();
+    // Berechnen > Laden, the form typed without extension; OK computes.
+    tmux("send-keys M-b l");
+    ASSERT_TRUE(waitFor("Einlesen der Form der Funktion")) << screen();
+    tmux("send-keys DICHTE Enter");
+    ASSERT_TRUE(waitFor("X1^4")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitFor("Ergebnis Ausgabe")) << screen();
+    // Inside the frame of the result window, from screen column 2.
+    for (int i = 0; i < 14; ++i) {
+        const std::string row = line(3 + i);
+        const std::size_t inside = row.find("║") + std::string("║").size();
+        EXPECT_EQ(row.substr(inside, lines[std::size_t(i)].size()), lines[std::size_t(i)])
+            << screen();
+    }
+    // Berechnen > Ergebnis (speichern): the file zorfit -o writes.
+    tmux("send-keys M-b g");
+    ASSERT_TRUE(waitFor("Ergebnis Speichern")) << screen();
+    tmux("send-keys ergebnis Enter");
+    ASSERT_TRUE(waitGone("Ergebnis Speichern")) << screen();
+    Shell(Quote(zorfit) + " -o " + Quote((dir / "zorfit.erg").string()) + " " + files +
+          " 2>/dev/null");
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(slurp(dir / "ergebnis.erg"), slurp(dir / "zorfit.erg"));
+    EXPECT_FALSE(slurp(dir / "ergebnis.erg").empty());
+    // F9 with the values of the first record.
+    tmux("send-keys F9");
+    ASSERT_TRUE(waitFor("Einzelwertberechnung")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitFor("Einzelwert ")) << screen();
+    const std::string first = Shell(Quote(zorfit) + " --single X1=0 " + files + " 2>/dev/null");
+    const std::string value = first.substr(first.rfind("f(xi)  = "), 9 + 23);
+    EXPECT_NE(screen().find(value), std::string::npos) << value << "\n" << screen();
+    tmux("send-keys M-x");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
 }

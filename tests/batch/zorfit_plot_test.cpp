@@ -16,7 +16,7 @@ using test::TempDir;
 
 const std::string kSource = ZOR_SOURCE_DIR;
 
-using test::Quote;
+using test::ShellQuote;
 
 std::string Sample(const std::string& name) {
     return kSource + "/package/" + name;
@@ -40,11 +40,11 @@ class ZorfitPlot : public ::testing::Test {
         std::string out, err;
     };
     Outcome Zorfit(const std::vector<std::string>& args) {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(out), test::ReadFile(err)};
     }

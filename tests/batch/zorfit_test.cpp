@@ -18,18 +18,18 @@ struct Outcome {
     std::string out, err;
 };
 
-using test::Quote;
+using test::ShellQuote;
 
 class ZorfitTest : public ::testing::Test {
   protected:
     // stdoutPath: where stdout goes instead of a file of the test (then out stays empty).
     Outcome Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = stdoutPath.empty() ? dir.file("stdout") : stdoutPath;
         const std::string err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
                 stdoutPath.empty() ? test::ReadFile(out) : std::string(), test::ReadFile(err)};

@@ -15,8 +15,8 @@
 namespace install {
 namespace {
 
-using zor::test::Quote;
 using zor::test::ReadFile;
+using zor::test::ShellQuote;
 using zor::test::TempDir;
 using zor::test::WriteFile;
 
@@ -25,7 +25,7 @@ using zor::test::WriteFile;
 class Tmux {
   public:
     void Start(const std::string& command, int rows) {
-        ASSERT_TRUE(session_.start("bash -c " + Quote(command), 80, rows));
+        ASSERT_TRUE(session_.start("bash -c " + ShellQuote(command), 80, rows));
     }
     void Keys(const std::string& keys) const { session_.keys(keys); }
     std::string Screen() const { return session_.screen(); }
@@ -59,9 +59,9 @@ class EndToEndTest : public ::testing::Test {
         chmod((tools / "fake-shell").c_str(), 0755);
     }
     std::string Command(const std::string& after, const std::string& locale = "C.UTF-8") const {
-        return "cd " + Quote(pkg.path()) + " && env HOME=" + Quote(home.path()) +
-               " SHELL=" + Quote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
-               Quote(program) + "; " + after;
+        return "cd " + ShellQuote(pkg.path()) + " && env HOME=" + ShellQuote(home.path()) +
+               " SHELL=" + ShellQuote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
+               ShellQuote(program) + "; " + after;
     }
 
     const std::string program = std::string(ZOR_BINARY_DIR) + "/zor-install";

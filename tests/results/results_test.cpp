@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,10 +182,12 @@ TEST_F(ResultsTest, LoadFailures) {
     EXPECT_EQ(state.form.enteredForm, before);
 }
 
-TEST_F(ResultsTest, DefaultExtensionOnlyWithoutAnyPoint) {
+TEST_F(ResultsTest, DefaultExtensionOnlyWithoutAPointInTheName) {
     EXPECT_EQ(WithDefaultExtension("/a/b/name", ".zor"), "/a/b/name.zor");
     EXPECT_EQ(WithDefaultExtension("/a/b/name.txt", ".zor"), "/a/b/name.txt");
-    EXPECT_EQ(WithDefaultExtension("/a/b.d/name", ".erg"), "/a/b.d/name");
+    // A point in a directory name is no extension (~/mess.daten/form).
+    EXPECT_EQ(WithDefaultExtension("/a/b.d/name", ".erg"), "/a/b.d/name.erg");
+    EXPECT_EQ(WithDefaultExtension("name", ".erg"), "name.erg");
     const std::string longName = "/" + std::string(120, 'n');
     EXPECT_EQ(WithDefaultExtension(longName, ".erg"), longName + ".erg"); // never cut
 }
@@ -322,9 +325,20 @@ TEST_F(SingleValueTest, WindowText) {
     EXPECT_EQ(state.output.lastOutputLine, 7);
 }
 
+TEST_F(SingleValueTest, ADecimalCommaComputesAsTheLineAcceptedIt) {
+    ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
+    state.singleValueInputs[0] = "1,5";
+    ASSERT_TRUE(ComputeSingleValueText(state.singleValueContext(ui)));
+    EXPECT_TRUE(ui.messages.empty());
+    const Real a1 = state.fit.fitResult.coefficients[1];
+    const Real a2 = state.fit.fitResult.coefficients[2];
+    EXPECT_EQ(Output()[1], "    X 1 =    1,5"); // shown as typed
+    EXPECT_EQ(Output()[5], "    f(xi)  = " + FormatA(a1 * 1 + a2 * Real(1.5)));
+}
+
 TEST_F(SingleValueTest, Failures) {
     ASSERT_TRUE(PrepareSingleValueInputs(state.singleValueContext(ui)));
-    state.singleValueInputs[1] = "1,5";
+    state.singleValueInputs[1] = "1;5";
     state.output.lastOutputLine = 99;
     EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Fehler in den Eingabewerten"});
@@ -336,6 +350,27 @@ TEST_F(SingleValueTest, Failures) {
     ui.messages.clear();
     EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"ln(x): Argument kleiner Null"});
+
+    // A sum beyond the extended range fails as a product out of range does: no " INF".
+    state.form.workingForm[2] = "X1";
+    state.fit.fitResult.coefficients[2] = std::numeric_limits<Real>::max();
+    PrepareSingleValueInputs(state.singleValueContext(ui));
+    state.singleValueInputs[0] = "4";
+    ui.messages.clear();
+    state.output.lastOutputLine = 99;
+    EXPECT_FALSE(ComputeSingleValueText(state.singleValueContext(ui)));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{Cp437ToUtf8(EvalErrorMessage(12))});
+    EXPECT_EQ(state.output.lastOutputLine, 99);
+}
+
+TEST_F(SingleValueTest, NoDataAfterAFailedReadAsksNothing) {
+    const std::string path = dir.write("leer", "C nur ein Kommentar\n");
+    ReadDataFile(state.data, state.formatEntered, ui, path);
+    ASSERT_FALSE(state.data.dataTable.dataValid);
+    ASSERT_TRUE(state.fit.fitResult.computed);
+    ui.messages.clear();
+    EXPECT_FALSE(PrepareSingleValueInputs(state.singleValueContext(ui)));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Es sind noch keine Daten vorhanden"});
 }
 
 TEST_F(SingleValueTest, VariablesTheDataLackHaveNoValue) {

@@ -18,15 +18,15 @@ bool TmuxSession::Available() {
 }
 
 std::string TmuxSession::run(const std::string& args) const {
-    return Output("tmux -u -f /dev/null -S " + Quote(dir_ / "socket") + " " + args +
-                  " 2>/dev/null");
+    return CommandOutput("tmux -u -f /dev/null -S " + ShellQuote(dir_ / "socket") + " " + args +
+                         " 2>/dev/null");
 }
 
 bool TmuxSession::start(const std::string& command, int cols, int rows) {
-    const std::string socket = Quote(dir_ / "socket");
+    const std::string socket = ShellQuote(dir_ / "socket");
     const std::string line = "tmux -u -f /dev/null -S " + socket + " new-session -d -s t -x " +
                              std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-                             Quote(command);
+                             ShellQuote(command);
     started_ = std::system(line.c_str()) == 0;
     return started_;
 }
@@ -37,7 +37,7 @@ void TmuxSession::keys(const std::string& keys) const {
 
 bool TmuxSession::alive() const {
     const std::string line =
-        "tmux -f /dev/null -S " + Quote(dir_ / "socket") + " has-session -t t 2>/dev/null";
+        "tmux -f /dev/null -S " + ShellQuote(dir_ / "socket") + " has-session -t t 2>/dev/null";
     return std::system(line.c_str()) == 0;
 }
 

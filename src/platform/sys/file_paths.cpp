@@ -40,6 +40,36 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A path whose extension the pattern appended, when it names nothing: the one regular file
+// whose name differs from it only in the case of that extension (the package ships
+// DEMO1.ZOR, the pattern says "*.zor"). The path itself when there is none, or several.
+std::string MatchAppendedExtensionCase(const std::string& path, std::size_t typedLength) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return path;
+    const std::string dir = DirectoryOf(path);
+    const std::string name = BaseName(path);
+    const std::size_t typed = name.size() - (path.size() - typedLength);
+    std::string found;
+    int matches = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string candidate = e->d_name;
+            if (candidate.size() != name.size() || candidate.compare(0, typed, name, 0, typed) != 0)
+                continue;
+            bool same = true;
+            for (std::size_t i = typed; i < name.size() && same; ++i)
+                same = Lower(candidate[i]) == Lower(name[i]);
+            struct stat cs {};
+            if (!same || ::stat(JoinPath(dir, candidate).c_str(), &cs) != 0 || !S_ISREG(cs.st_mode))
+                continue;
+            found = candidate;
+            ++matches;
+        }
+        ::closedir(d);
+    }
+    return matches == 1 ? JoinPath(dir, found) : path;
+}
+
 } // namespace
 
 bool HasWildcard(std::string_view text) {
@@ -173,6 +203,7 @@ FileInput InterpretFileInput(std::string_view input, const std::string& shownDir
         return r;
     }
     std::string path = ApplyDefaultExtension(full, pattern);
+    if (path != full) path = MatchAppendedExtensionCase(path, full.size());
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         r.kind = IsDirectory(path) ? FileInput::Directory : FileInput::NotAFile;

@@ -42,7 +42,9 @@ struct DirEntry {
 // pattern starts with one.
 std::vector<DirEntry> ListDirectory(const std::string& dir, std::string_view pattern);
 
-// What a name typed into a file dialog means.
+// What a name typed into a file dialog means. A name typed without extension gets the
+// pattern's; when no file has that name but exactly one differs from it only in the case of
+// that extension, the name is that file's (the list matches without case too).
 struct FileInput {
     enum Kind { Empty, File, Directory, Wildcard, NotAFile } kind = Empty;
     std::string directory; // for Directory and Wildcard: the directory to show

@@ -94,5 +94,29 @@ TEST_F(FileDialogPaths, InterpretsTypedNames) {
     EXPECT_EQ(InterpretFileInput("   ", dir_, "*.zor").kind, FileInput::Empty);
 }
 
+TEST_F(FileDialogPaths, AnAppendedExtensionFindsTheFileInAnyCase) {
+    for (const char* f : {"d.Zor", "d.ZOR", "E.ZOR"})
+        std::ofstream(dir_ + "/" + f) << "x";
+    struct Case {
+        const char* typed;
+        const char* path; // in dir_
+    };
+    const Case cases[] = {
+        {"a", "/a.ZOR"},     // only the upper-case one exists: it is meant
+        {"b", "/b.zor"},     // as it is
+        {"a.zor", "/a.zor"}, // typed in full: taken as typed
+        {"d", "/d.zor"},     // two candidates: neither is guessed
+        {"e", "/e.zor"},     // only the extension's case may differ
+        {"E", "/E.ZOR"},
+    };
+    for (const Case& c : cases) {
+        const FileInput in = InterpretFileInput(c.typed, dir_, "*.zor");
+        EXPECT_EQ(in.kind, FileInput::File) << c.typed;
+        EXPECT_EQ(in.path, dir_ + c.path) << c.typed;
+    }
+    // Under a pattern without an extension nothing is appended, so nothing is looked for.
+    EXPECT_EQ(InterpretFileInput("a", dir_, "*.*").path, dir_ + "/a");
+}
+
 } // namespace
 } // namespace zor

@@ -36,7 +36,12 @@ void Group::insertBefore(View* p, View* target) {
     if (p->options & ofCenterX) p->origin.x = (size.x - p->size.x) / 2;
     if (p->options & ofCenterY) p->origin.y = (size.y - p->size.y) / 2;
     auto it = target ? std::find(children_.begin(), children_.end(), target) : children_.end();
-    children_.insert(it, p);
+    try {
+        children_.insert(it, p);
+    } catch (...) {
+        delete p; // the group took it: a view half built into a dialog must not leak
+        throw;
+    }
     p->owner = this;
     if (state & sfActive) p->setState(sfActive, true);
     if (p->isSelectable() && (p->state & sfVisible) && ((p->options & ofTopSelect) || !current))

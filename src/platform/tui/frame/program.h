@@ -50,8 +50,9 @@ class Program : public Group {
     // Checks a newly built view: null stays null; a view that is not valid(cmValid) is
     // deleted; null then.
     View* validView(View* p);
-    // Builds a view with make(); on std::bad_alloc disposes of what was built, calls
-    // outOfMemory() and returns null. Also applies validView.
+    // Builds a view with make(); on std::bad_alloc, or when the low-memory test fails after
+    // the build, disposes of what was built, calls outOfMemory() and returns null. Also
+    // applies validView.
     template <class T, class F> T* buildView(F&& make) {
         T* p = nullptr;
         try {
@@ -60,11 +61,19 @@ class Program : public Group {
             outOfMemory();
             return nullptr;
         }
+        if (p && lowMemory && lowMemory()) {
+            delete p;
+            outOfMemory();
+            return nullptr;
+        }
         return static_cast<T*>(validView(p));
     }
     // Reports too little memory; calls lowMemoryHandler when set.
     virtual void outOfMemory();
     std::function<void()> lowMemoryHandler;
+    // The low-memory test, asked after each build: true when the heap has reached its safety
+    // reserve. None by default: on this system only a failed allocation counts.
+    std::function<bool()> lowMemory;
 
     // Gives the terminal back (command shell, graphics) and takes it again with a full repaint.
     void suspend();

@@ -1,0 +1,68 @@
+#pragma once
+// The data and forms of the fit benchmarks: 250 records of 20 variables, fitted with 20 or
+// with 4 terms, and a Ui that shows nothing.
+#include "data/data_table.h"
+#include "fit/function_form.h"
+
+#include <optional>
+#include <random>
+#include <string>
+
+namespace zor::bench {
+
+class NullUi : public Ui {
+  public:
+    void message(MessageKind, std::string_view) override { ++messages; }
+    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
+    bool askBlockLength(std::string&) override { return false; }
+    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    int messages = 0;
+};
+
+inline constexpr int Records = 250;
+
+// The 20-term form mixes functions and powers of X1..X19 to fit X20; the 4-term one is the
+// start form.
+inline std::string Term20(int k) {
+    if (k == 1) return "1";
+    const std::string x = "X" + std::to_string(k - 1);
+    switch (k % 4) {
+    case 0:
+        return x;
+    case 1:
+        return x + "^2";
+    case 2:
+        return "SIN(" + x + ")";
+    default:
+        return "LN(" + x + ")";
+    }
+}
+
+inline void FillData(DataTable& table) {
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> value(0.5f, 1.5f);
+    for (int d = 1; d <= Records; ++d) {
+        table.TakeRecordSlot(d);
+        for (int v = 0; v < MaxValues; ++v)
+            table.record(d).values[std::size_t(v)] = value(random);
+        // X2 follows a cubic in X1 with some scatter, for the start form; it stays positive.
+        const float x = table.record(d).values[0];
+        table.record(d).values[1] = 2 + x - x * x + 0.5f * x * x * x + value(random) * 0.01f;
+    }
+    table.recordCount = Records;
+    table.variableCount = MaxValues;
+    table.dataValid = true;
+}
+
+inline FunctionForm FormOf(int terms) {
+    if (terms == 4) return StartForm();
+    FunctionForm form;
+    form[0] = "X20";
+    for (int k = 1; k <= terms; ++k)
+        form[std::size_t(k)] = Term20(k);
+    return form;
+}
+
+} // namespace zor::bench

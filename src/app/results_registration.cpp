@@ -1,0 +1,27 @@
+// The result commands in the dispatcher's table.
+#include "app/command_table.h"
+#include "app/workflow_contexts.h"
+#include "results/form_result_files.h"
+#include "results/ui/single_value_dialog.h"
+
+namespace zor {
+
+void RegisterResultsCommands(CommandTable& table) {
+    table.add(cmShowResult, [](CommandContext& c) { ShowResultOf(c.app); });
+    table.add(cmSaveForm,
+              [](CommandContext& c) { SaveFunctionForm(c.app.state.form, c.app.ui(), c.pattern); });
+    table.add(cmLoadForm, [](CommandContext& c) {
+        // The loaded form is shown at once, ready to be computed with OK.
+        if (LoadFunctionForm(c.app.state.form, c.app.ui(), c.pattern))
+            FunctionFormDialog(FormDialogContextOf(c.app));
+    });
+    table.add(cmSaveResult, [](CommandContext& c) {
+        ProgramState& s = c.app.state;
+        SaveResult(s.form, s.fit.fitResult, s.output, c.app.ui(), c.pattern);
+    });
+    table.add(cmSingleValues, [](CommandContext& c) {
+        ComputeSingleValue(TextWindowPlaceOf(c.app), c.app.state.singleValueContext(c.app.ui()));
+    });
+}
+
+} // namespace zor

@@ -1,0 +1,22 @@
+#pragma once
+// The data format dialog: how the next data files are read.
+#include "data/data_table.h"
+#include "platform/tui/frame/program.h"
+#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/cluster.h"
+
+namespace zor {
+
+inline constexpr std::uint16_t hcDataFormatDialog = 7;
+inline constexpr std::uint16_t hcDataFormatChoice = 8;
+
+class DataFormatDialogView : public tui::Dialog {
+  public:
+    DataFormatDialogView();
+    tui::RadioButtons* choice = nullptr;
+};
+
+// "Daten Formate": any end but Cancel stores the choice; it takes effect at the next read.
+void DataFormatDialog(tui::Program& program, DataFormat& format);
+
+} // namespace zor

@@ -1,0 +1,93 @@
+#include "results/ui/text_window.h"
+
+#include "platform/tui/widgets/scroll_bar.h"
+
+#include <algorithm>
+
+namespace zor {
+
+using tui::Rect;
+
+TextLinesView::TextLinesView(const Rect& bounds, tui::ScrollBar* h, tui::ScrollBar* v,
+                             const OutputText& output)
+    : Scroller(bounds, h, v),
+      lines_(output.outputLines.begin(),
+             output.outputLines.begin() +
+                 std::clamp<int>(output.lastOutputLine + 1, 0, OutputLineCount)) {
+    growMode = tui::gfGrowHiX | tui::gfGrowHiY;
+    options |= tui::ofFramed;
+    setLimit(TextWindowColumns, int(lines_.size()));
+}
+
+void TextLinesView::draw() {
+    const std::uint8_t color = mapColor(1);
+    tui::DrawBuffer b(size.x);
+    for (int y = 0; y < size.y; ++y) {
+        b.moveChar(0, ' ', color, size.x);
+        const std::size_t line = std::size_t(delta.y + y);
+        if (delta.y + y >= 0 && line < lines_.size()) {
+            const Text& text = lines_[line];
+            if (std::size_t(delta.x) < text.size())
+                b.moveStr(0,
+                          std::string_view(text).substr(std::size_t(delta.x), std::size_t(size.x)),
+                          color);
+        }
+        writeLine(0, y, size.x, 1, b);
+    }
+}
+
+TextWindow::TextWindow(const Rect& bounds, std::string title, int number, const OutputText& output)
+    : Window(bounds, std::move(title), number) {
+    options |= tui::ofTileable;
+    tui::ScrollBar* v = standardScrollBar(true);
+    tui::ScrollBar* h = standardScrollBar(false);
+    text = new TextLinesView(interior(), h, v, output);
+    insert(text);
+}
+
+Rect NextTextWindowBounds(std::int16_t& offsetX, std::int16_t& offsetY, int width,
+                          int lastOutputLine) {
+    ++offsetX;
+    ++offsetY;
+    int right = offsetX + width;
+    if (right > 80) {
+        offsetX = 2;
+        right = 66; // for either width
+    }
+    if (offsetY > 18) offsetY = 2;
+    const int bottom = std::min(offsetY + lastOutputLine + 2, 23);
+    return Rect(offsetX, offsetY, right, bottom);
+}
+
+void OpenTextWindow(const TextWindowPlace& place, const OutputText& output, std::string_view title,
+                    int width, std::uint16_t helpCtx) {
+    const std::int16_t counter = place.windowCounter;
+    const std::int16_t x = place.offsetX;
+    const std::int16_t y = place.offsetY;
+    const Rect bounds =
+        NextTextWindowBounds(place.offsetX, place.offsetY, width, output.lastOutputLine);
+    const int number = ++place.windowCounter;
+    auto* window = place.program.buildView<TextWindow>(
+        [&] { return new TextWindow(bounds, std::string(title), number, output); });
+    if (!window || !place.program.deskTop) {
+        delete window;
+        place.windowCounter = counter;
+        place.offsetX = x;
+        place.offsetY = y;
+        return;
+    }
+    window->helpCtx = helpCtx;
+    place.program.deskTop->insert(window);
+}
+
+void ShowResult(const TextWindowPlace& place, Ui& ui, const FormState& form,
+                const FitResult& result, OutputText& output) {
+    if (!result.computed) {
+        ui.error("Kein Ergebnis berechnet");
+        return;
+    }
+    BuildResultText(form, result, output);
+    OpenTextWindow(place, output, " Ergebnis Ausgabe ", 65, hcResultWindow);
+}
+
+} // namespace zor

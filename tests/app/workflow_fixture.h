@@ -1,0 +1,83 @@
+#pragma once
+// The whole program on a headless screen with the sample files in the test's directory.
+#include "app_fixture.h"
+#include "support/command_output.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zor::test {
+
+// The number of characters of a UTF-8 text.
+inline int Chars(const std::string& utf8) {
+    int n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// zorfit with these arguments: its standard output.
+inline std::string Zorfit(const std::string& args) {
+    return CommandOutput(std::string(ZOR_BINARY_DIR) + "/zorfit " + args + " 2>/dev/null");
+}
+
+class Workflow : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        for (const char* name : {"DICHTE", "DICHTE.ZOR", "Murks2"})
+            std::filesystem::copy_file(std::filesystem::path(ZOR_SOURCE_DIR "/package") / name,
+                                       dir / name);
+    }
+
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+    // A message box with this text (UTF-8) is on the screen; then its OK.
+    void box(const std::string& text) {
+        check([this, text] {
+            EXPECT_NE(term.find(text).y, -1) << "no box with: " << text << "\n" << term.dump();
+        });
+        term.pushKey(tui::kbEnter);
+    }
+    // The file prompt with this title is open; the name is typed and confirmed.
+    void prompt(const std::string& title, const std::string& name) {
+        check([this, title] { EXPECT_NE(term.find(title).y, -1) << title << "\n" << term.dump(); });
+        term.pushText(name);
+        term.pushKey(tui::kbEnter);
+    }
+    // A Berechnen entry through the menu, by its shortcut letter.
+    void berechnen(char letter) {
+        term.pushKey(tui::AltKey('B'));
+        term.pushText(std::string(1, letter));
+    }
+    template <class T> T* modal() const { return dynamic_cast<T*>(app->topView()); }
+
+    // The windows on the desktop of a type, back to front.
+    template <class T> std::vector<T*> windowsOf() const {
+        std::vector<T*> found;
+        for (tui::View* v : app->deskTop->windows())
+            if (auto* w = dynamic_cast<T*>(v)) found.push_back(w);
+        return found;
+    }
+};
+
+} // namespace zor::test
