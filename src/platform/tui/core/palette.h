@@ -47,10 +47,5 @@ Palette DialogPaletteEntries();
 // The menu bar, menu boxes and the status line: 1 normal, 2 disabled, 3 shortcut,
 // 4 selected, 5 selected disabled, 6 selected shortcut.
 Palette MenuPaletteEntries();
-// Their colour pairs (text in the low byte, shortcut in the high byte) for View::getColor.
-inline constexpr std::uint16_t kMenuNormal = 0x0301;
-inline constexpr std::uint16_t kMenuDisabled = 0x0202;
-inline constexpr std::uint16_t kMenuSelected = 0x0604;
-inline constexpr std::uint16_t kMenuSelectedDisabled = 0x0505;
 
 } // namespace zor::tui
