@@ -26,7 +26,7 @@ struct Subject {
     const char* zor;
     const char* muparser;
     Real (*hand)(Real x1, Real x2);
-    // The same computation as ZOR's rules prescribe (x^y as e^(y ln x)), without the checks.
+    // x^y as e^(y ln x), the formula of the range rule, without the checks.
     Real (*sameMath)(Real x1, Real x2);
 };
 
@@ -39,6 +39,8 @@ const Subject subjects[] = {
      [](Real, Real) { return Real(2.5); }},
     {"power", "X1^3", "X1^3", [](Real x1, Real) { return std::pow(x1, Real(3)); },
      [](Real x1, Real) { return Pow(x1, 3); }},
+    {"fraction", "X2^2.5", "X2^2.5", [](Real, Real x2) { return std::pow(x2, Real(2.5)); },
+     [](Real, Real x2) { return Pow(x2, Real(2.5)); }},
     {"sin_times", "SIN(X1)*X2", "sin(X1)*X2", [](Real x1, Real x2) { return std::sin(x1) * x2; },
      [](Real x1, Real x2) { return std::sin(x1) * x2; }},
     {"ln", "LN(X2)", "ln(X2)", [](Real, Real x2) { return std::log(x2); },

@@ -2,6 +2,7 @@
 // hand-written long double program that computes the same design values directly and solves
 // with the same elimination; ratios at the end.
 #include "fit/fit.h"
+#include "fit/statistics.h"
 #include "state/program_state.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@ using zor::bench::NullUi;
 using zor::bench::Records;
 using zor::bench::Term20;
 
-Real HandTerm20(int k, const float* v) {
+Real HandTerm20(int k, const Real* v) {
     if (k == 1) return 1;
     const Real x = v[k - 2];
     switch (k % 4) {
@@ -45,9 +46,12 @@ struct Subject {
 };
 const Subject subjects[] = {{"250x20", 20}, {"250x4", 4}};
 
+// The fit, with the solver given, and with the statistics of zorfit --stats after it.
+template <zor::FitSolver Solver, bool Statistics>
 void Engine(benchmark::State& bs, const Subject* s) {
     zor::ProgramState state;
     FillData(state.data.dataTable);
+    state.fit.solver = Solver;
     NullUi ui;
     const zor::FunctionForm form = FormOf(s->terms);
     for (auto _ : bs) {
@@ -55,6 +59,11 @@ void Engine(benchmark::State& bs, const Subject* s) {
         const zor::EvalError error = zor::ComputeFit(state.fitContext(ui));
         if (error != 0 || !state.fit.fitResult.computed) bs.SkipWithError("fit failed");
         benchmark::DoNotOptimize(state.fit.fitResult.variance);
+        if constexpr (Statistics) {
+            const zor::FitStatistics statistics =
+                zor::ComputeFitStatistics(state.data.dataTable, state.form, state.fit.fitResult);
+            benchmark::DoNotOptimize(statistics.fP);
+        }
     }
 }
 
@@ -70,7 +79,7 @@ struct Hand {
     bool run(const zor::DataTable& table, int n) {
         const int m = Records;
         for (int d = 1; d <= m; ++d) {
-            const float* v = table.record(d).values.data();
+            const Real* v = table.record(d).values.data();
             if (n == 4) {
                 const Real x = v[0];
                 t[d][1] = 1;
@@ -177,7 +186,15 @@ template <bool Fast> void SetUp(benchmark::State& bs, const Subject* s) {
 
 int main(int argc, char** argv) {
     for (const Subject& s : subjects) {
-        benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(), Engine, &s)
+        using zor::FitSolver;
+        benchmark::RegisterBenchmark((std::string("zor/") + s.name).c_str(),
+                                     Engine<FitSolver::NormalEquations, false>, &s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("stats/") + s.name).c_str(),
+                                     Engine<FitSolver::NormalEquations, true>, &s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("qr/") + s.name).c_str(),
+                                     Engine<FitSolver::Qr, false>, &s)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), HandFit, &s)
             ->Unit(benchmark::kMicrosecond);
@@ -190,16 +207,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %10s %14s %26s\n", "fit", "zor/hand", "zor us", "set-up checked each/once");
+    std::printf("\n%-8s %10s %14s %26s %18s %12s\n", "fit", "zor/hand", "zor us",
+                "set-up checked each/once", "with --stats/plain", "qr/normal");
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
             const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
             return it == reporter.nanoseconds.end() ? 0.0 : it->second;
         };
         const double zor = get("zor"), hand = get("hand"), once = get("setup-once"),
-                     each = get("setup-each");
-        std::printf("%-8s %10.2f %14.1f %26.2f\n", s.name, hand > 0 ? zor / hand : 0, zor / 1000,
-                    once > 0 ? each / once : 0);
+                     each = get("setup-each"), stats = get("stats"), qr = get("qr");
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-8s %10.2f %14.1f %26.2f %18.3f %12.2f\n", s.name, ratio(zor, hand),
+                    zor / 1000, ratio(each, once), ratio(stats, zor), ratio(qr, zor));
     }
     benchmark::Shutdown();
     return 0;

@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libpng-dev zlib1g-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libboost-math-dev
   clang libclang-rt-14-dev clang-format
   tmux python3 libsixel-bin locales
+  # The plot in real terminals: xterm as a VT340 (sixel) and kitty under a virtual X server.
+  xvfb xfonts-base xterm kitty libgl1-mesa-dri fonts-dejavu-core xdotool imagemagick x11-apps
 )
 
 missing=()

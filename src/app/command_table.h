@@ -49,6 +49,8 @@ void RegisterFitCommands(CommandTable& table);
 void RegisterDataCommands(CommandTable& table);
 // Results: result windows, form and result files, single values.
 void RegisterResultsCommands(CommandTable& table);
+// The graphics menu: plot, graph format, output target, plot mode.
+void RegisterGraphCommands(CommandTable& table);
 
 // Calls every subsystem's registration (registrations.cpp lists them).
 void RegisterAllCommands(CommandTable& table);

@@ -9,6 +9,7 @@ void RegisterAllCommands(CommandTable& table) {
     RegisterFitCommands(table);
     RegisterDataCommands(table);
     RegisterResultsCommands(table);
+    RegisterGraphCommands(table);
 }
 
 } // namespace zor

@@ -22,6 +22,8 @@ struct Command {
 int UsageError(const Command& command, std::string_view problem);
 
 extern const Command EvalCommand;
+// The graph format dialog's first fields after a fit, as a file for --graph.
+extern const Command GraphTemplateCommand;
 // The fit itself: no option of its own; it runs whenever no other command's option is given.
 extern const Command FitCommand;
 

@@ -1,16 +1,20 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
 #include "batch/batch_commands.h"
+#include "batch/fit_report.h"
 #include "batch/plot_command.h"
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
+#include "fit/statistics.h"
+#include "graph/graph_format_edit.h"
 #include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -46,6 +50,11 @@ struct SingleInput {
 
 struct Options {
     DataFormat format = DataFormat::Automatic;
+    DataStorage storage = DataStorage::Extended;
+    FitSolver solver = FitSolver::NormalEquations;
+    bool stats = false;
+    bool interval = false;
+    bool json = false;
     std::string block = "2";
     Answer answer = Answer::No;
     std::optional<std::string> output;
@@ -92,8 +101,16 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
-                                arg == "-o" || arg == "--single";
+                                arg == "-o" || arg == "--single" || arg == "--solver";
         if (!takesValue) {
+            if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
+                arg == "--json") {
+                if (arg == "--float32-data") options.storage = DataStorage::Single;
+                options.stats = options.stats || arg == "--stats";
+                options.interval = options.interval || arg == "--interval";
+                options.json = options.json || arg == "--json";
+                continue;
+            }
             if (arg.size() > 1 && arg[0] == '-') {
                 problem = "unknown option " + std::string(arg);
                 return false;
@@ -133,6 +150,15 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
                 problem = "--answer is yes or no";
                 return false;
             }
+        } else if (arg == "--solver") {
+            if (value == "normal")
+                options.solver = FitSolver::NormalEquations;
+            else if (value == "qr")
+                options.solver = FitSolver::Qr;
+            else {
+                problem = "--solver is normal or qr";
+                return false;
+            }
         } else if (arg == "-o") {
             options.output = std::string(value);
         } else {
@@ -144,17 +170,60 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         problem = options.files.size() < 2 ? "DATA and FORM needed" : "too many files";
         return false;
     }
+    if (options.interval && !options.single) {
+        problem = "--interval needs --single";
+        return false;
+    }
     return true;
 }
 
 // False when stdout did not take the text (a full disk, a closed pipe): the result is lost.
-bool PrintLines(const OutputText& output, int last, Ui& ui) {
-    std::string text;
-    for (int i = 0; i <= last; ++i)
-        text.append(Cp437ToUtf8(output.outputLines[std::size_t(i)])).append("\n");
-    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
+bool Print(const std::string& utf8, Ui& ui) {
+    if (std::fputs(utf8.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return true;
     ui.error(Utf8ToCp437("Fehler beim Schreiben der Datei"));
     return false;
+}
+
+bool PrintLines(const std::vector<Text>& lines, Ui& ui) {
+    std::string text;
+    for (const Text& line : lines)
+        text.append(Cp437ToUtf8(line)).append("\n");
+    return Print(text, ui);
+}
+
+bool PrintLines(const OutputText& output, int last, Ui& ui) {
+    return PrintLines(
+        std::vector<Text>(output.outputLines.begin(), output.outputLines.begin() + (last + 1)), ui);
+}
+
+// The terms at the variables the single-value computation has set; they evaluated there.
+std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
+    std::array<Real, MaxTerms + 1> t{};
+    for (int i = 1; i <= state.form.termCount; ++i) {
+        EvalError error = 0;
+        t[std::size_t(i)] =
+            EvaluateExpression(state.form.workingForm[std::size_t(i)], state.VariableValues, error);
+    }
+    return t;
+}
+
+// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
+int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+    state.data.dataFormat = options.format;
+    state.data.dataTable.storage = options.storage;
+    state.fit.solver = options.solver;
+    if (!ReadNamedDataFile(state.data, state.formatEntered, ui, options.files[0])) return ExitUsage;
+    if (!LoadFormFile(state.form, ui, options.files[1])) return ExitUsage;
+
+    // Confirming the function form dialog with the loaded form.
+    state.form.workingForm = state.form.enteredForm;
+    const EvalError error = ComputeFit(state.fitContext(ui));
+    if (state.fit.fitAbandoned || error != 0) return ExitFailed;
+    if (!state.fit.fitResult.computed) {
+        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
+        return ExitFailed;
+    }
+    return ExitOk;
 }
 
 int RunFit(std::span<const std::string_view> args) {
@@ -167,18 +236,14 @@ int RunFit(std::span<const std::string_view> args) {
         return UsageError(FitCommand, problem);
 
     ProgramState state;
-    state.data.dataFormat = options.format;
     FitUi ui(options.answer, options.block);
-    if (!ReadNamedDataFile(state.data, state.formatEntered, ui, options.files[0])) return ExitUsage;
-    if (!LoadFormFile(state.form, ui, options.files[1])) return ExitUsage;
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
 
-    // Confirming the function form dialog with the loaded form.
-    state.form.workingForm = state.form.enteredForm;
-    const EvalError error = ComputeFit(state.fitContext(ui));
-    if (state.fit.fitAbandoned || error != 0) return ExitFailed;
-    if (!state.fit.fitResult.computed) {
-        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
-        return ExitFailed;
+    // As zor shows it once the result window is open; the result itself stands.
+    std::vector<Text> warnings;
+    if (Text warning = ConditionWarning(state.fit.fitResult); !warning.empty()) {
+        ui.message(MessageKind::Warning, warning);
+        warnings.push_back(std::move(warning));
     }
 
     if (options.single) {
@@ -189,32 +254,87 @@ int RunFit(std::span<const std::string_view> args) {
                                                   " is not a variable of the data");
     }
 
-    BuildResultText(state.form, state.fit.fitResult, state.output);
+    const FitResult& result = state.fit.fitResult;
+    std::optional<FitStatistics> statistics;
+    if (options.stats || options.interval)
+        statistics = ComputeFitStatistics(state.data.dataTable, state.form, result);
+
+    BuildResultText(state.form, result, state.output);
     if (options.output) {
-        if (!WriteResultFile(state.form, state.fit.fitResult, state.output, ui, *options.output))
+        if (!WriteResultFile(state.form, result, state.output, ui, *options.output))
             return ExitFailed;
-    } else {
+    } else if (!options.json) {
         if (!PrintLines(state.output, state.output.lastOutputLine - 1, ui)) return ExitFailed;
     }
+    if (options.stats && !options.json &&
+        !PrintLines(StatisticsText(*statistics, options.solver), ui))
+        return ExitFailed;
 
+    SingleValueReport single;
     if (options.single) {
         if (!PrepareSingleValueInputs(state.singleValueContext(ui))) return ExitFailed;
         for (const SingleInput& input : *options.single)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
         if (!ComputeSingleValueText(state.singleValueContext(ui))) return ExitFailed;
-        if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
+        const int v = SingleValueInputCount(state.data.dataTable);
+        for (int i = 1; i <= v; ++i)
+            single.inputs.emplace_back(i, state.VariableValues[std::size_t(i - 1)]);
+        const std::array<Real, MaxTerms + 1> terms = TermValuesAt(state);
+        if (statistics) {
+            single.value = IntervalsAt(*statistics, result, terms);
+            single.intervals = options.interval;
+        } else {
+            for (int i = 1; i <= state.form.termCount; ++i)
+                single.value.value = single.value.value +
+                                     result.coefficients[std::size_t(i)] * terms[std::size_t(i)];
+        }
+        if (!options.json) {
+            if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
+            if (options.interval && !PrintLines(IntervalText(single.value), ui)) return ExitFailed;
+        }
+    }
+    if (options.json) {
+        const JsonReport report{state.form,
+                                result,
+                                options.solver,
+                                state.data.dataTable.recordCount,
+                                options.stats ? &*statistics : nullptr,
+                                options.single ? &single : nullptr,
+                                warnings};
+        if (!Print(JsonText(report), ui)) return ExitFailed;
     }
     if (plot.png) return RunPlot(state, ui, plot);
     return ExitOk;
+}
+
+int RunGraphTemplate(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    if (!ParseOptions(args, options, problem)) return UsageError(GraphTemplateCommand, problem);
+    if (options.output || options.single || options.stats || options.interval || options.json)
+        return UsageError(GraphTemplateCommand,
+                          "-o, --single, --stats, --interval and --json belong to the fit");
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    // The fields as the graph format dialog first shows them after this fit.
+    GraphContext context = state.graphContext(ui);
+    if (!BuildVariableDefaults(context)) return ExitFailed;
+    FillRangeDefaults(context);
+    std::vector<Text> fields;
+    for (int i = 0; i < GraphFieldCount; ++i)
+        fields.push_back(state.graph.graphFormat.field(i));
+    return PrintLines(fields, ui) ? ExitOk : ExitFailed;
 }
 
 } // namespace
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [-o RESULT] "
-    "[--single X1=V,X2=V,...] DATA FORM [--plot OUT.png [--graph GRAPHFILE] [--mode 0..4] "
-    "[--printer 9|24|hp --printer-out FILE]]",
+    "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [--float32-data] "
+    "[--solver normal|qr] [--stats] [--json] [-o RESULT] "
+    "[--single X1=V,X2=V,... [--interval]] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
+    "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
@@ -224,11 +344,39 @@ const Command FitCommand = {
     "  --block N                  the block length of the line format (default 2)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
+    "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
+    "                             significant digits), as ZOR stored data before, for\n"
+    "                             comparing with results made that way; by default a value\n"
+    "                             keeps every digit the 80-bit conversion gives it (about 19)\n"
     "  -o RESULT                  writes the result file RESULT instead (CP437, CR LF), as\n"
     "                             zor saves a result; an existing file is replaced\n"
+    "  --solver normal|qr         normal (default): the normal equations by Gaussian\n"
+    "                             elimination with complete pivoting, as zor solves them;\n"
+    "                             qr: Householder QR of the column-scaled design values, for\n"
+    "                             ill-conditioned fits (the same result text)\n"
+    "  --stats                    then prints for each coefficient its standard error, t\n"
+    "                             value, two-sided p value and 95 % confidence interval\n"
+    "                             (Student's t with m - n degrees of freedom), the residual\n"
+    "                             standard error, R² and adjusted R² (about the mean with a\n"
+    "                             constant term, about 0 without one), F with its p value, the\n"
+    "                             condition number and the covariance matrix. The result's own\n"
+    "                             \"Standardabweichung\" and \"Varianz\" divide by m - 1, these\n"
+    "                             statistics by m - n (m records, n terms)\n"
+    "  --json                     prints everything as one JSON object on stdout instead of\n"
+    "                             the texts: records, terms, value_expression, solver,\n"
+    "                             coefficients (term, value; with --stats se, t, p, ci95),\n"
+    "                             sum_squared_errors, sum_errors, mean_error,\n"
+    "                             standard_deviation, variance; with --stats residual_se, dof,\n"
+    "                             r_squared, adjusted_r_squared, f, f_p, condition, covariance;\n"
+    "                             with --single a member single (inputs, value; with\n"
+    "                             --interval ci95, pi95); and warnings. Numbers carry 21\n"
+    "                             significant digits; a value that is not finite is null\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
     "                             value of the first data record) and prints its window text\n"
+    "  --interval                 with --single: also the 95 % confidence interval of the\n"
+    "                             fitted value and the 95 % prediction interval of a new\n"
+    "                             observation there\n"
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"
@@ -245,12 +393,27 @@ const Command FitCommand = {
     "  --printer 9|24|hp --printer-out FILE\n"
     "                             also writes the screen dump for a 9-needle, a 24-needle or\n"
     "                             an HP laser printer into FILE (replaced), byte for byte\n"
-    "  Every message zor would show goes to stderr, one line per line of the message.\n"
+    "  Every message zor would show goes to stderr, one line per line of the message; so\n"
+    "  does the warning of a fit whose coefficients keep fewer than 6 trustworthy digits\n"
+    "  (\"Warnung: Das Gleichungssystem ist schlecht konditioniert ...\"), which leaves the\n"
+    "  exit status 0.\n"
     "  Exit status 0 when a result was computed; 1 when none was (no data, an error in the\n"
     "  form, an evaluation error, no solution, a result that cannot be written), and\n"
     "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
     "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
+};
+
+const Command GraphTemplateCommand = {
+    "--graph-template",
+    "zorfit --graph-template [--format auto|table|lines] [--block N] [--answer yes|no] DATA "
+    "FORM",
+    "--graph-template DATA FORM (a graph file to edit)\n"
+    "  Reads and fits as the fit does, then prints the 44 fields of the graph format dialog\n"
+    "  as the dialog first shows them for this data and form, one a line in the dialog's\n"
+    "  order, in UTF-8: a GRAPHFILE for --graph that a script can change line by line.\n"
+    "  Exit status as for the fit; 1 also when no term of the form mentions a variable.\n",
+    RunGraphTemplate,
 };
 
 } // namespace zor::batch

@@ -11,6 +11,7 @@ namespace {
 
 const Command* const commands[] = {
     &FitCommand,
+    &GraphTemplateCommand,
     &EvalCommand,
 };
 

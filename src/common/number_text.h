@@ -46,10 +46,17 @@ bool IsValidIntegerInput(std::string_view text, int minLength, int maxLength);
 // to 15 significant digits, half up on the exact decimal value of x.
 Text FormatA(Real x);
 
+// The same form with `significant` digits (2 to 20) in place of 15: 8 + significant characters.
+Text FormatScientific(Real x, int significant);
+
 // The short text that pre-fills a number input line: for |x| >= 1E6 or |x| <= 1E-4 the
 // 13-character exponent form (5 significant digits), otherwise 7 decimals with trailing zeros
 // and then a trailing point removed; blanks removed; zero (of either sign) is "0.0".
 // Rounding is half up on the exact decimal value.
 Text FormatNumberForInput(Real x);
+
+// The exponent form of FormatNumberForInput with `significant` digits (1 to 18), for a text
+// that must tell close values apart; zero is "0.0".
+Text FormatNumberDigits(Real x, int significant);
 
 } // namespace zor

@@ -2,19 +2,44 @@
 
 #include "expr/evaluator.h"
 
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 namespace zor {
 
-RecordSlot::RecordSlot() {
+namespace {
+
+// The float cell of a value: rounded once from the extended value, as a float store did.
+Real AsFloat(Real x) {
+    return static_cast<float>(x);
+}
+
+} // namespace
+
+RecordSlot::RecordSlot(DataStorage storage) {
     const Real none = NoValue();
-    values.fill(static_cast<float>(none));
+    // A float cell keeps the marker as -0.
+    values.fill(storage == DataStorage::Single ? AsFloat(none) : none);
     termValues.fill(none);
     functionValue = none;
 }
 
 DataTable::DataTable() {
-    slots_.push_back(std::make_unique<RecordSlot>());
+    slots_.push_back(std::make_unique<RecordSlot>(storage));
+}
+
+bool StoreDataValue(DataStorage storage, Real converted, Real& cell) {
+    if (!std::isfinite(converted)) return false;
+    if (storage == DataStorage::Extended) {
+        cell = converted;
+        return true;
+    }
+    // Values up to FLT_MAX plus half a unit in the last place round to FLT_MAX.
+    static const Real limit = Real(FLT_MAX) + std::ldexp(Real(1), 103);
+    if (std::fabs(converted) >= limit) return false;
+    cell = AsFloat(converted);
+    return true;
 }
 
 bool DataTable::TakeRecordSlot(int r) {
@@ -22,7 +47,7 @@ bool DataTable::TakeRecordSlot(int r) {
     // Slots come in ascending order; the heap may say no, which ends the read with a message
     // instead of the program.
     while (int(slots_.size()) <= r) {
-        std::unique_ptr<RecordSlot> slot(new (std::nothrow) RecordSlot);
+        std::unique_ptr<RecordSlot> slot(new (std::nothrow) RecordSlot(storage));
         if (!slot) return false;
         try {
             slots_.push_back(std::move(slot));

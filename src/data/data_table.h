@@ -1,5 +1,5 @@
 #pragma once
-// The measured data: records of up to 20 single-precision values with the work cells of a fit.
+// The measured data: records of up to 20 values with the work cells of a fit.
 #include "common/debug_check.h"
 #include "common/types.h"
 
@@ -13,12 +13,21 @@ namespace zor {
 inline constexpr int MaxRecords = 250;
 inline constexpr int MaxValues = 20;
 
+// How a value is kept: as the reader converted it, or rounded to a 32-bit float as ZOR stored
+// data before, for comparing with results made that way.
+enum class DataStorage : std::uint8_t { Extended, Single };
+
+// The cell value of a converted number as the storage keeps it; false when the storage
+// cannot hold it (not finite, or beyond the float range), so no infinity is ever stored.
+bool StoreDataValue(DataStorage storage, Real converted, Real& cell);
+
 // One record slot: its values and the work cells the fit fills. Index 0 is X1 and term 1.
 struct RecordSlot {
-    std::array<float, MaxValues> values;
+    std::array<Real, MaxValues> values;
     std::array<Real, MaxValues> termValues;
     Real functionValue;
-    RecordSlot(); // every cell NoValue (a value cell thus holds -0)
+    // Every work cell NoValue, every value cell NoValue as the storage keeps it.
+    explicit RecordSlot(DataStorage storage);
 };
 
 struct DataTable {
@@ -26,6 +35,7 @@ struct DataTable {
     std::int16_t variableCount = 0;
     bool dataValid = false;
     std::int16_t slotsAllocated = 0;
+    DataStorage storage = DataStorage::Extended;
 
     DataTable();
 
@@ -43,7 +53,7 @@ struct DataTable {
         return *slots_[std::size_t(r)];
     }
     // values[r][v], both 1-based.
-    float value(int r, int v) const {
+    Real value(int r, int v) const {
         ZOR_ASSERT(v >= 1 && v <= MaxValues);
         return record(r).values[std::size_t(v - 1)];
     }

@@ -5,7 +5,6 @@
 #include "common/text.h"
 #include "common/text_files.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -28,19 +27,6 @@ Text RightAligned(int n, int width) {
     Text s = std::to_string(n);
     if (int(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), ' ');
     return s;
-}
-
-// A converted value as a float cell; a value beyond the float range is a conversion error,
-// so no infinity is ever stored.
-bool ToFloat(const NumberConversion& number, float& value) {
-    if (!number.ok()) return false;
-    // Values up to FLT_MAX plus half a unit in the last place round to FLT_MAX.
-    static const Real limit = Real(FLT_MAX) + std::ldexp(Real(1), 103);
-    if (std::fabs(number.value) >= limit) return false;
-    const float f = static_cast<float>(number.value);
-    if (std::isinf(f)) return false;
-    value = f;
-    return true;
 }
 
 // Begins record r: the record limit and the storage. False when the read must stop; the
@@ -98,8 +84,9 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
             const std::size_t start = i;
             while (i < line.size() && line[i] != ' ')
                 ++i;
-            float value;
-            if (ConvertTableValue(std::string_view(line).substr(start, i - start), value))
+            Real value;
+            if (ConvertTableValue(std::string_view(line).substr(start, i - start), table.storage,
+                                  value))
                 slot.values[std::size_t(count)] = value;
             else
                 failed = true;
@@ -155,7 +142,7 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
                 table.recordCount = std::int16_t(r - 1);
                 break;
             }
-            if (!ConvertLineValue(line, slot.values[std::size_t(k)])) {
+            if (!ConvertLineValue(line, table.storage, slot.values[std::size_t(k)])) {
                 ui.error(InputFileError());
                 return;
             }
@@ -186,7 +173,15 @@ LineClass ClassifyDataLine(const Text& line) {
     return LineClass::Data;
 }
 
-bool ConvertTableValue(std::string_view text, float& value) {
+namespace {
+
+bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
+    return number.ok() && StoreDataValue(storage, number.value, value);
+}
+
+} // namespace
+
+bool ConvertTableValue(std::string_view text, DataStorage storage, Real& value) {
     char buffer[258];
     if (text.size() > 255) return false;
     std::size_t n = 0;
@@ -199,10 +194,10 @@ bool ConvertTableValue(std::string_view text, float& value) {
     }
     for (char c : text)
         buffer[n++] = c;
-    return ToFloat(ConvertNumber(std::string_view(buffer, n)), value);
+    return ToCell(ConvertNumber(std::string_view(buffer, n)), storage, value);
 }
 
-bool ConvertLineValue(std::string_view line, float& value) {
+bool ConvertLineValue(std::string_view line, DataStorage storage, Real& value) {
     char buffer[258];
     if (line.size() > 255) return false;
     std::size_t n = 0;
@@ -211,7 +206,7 @@ bool ConvertLineValue(std::string_view line, float& value) {
         if (i == point && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '-')) buffer[n++] = '0';
         buffer[n++] = line[i];
     }
-    return ToFloat(ConvertNumber(std::string_view(buffer, n)), value);
+    return ToCell(ConvertNumber(std::string_view(buffer, n)), storage, value);
 }
 
 bool ConvertBlockLength(std::string_view text, int& n) {

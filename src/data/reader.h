@@ -14,11 +14,11 @@ void NormaliseDataLine(Text& line);
 enum class LineClass { Comment, Blank, Data };
 LineClass ClassifyDataLine(const Text& normalisedLine);
 
-// A value text of a table line as a float: the leading-zero repair (".5", "-.5"), the
-// conversion, and the float range. False for a conversion error.
-bool ConvertTableValue(std::string_view text, float& value);
+// A value text of a table line as the storage keeps it: the leading-zero repair (".5", "-.5"),
+// the conversion, and the storage's range. False for a conversion error.
+bool ConvertTableValue(std::string_view text, DataStorage storage, Real& value);
 // The value of a line-format line, with that format's repair. False for a conversion error.
-bool ConvertLineValue(std::string_view line, float& value);
+bool ConvertLineValue(std::string_view line, DataStorage storage, Real& value);
 // The block length as a whole number: leading blanks, an optional sign, digits. False when
 // the text is not of that form.
 bool ConvertBlockLength(std::string_view text, int& n);

@@ -1,6 +1,9 @@
 #include "expr/math_functions.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zor {
 
@@ -25,6 +28,124 @@ Real Fail(EvalError& error, EvalError code) {
 
 Real Power(Real x, Real y, EvalError& error) {
     return PowerWith(x, y, error, [](Real magnitude) { return std::log(magnitude); });
+}
+
+namespace {
+
+static_assert(LDBL_MANT_DIG == 64, "the exact products split a 64-bit significand");
+
+// An extended value and the rest of an exact product: the number is hi + lo, |lo| at most half
+// a unit in the last place of hi.
+struct Twofold {
+    Real hi;
+    Real lo;
+};
+
+// Veltkamp's split into two halves of 32 significant bits, whose products are exact.
+void Split(Real a, Real& high, Real& low) {
+    const Real c = a * Real(4294967297.0L); // 2^32 + 1
+    high = c - (c - a);
+    low = a - high;
+}
+
+// Dekker's exact product: a * b = hi + lo. The powers the range rule lets through keep every
+// part far from overflow and underflow.
+Twofold ExactProduct(Real a, Real b) {
+    Real ah, al, bh, bl;
+    Split(a, ah, al);
+    Split(b, bh, bl);
+    const Real p = a * b;
+    const Real e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    return {p, e};
+}
+
+// a * a = hi + lo, with one split.
+Twofold ExactSquare(Real a) {
+    Real ah, al;
+    Split(a, ah, al);
+    const Real p = a * a;
+    const Real e = ((ah * ah - p) + 2 * (ah * al)) + al * al;
+    return {p, e};
+}
+
+// (x.hi + x.lo)^2 to about 2^-124 relative, normalised again.
+Twofold Square(Twofold x) {
+    const Twofold p = ExactSquare(x.hi);
+    const Real e = p.lo + 2 * (x.hi * x.lo);
+    const Real hi = p.hi + e;
+    return {hi, e - (hi - p.hi)};
+}
+
+// (x.hi + x.lo) * (y.hi + y.lo) to about 2^-124 relative, normalised again.
+Twofold Multiply(Twofold x, Twofold y) {
+    const Twofold p = ExactProduct(x.hi, y.hi);
+    const Real e = p.lo + (x.hi * y.lo + x.lo * y.hi);
+    const Real hi = p.hi + e;
+    return {hi, e - (hi - p.hi)};
+}
+
+// m^k for a whole k >= 1, every product carried exactly.
+Twofold WholePower(Real m, std::uint64_t k) {
+    Twofold base{m, 0};
+    Twofold power{1, 0};
+    bool first = true;
+    for (;;) {
+        if (k & 1) {
+            power = first ? base : Multiply(power, base);
+            first = false;
+        }
+        k >>= 1;
+        if (k == 0) return power;
+        base = Square(base);
+    }
+}
+
+// A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
+// switch the rounding mode of the FPU back and forth, which costs more than the power.
+std::uint64_t WholeBits(Real k) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &k, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, 8);
+    return significand >> (63 - detail::BinaryExponent(k));
+}
+
+// 1 / (hi + lo), the remainder of the first quotient corrected once.
+Real Reciprocal(Twofold x) {
+    const Real q = 1 / x.hi;
+    const Twofold qh = ExactProduct(q, x.hi);
+    const Real remainder = ((1 - qh.hi) - qh.lo) - q * x.lo;
+    return q + q * remainder;
+}
+
+} // namespace
+
+Real detail::PowerOfMagnitude(Real magnitude, Real y) {
+    if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
+    const Real whole = std::trunc(y);
+    const Real k = std::fabs(whole);
+    // Only a base within about 1e-15 of 1 takes an exponent this large; rare enough for powl.
+    if (k >= Real(18446744073709551616.0L)) return std::pow(magnitude, y);
+    // y = whole + f with |f| < 1, and magnitude = m 2^e with m in [0.5, 1):
+    // magnitude^y = magnitude^whole * 2^(e f) * m^f. The first factor is exact but for its one
+    // rounding; e f is split exactly into an integer and a rest below 1 in magnitude; m^f has
+    // |f ln m| < 0.7. No rounding meets a large argument.
+    Twofold power{1, 0};
+    if (k >= 1) {
+        power = WholePower(magnitude, WholeBits(k));
+        if (y < 0) power = {Reciprocal(power), 0};
+    }
+    const Real f = y - whole; // exact
+    if (f == 0) return power.hi + power.lo;
+    int e = 0;
+    const Real m = std::frexp(magnitude, &e);
+    const Twofold ef = ExactProduct(Real(e), f);
+    const Real integer = std::trunc(ef.hi);
+    const Real rest = (ef.hi - integer) + ef.lo; // |rest| < 1
+    // 2^rest m^f in one exponential: its argument stays below 1.4 in magnitude.
+    constexpr Real ln2 = 0.693147180559945309417232121458176568L;
+    const Real fraction = std::exp(rest * ln2 + f * std::log(m));
+    return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {

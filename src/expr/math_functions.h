@@ -5,6 +5,7 @@
 #include "common/types.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -36,36 +37,6 @@ inline constexpr Real LogLimit = 11000;
 // x^y, also behind SQR and SQRT. Codes 1 to 4.
 Real Power(Real x, Real y, EvalError& error);
 
-// Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
-// once. A caller that knows the logarithm of a base already may hand it in; the result is the
-// same as Power's as long as it is the same logarithm.
-template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
-    // Whole: the truncation toward zero equals the value, on the full extended value.
-    const auto whole = [](Real v) { return std::trunc(v) == v; };
-    const auto fail = [&error](EvalError code) {
-        error = code;
-        return Real(0);
-    };
-    error = 0;
-    if (x == 0) return 0;
-    if (y == 0) return 1;
-    if (x < 0 && std::fabs(y) < 1) return fail(1);
-    if (y == 1) return x;
-    if (x < 0) {
-        if (!whole(y)) return fail(2);
-        const Real p = y * lnOfMagnitude(-x);
-        if (p > LogLimit || p < -LogLimit) return fail(3);
-        const Real r = std::exp(p);
-        return whole(y / 2) ? r : -r;
-    }
-    if (x > 0) {
-        const Real p = y * lnOfMagnitude(x);
-        if (p > LogLimit || p < -LogLimit) return fail(3);
-        return std::exp(p);
-    }
-    return fail(4);
-}
-
 namespace detail {
 // The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,
 // denormals, infinities and NaNs, which take the logarithm rule.
@@ -81,6 +52,69 @@ inline int BinaryExponent(Real x) {
 // ±LogLimit (15868 * ln 2 = 10998.9) are decided without logarithms; every decision equals the
 // logarithm rule's.
 inline constexpr int SafeExponent = 15866;
+
+// The value of magnitude^y for a magnitude > 0 whose power passed the range rule. A whole
+// exponent below 2^64 is raised by repeated squaring with every product carried exactly as
+// a pair of extended values and rounded once at the end (within half a unit in the last
+// place); any other splits into that whole power, a power of two and m^f with m in [0.5, 1)
+// and |f| < 1, so that no rounding meets a large argument (within a few units). Where
+// e^(y * ln magnitude) loses digits in proportion to |y * ln magnitude|, these do not.
+Real PowerOfMagnitude(Real magnitude, Real y);
+} // namespace detail
+
+// Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
+// once, and only where the binary exponents leave the range rule open. A caller that knows
+// the logarithm of a base already may hand it in; the result is the same as Power's as long
+// as it is the same logarithm.
+template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
+    // Whole: the truncation toward zero equals the value, on the full extended value.
+    const auto whole = [](Real v) { return std::trunc(v) == v; };
+    const auto fail = [&error](EvalError code) {
+        error = code;
+        return Real(0);
+    };
+    bool haveLn = false;
+    Real ln = 0;
+    const auto lnOnce = [&](Real magnitude) {
+        if (!haveLn) ln = lnOfMagnitude(magnitude);
+        haveLn = true;
+        return ln;
+    };
+    // The rule p := y * ln|x| against ±LogLimit. |ln m| < (|e| + 1) ln 2 for 2^e <= m, so a
+    // small enough |y| * (|e| + 1) decides it the way the logarithm would, without it.
+    const auto outOfRange = [&](Real magnitude) {
+        const int e = detail::BinaryExponent(magnitude);
+        if (e != detail::NoExponent &&
+            std::fabs(y) * Real(std::abs(e) + 1) <= Real(detail::SafeExponent))
+            return false;
+        const Real p = y * lnOnce(magnitude);
+        return p > LogLimit || p < -LogLimit;
+    };
+    // A non-finite exponent keeps e^(y ln|x|), so that its value (a NaN for 1^inf) is the one
+    // it always was.
+    const auto value = [&](Real magnitude) {
+        if (!std::isfinite(y)) return std::exp(y * lnOnce(magnitude));
+        return detail::PowerOfMagnitude(magnitude, y);
+    };
+    error = 0;
+    if (x == 0) return 0;
+    if (y == 0) return 1;
+    if (x < 0 && std::fabs(y) < 1) return fail(1);
+    if (y == 1) return x;
+    if (x < 0) {
+        if (!whole(y)) return fail(2);
+        if (outOfRange(-x)) return fail(3);
+        const Real r = value(-x);
+        return whole(y / 2) ? r : -r;
+    }
+    if (x > 0) {
+        if (outOfRange(x)) return fail(3);
+        return value(x);
+    }
+    return fail(4);
+}
+
+namespace detail {
 // The logarithm rule itself, for operands near the bound or not normal; error is 0 on entry.
 Real MultiplyByLogarithms(Real x, Real y, EvalError& error);
 Real DivideByLogarithms(Real x, Real y, EvalError& error);

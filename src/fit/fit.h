@@ -7,8 +7,12 @@
 #include "fit/function_form.h"
 
 #include <array>
+#include <cstdint>
 
 namespace zor {
+
+// A square matrix of the terms, rows and columns 1..20 (0 unused).
+using TermMatrix = std::array<std::array<Real, MaxTerms + 1>, MaxTerms + 1>;
 
 struct FitResult {
     bool computed = false;
@@ -18,6 +22,18 @@ struct FitResult {
     Real meanError = 0;
     Real standardDeviation = 0;
     Real variance = 0;
+    // The condition number (1-norm, columns scaled) of the system the solver solved: the
+    // normal matrix, or R of the QR factorisation. Its product with the precision tells how
+    // many digits of the coefficients can be trusted; infinite when it could not be inverted.
+    Real condition = 0;
+    // The inverse of the normal matrix (the covariance of the coefficients divided by the
+    // residual variance), rows and columns 1..termCount.
+    TermMatrix normalInverse{};
+};
+
+enum class FitSolver : std::uint8_t {
+    NormalEquations, // Gaussian elimination with complete pivoting on the normal equations
+    Qr,              // Householder QR of the column-scaled design values, for ill-conditioned fits
 };
 
 // Rows 1..20, columns 1..21 (row and column 0 unused); column n + 1 is the right-hand side.
@@ -27,6 +43,7 @@ struct FitState {
     FitResult fitResult;
     NormalMatrix normalMatrix{};
     bool fitAbandoned = false;
+    FitSolver solver = FitSolver::NormalEquations;
     ProgressLines progressLine = {"", "   Berechnung der Koeffizienten:"};
 };
 
@@ -58,6 +75,29 @@ bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, i
 // is no solution or a value leaves the range.
 bool SolveNormalEquations(NormalMatrix& matrix, int n, std::array<Real, MaxTerms + 1>& coefficients,
                           Ui& ui, bool& fitAbandoned);
+
+// The solvers' two failures: their message, and fitAbandoned set.
+void ReportSolveRangeError(Ui& ui, bool& fitAbandoned); // a value left the range
+void ReportNoSolution(Ui& ui, bool& fitAbandoned);      // no non-zero pivot
+
+// Solves the least-squares problem of the table's design values (termValues, functionValue)
+// for n terms and m records by Householder QR of the column-scaled values; writes
+// coefficients, condition and normalInverse of the result. False (with the normal solver's
+// messages, fitAbandoned set) when a column is zero or a value leaves the range.
+bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned);
+
+// The inverse of the normal matrix (rows and columns 1..n, the right-hand side ignored) and its
+// condition number, both through the symmetric scaling by powers of two that makes the
+// diagonal about 1. An exactly singular matrix gives an infinite condition and NaNs.
+void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, Real& condition);
+
+// The number of significant digits of the coefficients that the condition leaves trustworthy.
+Real TrustedDigits(const FitResult& result);
+
+// The warning of a fit whose coefficients keep fewer than 6 trustworthy digits, empty for any
+// other (CP437). The result text stays as it is; zor shows this in an information box,
+// zorfit on stderr.
+Text ConditionWarning(const FitResult& result);
 
 // The residual statistics of the coefficients; marks the result computed and clears
 // formatEntered when all went well.

@@ -188,14 +188,24 @@ EvalError ComputeFit(const FitContext& c) {
     line[5] = "      Teil  1...            ";
     line[6] = Text(28, ' ');
     c.ui.showProgress(line, false);
-    if (!BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned)) return 0;
-
-    line[5] = Text(28, ' ');
-    line[6] = "      Teil  2... ";
-    c.ui.showProgress(line, false);
-    if (!SolveNormalEquations(fit.normalMatrix, n, fit.fitResult.coefficients, c.ui,
-                              fit.fitAbandoned))
-        return 0;
+    FitResult& result = fit.fitResult;
+    if (fit.solver == FitSolver::Qr) {
+        // The factorisation works on the design values themselves; both parts are one step.
+        line[5] = Text(28, ' ');
+        line[6] = "      Teil  2... ";
+        c.ui.showProgress(line, false);
+        if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned)) return 0;
+    } else {
+        if (!BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned)) return 0;
+        // The solver transforms the matrix in place; the condition needs it as it was.
+        const NormalMatrix normal = fit.normalMatrix;
+        line[5] = Text(28, ' ');
+        line[6] = "      Teil  2... ";
+        c.ui.showProgress(line, false);
+        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
+            return 0;
+        InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+    }
 
     line[6] = Text(17, ' ');
     line[7] = "      Fehler...  ";
@@ -242,9 +252,7 @@ EvalError ComputeStatistics(const FitContext& c) {
     for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                    result.standardDeviation, result.variance}) {
         if (!std::isfinite(v)) {
-            c.ui.error(
-                "Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
-            fit.fitAbandoned = true;
+            ReportSolveRangeError(c.ui, fit.fitAbandoned);
             return 0;
         }
     }

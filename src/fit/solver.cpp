@@ -10,9 +10,7 @@ namespace zor {
 
 using namespace zor::literals;
 
-namespace {
-
-void ReportRangeError(Ui& ui, bool& fitAbandoned) {
+void ReportSolveRangeError(Ui& ui, bool& fitAbandoned) {
     ui.error("Fehler beim Lösen des Gleichungssystems.\r\x03Wertebereich überschritten !"_cp);
     fitAbandoned = true;
 }
@@ -21,6 +19,8 @@ void ReportNoSolution(Ui& ui, bool& fitAbandoned) {
     ui.error("Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)"_cp);
     fitAbandoned = true;
 }
+
+namespace {
 
 // The guarded operations; the first error sticks and ends the solution.
 struct Guarded {
@@ -43,7 +43,7 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
     if (n == 1) {
         const Real a = g.div(N[1][2], N[1][1]);
         if (g.error != 0) {
-            ReportRangeError(ui, fitAbandoned);
+            ReportSolveRangeError(ui, fitAbandoned);
             return false;
         }
         coefficients[1] = a;
@@ -88,7 +88,7 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
                 N[i][j] = g.mul(N[k][j], u) - g.mul(N[i][j], w);
         }
         if (g.error != 0) {
-            ReportRangeError(ui, fitAbandoned);
+            ReportSolveRangeError(ui, fitAbandoned);
             return false;
         }
     }
@@ -106,7 +106,7 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
         x[i] = g.div((N[i][n + 1] - s) - g.mul(x[n], N[i][n]), N[i][i]);
     }
     if (g.error != 0) {
-        ReportRangeError(ui, fitAbandoned);
+        ReportSolveRangeError(ui, fitAbandoned);
         return false;
     }
     for (int i = 1; i <= n; ++i)

@@ -30,7 +30,7 @@ void ExpectRows(const HeadlessBackend& term, std::initializer_list<RowCase> rows
 }
 
 // A fit of X2 by 1 and X1 over the rows, computed as OK in the form dialog would.
-void FitStraightLine(ProgramState& state, const std::vector<std::vector<float>>& rows) {
+void FitStraightLine(ProgramState& state, const std::vector<std::vector<Real>>& rows) {
     test::RecordingUi ui;
     test::SetData(state.data.dataTable, rows);
     state.form.enteredForm = test::Form({"X2", "1", "X1"});
@@ -142,7 +142,7 @@ TEST(SingleValueDialog, BoundsFollowTheVariables) {
 
 TEST_F(Workflow, SingleValueDialogLayout) {
     start();
-    std::vector<std::vector<float>> rows;
+    std::vector<std::vector<Real>> rows;
     for (int r = 0; r < 3; ++r) {
         rows.push_back({});
         for (int v = 0; v < 12; ++v)

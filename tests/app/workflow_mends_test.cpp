@@ -177,7 +177,7 @@ TEST_F(WorkflowMends, CancelEscapeAndTheCloseIconRunNoCheck) {
 
 TEST_F(WorkflowMends, TheProgressWindowStandsBehindTheMessagesOfAFailedFit) {
     start();
-    std::vector<std::vector<float>> rows;
+    std::vector<std::vector<Real>> rows;
     for (int d = 1; d <= 9; ++d)
         rows.push_back({d == 7 ? 0.0f : float(d), float(2 * d)});
     test::SetData(app->state.data.dataTable, rows);

@@ -92,6 +92,47 @@ TEST_F(ZorfitPlot, GraphFileAndModeGiveTheGoldenPicture) {
                                     std::string(ZOR_BINARY_DIR) + "/golden-diff-zorfit"));
 }
 
+TEST_F(ZorfitPlot, GraphTemplateReadsBackUnchanged) {
+    const Outcome shown = Zorfit({"--graph-template", Sample("DEMO2"), Sample("DEMO2.ZOR")});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    std::vector<std::string> lines;
+    std::istringstream in(shown.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 44u) << shown.out;
+    EXPECT_EQ(lines[0], " Variable");
+    EXPECT_EQ(lines[1], " Parameter");
+    EXPECT_EQ(lines[2], "%");
+    // The sample's first three records hold the three rod lengths: the default shows the family.
+    EXPECT_EQ(lines[20], "1");
+    EXPECT_EQ(lines[21], "2");
+    EXPECT_EQ(lines[22], "3");
+    EXPECT_EQ(lines[23], "%");
+    EXPECT_EQ(lines[41], "Grafik");
+    EXPECT_EQ(lines[42], "X1");
+    EXPECT_EQ(lines[43], "X3");
+    // As a graph file it gives the picture of the unchanged dialog.
+    const std::string graph = dir.write("template.txt", shown.out);
+    const Outcome viaFile = Zorfit(
+        {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("file.png"), "--graph", graph});
+    const Outcome direct =
+        Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("direct.png")});
+    ASSERT_EQ(viaFile.status, 0) << viaFile.err;
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(test::ReadFile(dir.file("file.png")), test::ReadFile(dir.file("direct.png")));
+    // A caption edited in its line.
+    lines[41] = "Stäbe aus Stahl";
+    std::string edited;
+    for (const auto& l : lines)
+        edited += l + "\n";
+    EXPECT_EQ(Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("e.png"), "--graph",
+                      dir.write("edited.txt", edited)})
+                  .status,
+              0);
+    EXPECT_EQ(Zorfit({"--graph-template", Sample("DEMO2"), Sample("DEMO2.ZOR"), "-o", "x"}).status,
+              2);
+}
+
 TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
     struct Case {
         const char* printer;

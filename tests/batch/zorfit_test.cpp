@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +95,30 @@ TEST_F(ZorfitTest, SingleValue) {
     EXPECT_EQ(Zorfit({"--single", "X4=1", data, form}).status, 2);
     const Outcome comma = Zorfit({"--single", "X1=1,5", data, form});
     EXPECT_EQ(comma.status, 2);
+}
+
+// Hourly readings of an oscillator near 10 MHz drifting by 0.0375 Hz/h: the drift lies in
+// digits a float does not keep, so only the classic storage gets it wrong.
+TEST_F(ZorfitTest, DataKeepTheirDigitsUnlessStoredAsFloats) {
+    std::string lines;
+    for (int h = 0; h < 48; ++h) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %.4f\n", h, 10000012.3475 + 0.0375 * h);
+        lines += line;
+    }
+    const std::string data = dir.write("d", lines);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const auto drift = [&](std::vector<std::string> args) {
+        args.push_back(data);
+        args.push_back(form);
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto end = run.out.find(" * X1\n");
+        EXPECT_NE(end, std::string::npos) << run.out;
+        return std::stod(run.out.substr(end - 23, 23));
+    };
+    EXPECT_NEAR(drift({}), 0.0375, 1e-12);
+    EXPECT_GT(std::fabs(drift({"--float32-data"}) - 0.0375), 0.001);
 }
 
 TEST_F(ZorfitTest, ExitStatuses) {
@@ -217,6 +244,128 @@ TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
         const std::string tail = "Fehler beim Schreiben der Datei\n";
         ASSERT_GE(run.err.size(), tail.size()) << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+    }
+}
+
+} // namespace
+} // namespace zor
+
+namespace zor {
+namespace {
+
+// The condition warning goes to stderr after the result; the result and the exit status stay.
+TEST_F(ZorfitTest, IllConditionedFitWarnsAndSucceeds) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 5\n4 9\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n2*X1+1\r\n");
+    const Outcome run = Zorfit({data, form});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("* 2*X1+1\n"), std::string::npos);
+    const std::string start =
+        "Warnung: Das Gleichungssystem ist schlecht konditioniert (Konditionszahl ";
+    const std::string end = "); die Koeffizienten sind unsicher.\n";
+    const auto at = run.err.find(start);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end);
+    // QR of the same design meets the exact dependence and says there is no solution.
+    const Outcome qr = Zorfit({"--solver", "qr", data, form});
+    EXPECT_EQ(qr.status, 1);
+    EXPECT_NE(qr.err.find("Keine Lösung"), std::string::npos);
+    // A sound fit does not warn.
+    const Outcome sound = Zorfit({data, dir.write("g.zor", "X2\r\n1\r\nX1\r\n")});
+    EXPECT_EQ(sound.err.find("Warnung"), std::string::npos);
+    EXPECT_EQ(Zorfit({"--solver", "lu", data, form}).status, 2);
+}
+
+TEST_F(ZorfitTest, StatisticsAndIntervalsAfterTheResult) {
+    const std::string data = dir.write("d", "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.2\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const Outcome plain = Zorfit({data, form});
+    const Outcome run = Zorfit({"--stats", "--single", "X1=10", "--interval", data, form});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The result text comes first and unchanged.
+    EXPECT_EQ(run.out.substr(0, plain.out.size()), plain.out);
+    for (const char* line :
+         {"    Statistik der Koeffizienten (t-Verteilung mit m - n = 4 Freiheitsgraden)\n",
+          "    Hinweis: Standardabweichung und Varianz oben teilen durch m - 1,\n",
+          "    Freiheitsgrade     :  m - n   =  4\n",
+          "    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte\n",
+          "   (1 und 4 Freiheitsgrade)\n", "    f(xi)  =  2.01800000000000E+0001\n",
+          "    Konfidenzintervall (95 %) von f(xi):\n",
+          "    Prognoseintervall (95 %) einer neuen Messung:\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    // The single value's window text stays as without the statistics.
+    const Outcome single = Zorfit({"--single", "X1=10", data, form});
+    EXPECT_NE(run.out.find(single.out.substr(plain.out.size())), std::string::npos);
+    // Intervals belong to a single value.
+    EXPECT_EQ(Zorfit({"--interval", data, form}).status, 2);
+}
+
+// The JSON object has exactly the documented members, the statistics ones only with --stats,
+// and reads as JSON.
+TEST_F(ZorfitTest, JsonInsteadOfTheText) {
+    const std::string data = dir.write("d", "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.2\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::vector<std::string> always = {
+        "\"records\": 6",           "\"terms\": 2",        "\"value_expression\": \"X2\"",
+        "\"solver\": \"normal\"",   "\"coefficients\": [", "{\"term\": \"1\", \"value\": ",
+        "\"sum_squared_errors\": ", "\"sum_errors\": ",    "\"mean_error\": ",
+        "\"standard_deviation\": ", "\"variance\": ",      "\"warnings\": []"};
+    const std::vector<std::string> withStats = {
+        "\"se\": ",          "\"t\": ",    "\"p\": ",         "\"ci95\": [",
+        "\"residual_se\": ", "\"dof\": 4", "\"r_squared\": ", "\"adjusted_r_squared\": ",
+        "\"f\": ",           "\"f_p\": ",  "\"condition\": ", "\"covariance\": ["};
+    const Outcome plain = Zorfit({"--json", data, form});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.front(), '{');
+    for (const std::string& key : always)
+        EXPECT_NE(plain.out.find(key), std::string::npos) << key << plain.out;
+    for (const std::string& key : withStats)
+        EXPECT_EQ(plain.out.find(key), std::string::npos) << key;
+    EXPECT_EQ(plain.out.find("single"), std::string::npos);
+
+    const Outcome full = Zorfit(
+        {"--json", "--stats", "--solver", "qr", "--single", "X1=10", "--interval", data, form});
+    ASSERT_EQ(full.status, 0) << full.err;
+    for (const std::string& key : always) {
+        if (key.find("normal") == std::string::npos) {
+            EXPECT_NE(full.out.find(key), std::string::npos) << key;
+        }
+    }
+    EXPECT_NE(full.out.find("\"solver\": \"qr\""), std::string::npos);
+    for (const std::string& key : withStats)
+        EXPECT_NE(full.out.find(key), std::string::npos) << key;
+    EXPECT_NE(full.out.find("\"single\": {\"inputs\": {\"X1\": 10, \"X2\": 2.0999999999999999999"),
+              std::string::npos)
+        << full.out;
+    EXPECT_NE(full.out.find("\"pi95\": ["), std::string::npos);
+    // At least 17 significant digits: the slope 2.0 is not exact here.
+    const auto slope = full.out.find("{\"term\": \"X1\", \"value\": ");
+    ASSERT_NE(slope, std::string::npos);
+    const std::string digits =
+        full.out.substr(slope + 25, full.out.find(',', slope + 25) - slope - 25);
+    EXPECT_GE(digits.size(), 18u) << digits;
+
+    // A perfect fit has no finite t: null, not a word JSON does not know.
+    const Outcome exact = Zorfit({"--json", "--stats", dir.write("e", "1 2\n2 4\n3 6\n"),
+                                  dir.write("g.zor", "X2\r\nX1\r\n")});
+    EXPECT_NE(exact.out.find("\"t\": null"), std::string::npos) << exact.out;
+
+    // The warnings are listed, escaped as JSON strings.
+    const Outcome warned = Zorfit({"--json", dir.write("w", "1 2\n2 4\n3 5\n4 9\n"),
+                                   dir.write("w.zor", "X2\r\n1\r\nX1\r\n2*X1+1\r\n")});
+    EXPECT_NE(warned.out.find("\"warnings\": [\"Warnung: Das Gleichungssystem"), std::string::npos);
+
+    for (const Outcome* o : {&plain, &full, &exact, &warned}) {
+        const std::string file = dir.write("out.json", o->out);
+        for (const char* checker : {"python3 -m json.tool", "jq ."}) {
+            const std::string tool = std::string(checker).substr(0, std::string(checker).find(' '));
+            if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) continue;
+            EXPECT_EQ(std::system(
+                          (std::string(checker) + " <" + ShellQuote(file) + " >/dev/null").c_str()),
+                      0)
+                << checker << "\n"
+                << o->out;
+        }
     }
 }
 

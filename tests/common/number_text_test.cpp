@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 using namespace zor;
@@ -164,6 +165,17 @@ TEST(FormatA, Writes23CharactersRoundedHalfUpOnTheExactValue) {
         EXPECT_EQ(t, c.text);
         EXPECT_EQ(t.size(), 23u);
     }
+}
+
+TEST(FormatScientific, IsFormatAWithOtherDigits) {
+    EXPECT_EQ(FormatScientific(1 / 3.0L, 9), " 3.33333333E-0001");
+    EXPECT_EQ(FormatScientific(-2 / 3.0L, 9), "-6.66666667E-0001");
+    EXPECT_EQ(FormatScientific(9.9999999996L, 9), " 1.00000000E+0001");
+    EXPECT_EQ(FormatScientific(0, 4), " 0.000E+0000");
+    EXPECT_EQ(FormatScientific(std::numeric_limits<Real>::quiet_NaN(), 9), " NAN" + Text(13, ' '));
+    EXPECT_EQ(FormatScientific(1e300L, 20), " 1.0000000000000000000E+0300");
+    for (Real x : {1.5L, -1e-40L, 123456.789L})
+        EXPECT_EQ(FormatScientific(x, 15), FormatA(x));
 }
 
 TEST(FormatNumberForInput, WritesTheShortInputText) {

@@ -47,7 +47,7 @@ class ReaderTest : public ::testing::Test {
         EXPECT_FALSE(formatEntered);
     }
     const DataTable& table() const { return data.dataTable; }
-    float Value(int r, int v) const { return table().value(r, v); }
+    Real Value(int r, int v) const { return table().value(r, v); }
 
     TempDir dir;
     DataState data;
@@ -104,44 +104,65 @@ TEST_F(ReaderTest, CommentsBlankLinesAndControlCharacters) {
 
 struct TableValue {
     const char* text;
-    bool ok;
-    float value;
+    bool ok;      // as an extended cell
+    Real value;   // the extended cell
+    bool okFloat; // as a float cell
 };
 
 class TableValueTest : public ::testing::TestWithParam<TableValue> {};
 
-TEST_P(TableValueTest, Converts) {
-    float v = 99;
-    EXPECT_EQ(ConvertTableValue(GetParam().text, v), GetParam().ok);
-    if (GetParam().ok) {
-        EXPECT_EQ(v, GetParam().value);
+TEST_P(TableValueTest, ConvertsForEitherStorage) {
+    const TableValue& c = GetParam();
+    Real v = 99;
+    EXPECT_EQ(ConvertTableValue(c.text, DataStorage::Extended, v), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(v, c.value);
+    }
+    // A float cell holds the extended value rounded once.
+    v = 99;
+    EXPECT_EQ(ConvertTableValue(c.text, DataStorage::Single, v), c.okFloat);
+    if (c.okFloat) {
+        EXPECT_EQ(v, Real(static_cast<float>(c.value)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TableValueTest,
-    ::testing::Values(TableValue{".5", true, 0.5f}, TableValue{"-.5", true, -0.5f},
-                      TableValue{"+.5", true, 0.5f}, TableValue{"1.5E3", true, 1500.0f},
-                      TableValue{"2e-4", true, 2e-4f}, TableValue{"0.1", true, 0.1f},
-                      TableValue{"3.4028234e38", true, 3.4028234e38f}, TableValue{"1,5", false, 0},
-                      TableValue{"inf", false, 0}, TableValue{"nan", false, 0},
-                      TableValue{"0x10", false, 0}, TableValue{"1e5000", false, 0},
-                      TableValue{"1e39", false, 0}, TableValue{"-1e39", false, 0},
-                      TableValue{"3.4028236e38", false, 0}, TableValue{"1e4999", false, 0},
-                      TableValue{"--1", false, 0}));
+    ::testing::Values(TableValue{".5", true, 0.5L, true}, TableValue{"-.5", true, -0.5L, true},
+                      TableValue{"+.5", true, 0.5L, true}, TableValue{"1.5E3", true, 1500.0L, true},
+                      TableValue{"2e-4", true, 2e-4L, true}, TableValue{"0.1", true, 0.1L, true},
+                      // A value with more digits than a float holds keeps them in an extended cell.
+                      TableValue{"10000012.3475", true, 10000012.3475L, true},
+                      TableValue{"3.4028234e38", true, 3.4028234e38L, true},
+                      TableValue{"1e39", true, 1e39L, false},
+                      TableValue{"-1e39", true, -1e39L, false},
+                      TableValue{"3.4028236e38", true, 3.4028236e38L, false},
+                      TableValue{"1e-50", true, 1e-50L, true},
+                      TableValue{"1e4900", true, 1e4900L, false},
+                      TableValue{"1,5", false, 0, false}, TableValue{"inf", false, 0, false},
+                      TableValue{"nan", false, 0, false}, TableValue{"0x10", false, 0, false},
+                      TableValue{"1e5000", false, 0, false}, TableValue{"1e4999", false, 0, false},
+                      TableValue{"--1", false, 0, false}));
 
 TEST(LineValue, RepairsAndErrors) {
-    float v = 0;
-    EXPECT_TRUE(ConvertLineValue("  .5", v));
-    EXPECT_EQ(v, 0.5f);
-    EXPECT_TRUE(ConvertLineValue(" -.5", v));
-    EXPECT_EQ(v, -0.5f);
-    EXPECT_TRUE(ConvertLineValue(".25", v));
-    EXPECT_EQ(v, 0.25f);
-    EXPECT_TRUE(ConvertLineValue("   7", v));
-    EXPECT_EQ(v, 7.0f);
-    EXPECT_FALSE(ConvertLineValue("1 2", v));
-    EXPECT_FALSE(ConvertLineValue("1e39", v));
+    constexpr DataStorage Extended = DataStorage::Extended;
+    Real v = 0;
+    EXPECT_TRUE(ConvertLineValue("  .5", Extended, v));
+    EXPECT_EQ(v, 0.5L);
+    EXPECT_TRUE(ConvertLineValue(" -.5", Extended, v));
+    EXPECT_EQ(v, -0.5L);
+    EXPECT_TRUE(ConvertLineValue(".25", Extended, v));
+    EXPECT_EQ(v, 0.25L);
+    EXPECT_TRUE(ConvertLineValue("   7", Extended, v));
+    EXPECT_EQ(v, 7.0L);
+    EXPECT_TRUE(ConvertLineValue(" .1", Extended, v));
+    EXPECT_EQ(v, 0.1L);
+    EXPECT_TRUE(ConvertLineValue(" .1", DataStorage::Single, v));
+    EXPECT_EQ(v, Real(0.1f));
+    EXPECT_FALSE(ConvertLineValue("1 2", Extended, v));
+    EXPECT_TRUE(ConvertLineValue("1e39", Extended, v));
+    EXPECT_FALSE(ConvertLineValue("1e39", DataStorage::Single, v));
+    EXPECT_FALSE(ConvertLineValue("1e5000", Extended, v));
 }
 
 TEST(BlockLength, Conversion) {
@@ -401,9 +422,34 @@ TEST_F(ReaderTest, StorageGrowsAndIsReleased) {
     // A newly created cell holds NoValue, which a float cell keeps as -0.
     Read("1 2 3\n4 5\n6 7\n8 9\n");
     EXPECT_EQ(table().slotsAllocated, 4);
-    EXPECT_EQ(Value(4, 3), 0.0f);
-    EXPECT_TRUE(std::signbit(Value(4, 3)));
+    EXPECT_EQ(Value(4, 3), NoValue());
     EXPECT_EQ(table().record(4).functionValue, NoValue());
+    data.dataTable.storage = DataStorage::Single;
+    Read("1 2 3\n4 5\n6 7\n8 9\n1 2\n");
+    EXPECT_EQ(table().slotsAllocated, 5);
+    EXPECT_EQ(Value(5, 3), 0.0L);
+    EXPECT_TRUE(std::signbit(Value(5, 3)));
+    EXPECT_EQ(table().record(5).functionValue, NoValue());
+}
+
+TEST_F(ReaderTest, ValuesKeepTheirDigitsUnlessStoredAsFloats) {
+    // An oscillator near 10 MHz: the digits that carry the drift lie beyond a float's seven.
+    Read("0 10000012.3475\n1 10000012.3850\n");
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(Value(1, 2), 10000012.3475L);
+    EXPECT_EQ(Value(2, 2), 10000012.385L);
+    data.dataTable.storage = DataStorage::Single;
+    Read("0 10000012.3475\n1 10000012.3850\n");
+    EXPECT_EQ(Value(1, 2), 10000012.0L);
+    EXPECT_EQ(Value(2, 2), 10000012.0L);
+    // A value a float cannot hold is a conversion error there, not in an extended cell.
+    Read("1 2\n1e39 4\n5 6\n");
+    EXPECT_EQ(table().recordCount, 2);
+    EXPECT_EQ(ui.texts().back(), Summary(2, 2));
+    data.dataTable.storage = DataStorage::Extended;
+    Read("1 2\n1e39 4\n5 6\n");
+    EXPECT_EQ(table().recordCount, 3);
+    EXPECT_EQ(Value(2, 1), 1e39L);
 }
 
 TEST_F(ReaderTest, OnlyRegularFilesAreRead) {

@@ -253,17 +253,24 @@ EvalError DivideByLogRule(Real x, Real y) {
 }
 } // namespace
 
+namespace {
+// Operands at the ends of the range and beyond it.
+std::vector<Real> SpecialValues() {
+    using limits = std::numeric_limits<Real>;
+    return {1,
+            -1,
+            limits::infinity(),
+            -limits::infinity(),
+            limits::quiet_NaN(),
+            limits::denorm_min(),
+            limits::min(),
+            limits::max()};
+}
+} // namespace
+
 TEST(CheckedMultiplyAndDivide, DecideAsTheLogarithmRuleEverywhere) {
-    std::vector<Real> values = {0,
-                                -0.0L,
-                                1,
-                                -1,
-                                std::numeric_limits<Real>::infinity(),
-                                -std::numeric_limits<Real>::infinity(),
-                                std::numeric_limits<Real>::quiet_NaN(),
-                                std::numeric_limits<Real>::denorm_min(),
-                                std::numeric_limits<Real>::min(),
-                                std::numeric_limits<Real>::max()};
+    std::vector<Real> values = SpecialValues();
+    values.insert(values.begin(), {0, -0.0L});
     // Exponents around every boundary the shortcut and the rule draw, with varied mantissas.
     for (int e = -16400; e <= 16400; e += 1) {
         const bool near = std::abs(std::abs(e) - 7934) < 40 || std::abs(std::abs(e) - 15868) < 40 ||
@@ -287,4 +294,111 @@ TEST(CheckedMultiplyAndDivide, DecideAsTheLogarithmRuleEverywhere) {
             }
         }
     }
+}
+
+namespace {
+// The code of x^y as the logarithm rule gives it, step by step.
+EvalError PowerByLogRule(Real x, Real y) {
+    const auto whole = [](Real v) { return std::trunc(v) == v; };
+    if (x == 0 || y == 0) return 0;
+    if (x < 0 && std::fabs(y) < 1) return 1;
+    if (y == 1) return 0;
+    if (x < 0 && !whole(y)) return 2;
+    if (!(x < 0) && !(x > 0)) return 4;
+    const Real p = y * std::log(std::fabs(x));
+    return p > 11000 || p < -11000 ? 3 : 0;
+}
+} // namespace
+
+TEST(Power, DecidesAsTheLogarithmRuleEverywhere) {
+    std::vector<Real> bases = SpecialValues();
+    bases.push_back(1 + std::numeric_limits<Real>::epsilon());
+    for (int e = -16400; e <= 16400; e += 7)
+        for (Real m : {1.0L, 1.4142135623730950488L, 1.999999999L})
+            bases.push_back(std::ldexp(e % 2 ? m : -m, e));
+    std::vector<Real> exponents = {
+        2,     3,     -1,    -2,    0.5L,     -0.5L,
+        1.5L,  -7,    1000,  1e30L, -1e30L,   std::ldexp(1.0L, 64),
+        0.25L, 2.75L, -3.5L, 1e-3L, 4777.25L, std::numeric_limits<Real>::infinity()};
+    // Exponents that put |y| * (|e| + 1) on both sides of the shortcut's bound for many bases.
+    for (int k = 1; k <= 16; ++k) {
+        exponents.push_back(Real(15866) / k);
+        exponents.push_back(-Real(15869) / k);
+        exponents.push_back(std::floor(Real(15870) / k));
+    }
+    for (Real x : bases) {
+        for (Real y : exponents) {
+            EvalError error = -1;
+            const Real value = Power(x, y, error);
+            ASSERT_EQ(error, PowerByLogRule(x, y)) << double(x) << " ^ " << double(y);
+            if (error == 0 && x < 0 && std::isfinite(value)) {
+                // The sign rule: positive exactly when y / 2 is whole.
+                EXPECT_EQ(value > 0, std::trunc(y / 2) == y / 2) << double(x) << " ^ " << double(y);
+            }
+        }
+    }
+}
+
+// Whole exponents come out correctly rounded, where e^(y ln x) loses digits in proportion to
+// y ln x; other exponents stay within a few units in the last place even for large y ln x.
+TEST(Power, KeepsEveryDigitItCan) {
+    EvalError e = 0;
+    // Exactly representable powers are exact.
+    EXPECT_EQ(Power(3, 40, e), 12157665459056928801.0L);
+    EXPECT_EQ(Power(-3, 39, e), -4052555153018976267.0L);
+    EXPECT_EQ(Power(10, 27, e), 1e27L);
+    EXPECT_EQ(Power(0.5L, 15000, e), std::ldexp(1.0L, -15000));
+    EXPECT_EQ(Power(-2, -3, e), -0.125L);
+    const Real x = 1 + std::ldexp(1.0L, -20);
+    EXPECT_EQ(Power(x, 3, e),
+              1 + 3 * std::ldexp(1.0L, -20) + 3 * std::ldexp(1.0L, -40) + std::ldexp(1.0L, -60));
+    // Correctly rounded ones: the decimal literal is the nearest extended value.
+    EXPECT_EQ(Power(10, -27, e), 1e-27L);
+    EXPECT_EQ(Power(10, 4777, e), 1e4777L);
+    EXPECT_EQ(Power(10, -4700, e), 1e-4700L);
+    // Powers of inexact bases against their correctly rounded values (from exact arithmetic).
+    const struct {
+        Real x;
+        Real y;
+        Real rounded;
+    } powers[] = {
+        {1.1L, 7, 0xf96f8fdad3f68cbcp-63L},
+        {1.1L, 100, 0xd752730935dac18cp-50L},
+        {1.1L, -13, 0x944ee3bb9205bfd1p-65L},
+        {0.3L, 50, 0x8e31c0aa64e7e718p-150L},
+        {0.3L, -40, 0xb25b623b5b1cfc36p+6L},
+        {123.456L, 9, 0xb8e8ec1ece1b0967p-1L},
+        {123.456L, -300, 0xc8072062ad5e878bp-2148L},
+        {-2.7182818284590452354L, 11, -0xe9e22447727bf9fcp-48L},
+        {-2.7182818284590452354L, -101, -0x9c42741c575342abp-209L},
+    };
+    for (const auto& p : powers) {
+        EXPECT_EQ(Power(p.x, p.y, e), p.rounded) << double(p.x) << " ^ " << double(p.y);
+        EXPECT_EQ(e, 0);
+    }
+    // Other exponents within a few units in the last place of the correctly rounded value,
+    // also where y ln x is in the thousands (e^(y ln x) is off by thousands of units there).
+    const struct {
+        Real x;
+        Real y;
+        Real rounded;
+    } others[] = {
+        {3, -9000.25L, 0xf5c8f3c6f14de5dbp-14329L},
+        {1.1L, 10000.7L, 0x8c36de2bc750daecp+1312L},
+        {1e-3000L, 1.5L, 0xa02eba538ac25a32p-15012L},
+        {7.25L, -0.3L, 0x8d4c80123997f150p-64L},
+        {0.3L, 1234.5678L, 0xc1c55656b2c5e0bfp-2208L},
+        {123456.789L, 1 / 3.0L, 0xc72c6d5bed404173p-58L},
+    };
+    for (const auto& p : others) {
+        int exponent = 0;
+        std::frexp(p.rounded, &exponent);
+        const Real ulp = std::ldexp(1.0L, exponent - 64);
+        EXPECT_LE(std::fabs(Power(p.x, p.y, e) - p.rounded), 3 * ulp)
+            << double(p.x) << " ^ " << double(p.y);
+        EXPECT_EQ(e, 0);
+    }
+    EXPECT_EQ(Power(2, 0.5L, e), std::sqrt(2.0L));
+    EXPECT_EQ(ApplyFunction(Function::Sqrt, 1e-4000L, e), 1e-2000L);
+    EXPECT_EQ(ApplyFunction(Function::Sqr, 1.1L, e), 1.1L * 1.1L);
 }

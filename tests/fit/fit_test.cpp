@@ -69,7 +69,7 @@ TEST_F(FitTest, StraightLineExactly) {
 
 TEST_F(FitTest, StartFormOnFourRecordsFitsExactly) {
     // y = 1 - x + 0.5 x^2 + 0.25 x^3 at four distinct x.
-    std::vector<std::vector<float>> rows;
+    std::vector<std::vector<Real>> rows;
     for (float x : {-1.0f, 0.5f, 2.0f, 3.0f})
         rows.push_back({x, 1 - x + 0.5f * x * x + 0.25f * x * x * x});
     SetData(state.data.dataTable, rows);
@@ -106,7 +106,7 @@ TEST_F(FitTest, StatisticsUseMAndMMinusOne) {
 
 struct FailureCase {
     const char* name;
-    std::vector<std::vector<float>> rows;
+    std::vector<std::vector<Real>> rows;
     FunctionForm form;
     std::vector<std::string> messages;
     bool abandoned;
@@ -133,20 +133,20 @@ TEST_P(FitFailureTest, MessagesAndFlags) {
         EXPECT_EQ(m.kind, MessageKind::Error);
 }
 
-std::vector<std::vector<float>> Rows(int n) {
-    std::vector<std::vector<float>> rows;
+std::vector<std::vector<Real>> Rows(int n) {
+    std::vector<std::vector<Real>> rows;
     for (int i = 1; i <= n; ++i)
         rows.push_back({float(i), float(2 * i + 1)});
     return rows;
 }
 
-std::vector<std::vector<float>> ZeroAtSeven() {
+std::vector<std::vector<Real>> ZeroAtSeven() {
     auto rows = Rows(9);
     rows[6][0] = 0;
     return rows;
 }
 
-std::vector<std::vector<float>> MinusOneAtTwelve() {
+std::vector<std::vector<Real>> MinusOneAtTwelve() {
     auto rows = Rows(14);
     rows[11][1] = -1;
     return rows;

@@ -54,7 +54,7 @@ void PlainRanges(GraphFormat& f) {
 // Curve y = X1 + X2 / 2 (the fitted coefficients). X2 is 1 for odd X1, with points at X3 = X1 + 3,
 // and 2 for even X1, with points at X3 = X1 + 5.
 void ParameterWorld(GraphWorld& w, std::vector<Text> parameters) {
-    std::vector<std::vector<float>> rows;
+    std::vector<std::vector<Real>> rows;
     for (int x = 1; x <= 6; ++x)
         rows.push_back({float(x), float(x % 2 ? 1 : 2), float(x % 2 ? x + 3 : x + 5)});
     w.setData(rows);
@@ -173,7 +173,7 @@ TEST(DrawPlot, MatchingToleranceComesFromTheConstantsMagnitude) {
     };
     for (const auto& k : cases) {
         GraphWorld w;
-        std::vector<std::vector<float>> rows;
+        std::vector<std::vector<Real>> rows;
         for (int i = 0; i < 4; ++i)
             rows.push_back({float(2 * i + 1), k.values[std::size_t(i)], float(2 * i + 4)});
         w.setData(rows);

@@ -16,7 +16,7 @@ struct GraphWorld {
     RecordingUi ui;
 
     // Rows of values X1..Xn; the table becomes valid data.
-    void setData(const std::vector<std::vector<float>>& rows) {
+    void setData(const std::vector<std::vector<Real>>& rows) {
         DataTable& t = state.data.dataTable;
         t.recordCount = std::int16_t(rows.size());
         t.variableCount = rows.empty() ? 0 : std::int16_t(rows[0].size());

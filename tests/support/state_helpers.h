@@ -8,7 +8,7 @@
 namespace zor::test {
 
 // Puts the rows into the table as a successful read would (every row as long as the first).
-inline void SetData(DataTable& table, const std::vector<std::vector<float>>& rows) {
+inline void SetData(DataTable& table, const std::vector<std::vector<Real>>& rows) {
     table.recordCount = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         table.TakeRecordSlot(int(r + 1));

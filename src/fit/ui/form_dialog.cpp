@@ -81,6 +81,9 @@ void FunctionFormDialog(const FormDialogContext& c) {
 
         if (fit.fitAbandoned || error != 0) continue; // reopens with the texts as typed
         c.showResult();
+        // Over the open result, which stands as computed: how far its digits can be trusted.
+        if (const Text warning = ConditionWarning(fit.fitResult); !warning.empty())
+            c.fit.ui.info(warning);
         return;
     }
 }

@@ -2,8 +2,10 @@
 
 #include "common/cp437.h"
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/terminal_graphics.h"
 #include "platform/sys/terminal_hangup.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -23,10 +25,19 @@ namespace {
 volatile sig_atomic_t gTtyFd = -1;
 struct termios gSavedTermios;
 volatile sig_atomic_t gHaveTermios = 0;
+// While a picture is shown: the bytes that remove it, for the emergency restore.
+char gPictureRemoval[256];
+volatile sig_atomic_t gPictureRemovalLength = 0;
+volatile sig_atomic_t gInPicture = 0;
 
 // Mouse drag reports (1002), metaSendsEscape (1036): ncurses sets neither.
 constexpr char kEnterModes[] = "\033[?1036h\033[?1002h";
 constexpr char kLeaveModes[] = "\033[?1002l\033[?1036l";
+constexpr char kMouseOff[] = "\033[?1002l";
+constexpr char kClearScreen[] = "\033[H\033[2J";
+constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
+                               BUTTON1_DOUBLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                               REPORT_MOUSE_POSITION;
 constexpr char kEmergency[] =
     "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
 
@@ -325,9 +336,7 @@ struct CursesBackend::Impl {
         intrflush(stdscr, FALSE);
         set_escdelay(25);
         curs_set(0);
-        mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
-                      BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
-                  nullptr);
+        mousemask(kMouseMask, nullptr);
         mouseinterval(0);
         refresh();
         writeModes(kEnterModes);
@@ -502,12 +511,68 @@ void CursesBackend::resume() {
     impl_->enter();
 }
 
+void CursesBackend::enterPicture(std::string_view removal) {
+    const std::size_t n = std::min(removal.size(), sizeof gPictureRemoval);
+    std::memcpy(gPictureRemoval, removal.data(), n);
+    gPictureRemovalLength = static_cast<sig_atomic_t>(n);
+    gInPicture = 1;
+    // Clicks must not turn into reports while the picture is shown.
+    mousemask(0, nullptr);
+    impl_->writeModes(kMouseOff);
+    curs_set(0);
+    impl_->cursorMode = 0;
+}
+
+void CursesBackend::leavePicture() {
+    doupdate();
+    std::fflush(impl_->out);
+    sys::WriteAll(fileno(impl_->out), gPictureRemoval, std::size_t(gPictureRemovalLength));
+    gInPicture = 0;
+    gPictureRemovalLength = 0;
+    // Some terminals keep a picture until its cells are written again: clear, then the next
+    // show() rewrites every cell.
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+    impl_->full = true;
+    impl_->cursorMode = -1;
+    mousemask(kMouseMask, nullptr);
+    impl_->writeModes(kEnterModes);
+}
+
+void CursesBackend::writeRaw(std::string_view bytes) {
+    doupdate();
+    std::fflush(impl_->out);
+    sys::WriteAll(fileno(impl_->out), bytes.data(), bytes.size());
+}
+
+int CursesBackend::terminalFd() const {
+    return fileno(impl_->out);
+}
+
+std::string CursesBackend::queryTerminal(std::string_view query, int timeoutMs) {
+    doupdate();
+    std::fflush(impl_->out);
+    return sys::QueryTerminal(fileno(impl_->in), fileno(impl_->out), query, timeoutMs);
+}
+
+void CursesBackend::unreadInput(std::string_view bytes) {
+    // ungetch puts a byte in front of the others: the last one first keeps their order.
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        ungetch(static_cast<unsigned char>(*it));
+}
+
 void CursesBackend::beep() {
     ::beep();
 }
 
 void CursesBackend::emergencyRestore() noexcept {
     if (gTtyFd < 0) return;
+    if (gInPicture) {
+        sys::WriteAll(gTtyFd, gPictureRemoval, std::size_t(gPictureRemovalLength));
+        sys::WriteAll(gTtyFd, kClearScreen, sizeof kClearScreen - 1);
+        gInPicture = 0;
+    }
     sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
 }

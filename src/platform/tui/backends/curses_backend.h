@@ -25,9 +25,16 @@ class CursesBackend : public Backend {
     void suspend() override;
     void resume() override;
     void beep() override;
+    void enterPicture(std::string_view removal) override;
+    void leavePicture() override;
+    void writeRaw(std::string_view bytes) override;
+    int terminalFd() const override;
+    std::string queryTerminal(std::string_view query, int timeoutMs) override;
+    void unreadInput(std::string_view bytes) override;
 
     // Puts the terminal back as it was found, with async-signal-safe calls only (write,
-    // tcsetattr). Safe to call at any time, also twice, also when no backend exists.
+    // tcsetattr); a picture shown is removed and the screen cleared first. Safe to call at
+    // any time, also twice, also when no backend exists.
     static void emergencyRestore() noexcept;
 
   private:

@@ -61,7 +61,7 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator
 }
 
 FileEditor::~FileEditor() {
-    if (getState(sfActive)) enableEditorCommands(false);
+    if (getState(sfFocused)) enableEditorCommands(false);
 }
 
 Palette FileEditor::getPalette() const {
@@ -77,7 +77,9 @@ void FileEditor::enableEditorCommands(bool enable) {
 
 void FileEditor::setState(std::uint16_t flag, bool enable) {
     View::setState(flag, enable);
-    if (flag == sfActive) enableEditorCommands(enable);
+    // Only the editor of the active window saves: every window on the desktop is sfActive,
+    // but only the selected one's editor is on the focus chain (F2 plots everywhere else).
+    if (flag == sfFocused) enableEditorCommands(enable);
 }
 
 void FileEditor::changeBounds(const Rect& bounds) {

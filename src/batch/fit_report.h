@@ -1,0 +1,39 @@
+#pragma once
+// What zorfit reports beyond the result text: the statistics in German (--stats), the
+// intervals of a single value (--interval) and everything as one JSON object (--json).
+#include "fit/fit.h"
+#include "fit/function_form.h"
+#include "fit/statistics.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zor::batch {
+
+// Lines of CP437 text, printed after the result text.
+std::vector<Text> StatisticsText(const FitStatistics& statistics, FitSolver solver);
+
+// The single value's intervals, printed after its window text.
+std::vector<Text> IntervalText(const ValueIntervals& intervals);
+
+struct SingleValueReport {
+    std::vector<std::pair<int, Real>> inputs; // variable number, value
+    ValueIntervals value;                     // value always, the intervals with `intervals`
+    bool intervals = false;
+};
+
+struct JsonReport {
+    const FormState& form;
+    const FitResult& result;
+    FitSolver solver;
+    int records;
+    const FitStatistics* statistics = nullptr; // with --stats
+    const SingleValueReport* single = nullptr; // with --single
+    std::vector<Text> warnings;                // CP437
+};
+
+// The report as one JSON object in UTF-8, ending in a line break.
+std::string JsonText(const JsonReport& report);
+
+} // namespace zor::batch
