@@ -99,7 +99,7 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
                                cmReplace, cmSearchAgain});
     RegisterAllCommands(commands);
-    InstallAuxHooks(*this);
+    InstallAuxiliaryHooks(*this);
     updateCommandStates();
 
     graphics_ = std::make_unique<GraphicsMode>(*this);

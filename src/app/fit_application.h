@@ -24,7 +24,7 @@ struct StartupFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The shell's program-wide state.
+// The application shell's program-wide state.
 struct ShellState {
     // The number the next text window gets; incremented before each such window is made.
     std::int16_t WindowCounter = 0;

@@ -5,7 +5,7 @@ namespace zor {
 
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
-    RegisterAuxCommands(table);
+    RegisterAuxiliaryCommands(table);
     RegisterFitCommands(table);
     RegisterDataCommands(table);
     RegisterResultsCommands(table);

@@ -1,10 +1,10 @@
 #include "batch/data_source.h"
 
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
 #include "data/reader.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 
 #include <cerrno>
 #include <cstdio>

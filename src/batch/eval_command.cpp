@@ -1,5 +1,5 @@
 // zorfit --eval: evaluates one expression exactly as a fit does.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"

@@ -1,5 +1,5 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "batch/data_source.h"
 #include "batch/fit_report.h"
 #include "batch/plot_command.h"
@@ -10,7 +10,7 @@
 #include "fit/fit.h"
 #include "fit/statistics.h"
 #include "graph/graph_format_edit.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"

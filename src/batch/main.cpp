@@ -1,5 +1,5 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "batch/plot_command.h"
 
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "common/cp437.h"
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"

@@ -118,7 +118,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             const Real& a = get(p->a);
             const Real& b = get(p->b);
             if (a == noValue || b == noValue) {
-                error = 58;
+                error = kValueNotAssigned;
                 return 0;
             }
             EvalError e = 0;
@@ -156,7 +156,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         }
         case CheckSingle:
             if (get(p->a) == noValue) {
-                error = 59;
+                error = kArgumentUnreadable;
                 return 0;
             }
             break;

@@ -1,5 +1,6 @@
 // The graphics menu in the whole application on a headless screen: the graph format dialog,
 // the two choice dialogs, the plot command with its printer and its picture, and F2.
+#include "app/auxiliary_commands.h"
 #include "app_fixture.h"
 #include "data/reader.h"
 #include "failing_allocator.h"
@@ -12,7 +13,7 @@
 #include "platform/tui/editor/file_editor.h"
 #include "platform/tui/editor/file_viewer.h"
 #include "platform/tui/widgets/button.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "support/recording_ui.h"
 #include "support/script_check.h"
 
@@ -516,31 +517,34 @@ TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
     } cases[] = {
         {"no editor", [](Desktop&, const std::string&) {}, false},
         {"editor active",
-         [](Desktop& d, const std::string& f) { d.insert(new EditWindow(d.getExtent(), f)); },
+         [](Desktop& d, const std::string& f) {
+             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
+         },
          true},
         {"editor behind a viewer",
          [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(d.getExtent(), f));
+             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
              d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", 2));
          },
          false},
         {"editor behind a result window",
          [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(d.getExtent(), f));
+             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
              d.insert(new Window(Rect(5, 5, 60, 15), "Ergebnis", 3));
          },
          false},
         {"editor closed",
          [](Desktop& d, const std::string& f) {
-             auto* w = new EditWindow(d.getExtent(), f);
+             auto* w = new EditWindow(d.getExtent(), f, app::ProgramEditorMessage());
              d.insert(w);
              d.destroy(w);
          },
          false},
         {"two editors",
          [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(Rect(0, 0, 40, 10), f + ".first"));
-             d.insert(new EditWindow(Rect(10, 5, 70, 20), f));
+             d.insert(
+                 new EditWindow(Rect(0, 0, 40, 10), f + ".first", app::ProgramEditorMessage()));
+             d.insert(new EditWindow(Rect(10, 5, 70, 20), f, app::ProgramEditorMessage()));
          },
          true},
     };

@@ -345,7 +345,7 @@ TEST_F(DocumentationExamples, TheWorkedExampleOfBspDok) {
     std::string zor;
     for (const std::string& l : form)
         zor += l + "\r\n";
-    const std::string file = TempDir::read(ZOR_SOURCE_DIR "/package/BSP.ZOR");
+    const std::string file = zor::test::ReadFile(ZOR_SOURCE_DIR "/package/BSP.ZOR");
     EXPECT_EQ(file.substr(0, zor.size()), zor);
     EXPECT_EQ(file.find_first_not_of("\r\n", zor.size()), std::string::npos);
 

@@ -1,5 +1,6 @@
 // zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
 #include "platform/gfx/png_file.h"
+#include "support/command_output.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace zor {
@@ -17,12 +17,7 @@ using test::TempDir;
 
 const std::string kSource = ZOR_SOURCE_DIR;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::ShellQuote;
 
 std::string Sample(const std::string& name) {
     return kSource + "/package/" + name;
@@ -46,13 +41,13 @@ class ZorfitPlot : public ::testing::Test {
         std::string out, err;
     };
     Outcome Zorfit(const std::vector<std::string>& args) {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(out), test::ReadFile(err)};
     }
     std::string GraphFile(const std::vector<std::string>& lines) {
         std::string text;
@@ -125,7 +120,7 @@ TEST_F(ZorfitPlot, GraphTemplateReadsBackUnchanged) {
         Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("direct.png")});
     ASSERT_EQ(viaFile.status, 0) << viaFile.err;
     ASSERT_EQ(direct.status, 0) << direct.err;
-    EXPECT_EQ(TempDir::read(dir.file("file.png")), TempDir::read(dir.file("direct.png")));
+    EXPECT_EQ(test::ReadFile(dir.file("file.png")), test::ReadFile(dir.file("direct.png")));
     // A caption edited in its line.
     lines[41] = "Stäbe aus Stahl";
     std::string edited;
@@ -158,7 +153,7 @@ TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
             Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", dir.file("p.png"), "--printer",
                     k.printer, "--printer-out", dump});
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string bytes = TempDir::read(dump);
+        const std::string bytes = test::ReadFile(dump);
         EXPECT_EQ(bytes.size(), k.size) << "the file is replaced, not appended to";
         EXPECT_EQ(bytes.substr(0, k.start.size()), k.start);
     }

@@ -29,7 +29,8 @@ class ZorfitScripts : public ::testing::Test {
                                     " \"$@\"; }; " + line + " >" + ShellQuote(out) + " 2>" +
                                     ShellQuote(err);
         const int raw = std::system(("sh -c " + ShellQuote(command) + " </dev/null").c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, zor::test::ReadFile(out),
+                zor::test::ReadFile(err)};
     }
     std::string q(const std::string& path) { return ShellQuote(path); }
     TempDir dir;

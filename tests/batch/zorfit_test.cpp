@@ -1,4 +1,5 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
 
@@ -21,26 +22,21 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::ShellQuote;
 
 class ZorfitTest : public ::testing::Test {
   protected:
     // stdoutPath: where stdout goes instead of a file of the test (then out stays empty).
     Outcome Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = stdoutPath.empty() ? dir.file("stdout") : stdoutPath;
         const std::string err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
-                stdoutPath.empty() ? TempDir::read(out) : std::string(), TempDir::read(err)};
+                stdoutPath.empty() ? test::ReadFile(out) : std::string(), test::ReadFile(err)};
     }
     static std::string Sample(const char* name) {
         return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
@@ -57,9 +53,9 @@ TEST_F(ZorfitTest, ReproducesThePackageResults) {
             Zorfit({"-o", result, Sample(name), Sample(name) + std::string(".ZOR")});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string expected = TempDir::read(Sample(name) + std::string(".ERG"));
+        const std::string expected = test::ReadFile(Sample(name) + std::string(".ERG"));
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(TempDir::read(result), expected);
+        EXPECT_EQ(test::ReadFile(result), expected);
     }
 }
 
@@ -215,7 +211,7 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     const std::string result = dir.write("r.erg", "old");
     const Outcome run = Zorfit({"-o", result, data, form});
     EXPECT_EQ(run.status, 0);
-    const std::string bytes = TempDir::read(result);
+    const std::string bytes = test::ReadFile(result);
     EXPECT_EQ(bytes.substr(0, 40), "             ai               Ausdruck\r\n");
     EXPECT_NE(bytes.find("\xE4 ai * Ausdruck  \xF7 X2\r\n"), std::string::npos);
     // A result that cannot be written.
@@ -369,8 +365,9 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
         for (const char* checker : {"python3 -m json.tool", "jq ."}) {
             const std::string tool = std::string(checker).substr(0, std::string(checker).find(' '));
             if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) continue;
-            EXPECT_EQ(
-                std::system((std::string(checker) + " <" + Quote(file) + " >/dev/null").c_str()), 0)
+            EXPECT_EQ(std::system(
+                          (std::string(checker) + " <" + ShellQuote(file) + " >/dev/null").c_str()),
+                      0)
                 << checker << "\n"
                 << o->out;
         }

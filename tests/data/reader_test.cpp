@@ -1,6 +1,7 @@
 #include "common/cp437.h"
 #include "data/reader.h"
 #include "expr/evaluator.h"
+#include "support/german_locale.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -186,20 +187,10 @@ TEST(BlockLength, Conversion) {
 TEST_F(ReaderTest, DecimalPointUnderGermanLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        const std::string locales = dir.file("locales");
-        ::mkdir(locales.c_str(), 0700);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            ::setenv("LOCPATH", locales.c_str(), 1);
-            std::setlocale(LC_ALL, "de_DE.UTF-8");
-        }
-    }
+    test::SetGermanLocale(ZOR_BINARY_DIR "/test-locales");
     const bool german = std::string(std::localeconv()->decimal_point) == ",";
     Read("1.5 2.25\n3 4\n");
     std::setlocale(LC_ALL, saved.c_str());
-    ::unsetenv("LOCPATH");
     if (!german) GTEST_SKIP() << "no German locale available";
     ASSERT_TRUE(table().dataValid);
     EXPECT_EQ(Value(1, 1), 1.5f);

@@ -24,7 +24,7 @@ inline ZorfitRun RunZorfit(const std::vector<std::string>& args, const TempDir& 
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
     command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
 
 // The reason first, in one short line, then where the rest is.

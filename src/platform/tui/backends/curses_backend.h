@@ -3,13 +3,14 @@
 #include "platform/tui/core/backend.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace zor::tui {
 
 class CursesBackend : public Backend {
   public:
-    // Takes the terminal on the given streams (the controlling terminal by default).
+    // Takes the terminal on the given streams (standard output and input by default).
     // Throws std::runtime_error when there is no usable terminal.
     explicit CursesBackend(std::FILE* out = nullptr, std::FILE* in = nullptr);
     ~CursesBackend() override;
@@ -38,7 +39,7 @@ class CursesBackend : public Backend {
 
   private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
     ColorMode mode_ = ColorMode::Color;
 };
 

@@ -29,7 +29,7 @@ class Backend {
     virtual void show(const Screen& screen) = 0;
     virtual void setCursor(Point where, bool visible, bool block) = 0;
 
-    // Gives the terminal back (shell, graphics mode) and takes it again; after resume the
+    // Gives the terminal back (command shell, graphics mode) and takes it again; after resume the
     // next show() rewrites every cell.
     virtual void suspend() = 0;
     virtual void resume() = 0;

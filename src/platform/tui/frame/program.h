@@ -75,7 +75,7 @@ class Program : public Group {
     // reserve. None by default: on this system only a failed allocation counts.
     std::function<bool()> lowMemory;
 
-    // Gives the terminal back (shell) and takes it again with a full repaint.
+    // Gives the terminal back (command shell) and takes it again with a full repaint.
     void suspend();
     void resume();
     // Graphics mode (Backend::enterPicture): the screen is brought up to date first; leaving

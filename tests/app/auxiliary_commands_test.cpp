@@ -1,4 +1,4 @@
-#include "app/aux_commands.h"
+#include "app/auxiliary_commands.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ bool Shows(const tui::HeadlessBackend& b, const std::string& text) {
     return Words(b).find(text) != std::string::npos;
 }
 
-class AuxCommands : public ::testing::Test {
+class AuxiliaryCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = ::testing::TempDir() + "aux_commands_" + std::to_string(::getpid());
@@ -56,13 +57,13 @@ class AuxCommands : public ::testing::Test {
         oldCwd_ = zor::CurrentDirectory();
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         dir_ = zor::CurrentDirectory();
-        InstallAuxHooks();
+        InstallAuxiliaryHooks();
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
-        (void)::chdir(oldCwd_.c_str());
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::vector<tui::View*> windows(TestProgram& p) { return p.deskTop->windows(); }
     std::string dir_, oldCwd_;
@@ -91,29 +92,57 @@ TEST(ReplacePrompt, MovesDownOnlyWhenThatClearsTheOccurrence) {
     EXPECT_EQ(ReplacePromptBounds(Rect(0, 1, 80, 24), {0, 3}).b.y, 21);
 }
 
-TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
+TEST_F(AuxiliaryCommands, EditorMessagesShowTheirTexts) {
     TestProgram program(backend);
-    std::string name = "/d/x.txt";
-    struct Case {
-        int code;
+    const std::string name = "/d/x.txt";
+    EditorMessage messages;
+    using Notice = tui::EditorDialogs::Notice;
+    struct NoticeCase {
+        Notice notice;
+        const char* text;
+    };
+    const NoticeCase notices[] = {
+        {Notice::OutOfMemory, "Not enough memory for this operation."},
+        {Notice::ReadError, "Error reading file /d/x.txt."},
+        {Notice::WriteError, "Error writing file /d/x.txt."},
+        {Notice::CreateError, "Error creating file /d/x.txt."},
+        {Notice::SearchFailed, "Search string not found."},
+    };
+    for (const NoticeCase& c : notices) {
+        backend.pushCall([&] {
+            EXPECT_TRUE(Shows(backend, c.text)) << Words(backend);
+            EXPECT_TRUE(Shows(backend, "OK")) << c.text;
+        });
+        backend.pushKey(tui::kbEnter);
+        messages.notice(c.notice, name);
+    }
+    struct QuestionCase {
+        std::string fileName;
         const char* text;
         tui::KeyCode key;
-        tui::Command result;
+        Answer answer;
     };
-    const Case cases[] = {
-        {tui::edOutOfMemory, "Not enough memory for this operation.", tui::kbEnter, tui::cmOK},
-        {tui::edReadError, "Error reading file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edWriteError, "Error writing file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edCreateError, "Error creating file /d/x.txt.", tui::kbEnter, tui::cmOK},
-        {tui::edSaveModify, "/d/x.txt has been modified. Save?", tui::kbEnter, tui::cmYes},
-        {tui::edSaveUntitled, "Save untitled file?", tui::kbEsc, tui::cmCancel},
-        {tui::edSearchFailed, "Search string not found.", tui::kbEnter, tui::cmOK},
+    const QuestionCase questions[] = {
+        {name, "/d/x.txt has been modified. Save?", tui::kbEnter, Answer::Yes},
+        {name, "/d/x.txt has been modified. Save?", tui::AltKey('N'), Answer::No},
+        {"", "Save untitled file?", tui::kbEsc, Answer::Cancel},
     };
-    for (const Case& c : cases) {
+    for (const QuestionCase& c : questions) {
         backend.pushCall([&] { EXPECT_TRUE(Shows(backend, c.text)) << Words(backend); });
         backend.pushKey(c.key);
-        EXPECT_EQ(EditorMessage(c.code, &name), c.result) << c.text;
+        EXPECT_EQ(messages.saveModified(c.fileName), c.answer) << c.text;
     }
+    // The find dialog edits the editor's data; Cancel leaves it as it was.
+    FindDialogData data{"alt", 0};
+    backend.pushCall([&] { EXPECT_TRUE(Shows(backend, "Text to find")) << Words(backend); });
+    backend.pushText("neu");
+    backend.pushKey(tui::kbEnter);
+    EXPECT_TRUE(messages.find(data));
+    EXPECT_EQ(data.find, "neu");
+    backend.pushText("anders");
+    backend.pushKey(tui::kbEsc);
+    EXPECT_FALSE(messages.find(data));
+    EXPECT_EQ(data.find, "neu");
     // The replace question sits at the top when the occurrence is low on the screen.
     tui::Point low{5, 20};
     backend.pushCall([&] {
@@ -122,14 +151,14 @@ TEST_F(AuxCommands, EditorMessagesShowTheirTexts) {
         EXPECT_LT(p.y, 8);
     });
     backend.pushKey(tui::kbEsc);
-    EXPECT_EQ(EditorMessage(tui::edReplacePrompt, &low), tui::cmCancel);
+    EXPECT_EQ(messages.confirmReplace(low), Answer::Cancel);
     tui::Point high{5, 2};
     backend.pushCall([&] { EXPECT_GT(backend.find("Replace this occurence?").y, 14); });
-    backend.pushKey(tui::kbEsc);
-    EditorMessage(tui::edReplacePrompt, &high);
+    backend.pushKey(tui::kbEnter);
+    EXPECT_EQ(messages.confirmReplace(high), Answer::Yes);
 }
 
-TEST_F(AuxCommands, FindAndReplaceDialogsHaveTheirLayout) {
+TEST_F(AuxiliaryCommands, FindAndReplaceDialogsHaveTheirLayout) {
     TestProgram program(backend);
     std::unique_ptr<FindDialog> find(BuildFindDialog());
     EXPECT_EQ(find->size, (Point{38, 12}));
@@ -178,9 +207,9 @@ TEST_F(AuxCommands, FindAndReplaceDialogsHaveTheirLayout) {
     EXPECT_EQ(rdata.replace, "b");
 }
 
-TEST_F(AuxCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
+TEST_F(AuxiliaryCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     std::ofstream(dir_ + "/da.txt") << "Inhalt\n";
     backend.pushText("fehlt.txt");
     backend.pushKey(tui::kbEnter);
@@ -206,11 +235,11 @@ TEST_F(AuxCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
     EXPECT_EQ(windowCounter, 2);
 }
 
-TEST_F(AuxCommands, DocumentationWindowsAndTheMissingFile) {
+TEST_F(AuxiliaryCommands, DocumentationWindowsAndTheMissingFile) {
     TestProgram program(backend);
     std::string doc = dir_ + "/ZOR.DOK";
-    AuxContext ctx{program, windowCounter,
-                   [&](std::string_view n) { return dir_ + "/" + std::string(n); }};
+    AuxiliaryContext ctx{program, windowCounter,
+                         [&](std::string_view n) { return dir_ + "/" + std::string(n); }};
     backend.pushCall(
         [&] { EXPECT_TRUE(Shows(backend, "Kann die Programmdokumentation nicht laden.")); });
     backend.pushKey(tui::kbEnter);
@@ -226,9 +255,9 @@ TEST_F(AuxCommands, DocumentationWindowsAndTheMissingFile) {
     EXPECT_EQ(ws.back()->helpCtx, hcDocumentation);
 }
 
-TEST_F(AuxCommands, EditingANewFileOpensAnEmptyTitledEditor) {
+TEST_F(AuxiliaryCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     backend.pushText("neu.txt");
     backend.pushKey(tui::kbEnter);
     EditFile(ctx, "*.*");
@@ -244,9 +273,9 @@ TEST_F(AuxCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     EXPECT_FALSE(hidden->getState(tui::sfVisible));
 }
 
-TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
+TEST_F(AuxiliaryCommands, ColoursChangeOnlyOnOK) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     tui::AppPalette before = program.appPalette();
     // Group "Fläche", item "Farbe": foreground one step right, then Cancel.
     backend.pushKey(tui::kbTab);
@@ -272,7 +301,7 @@ TEST_F(AuxCommands, ColoursChangeOnlyOnOK) {
     EXPECT_EQ(backend.attr(40, 12), program.appPalette()[0]) << "desktop background redrawn";
 }
 
-TEST_F(AuxCommands, ColourGroupsNameTheirEntries) {
+TEST_F(AuxiliaryCommands, ColourGroupsNameTheirEntries) {
     auto groups = ColorGroups();
     ASSERT_EQ(groups.size(), 4u);
     EXPECT_EQ(groups[3].name, "Textfenster  ");
@@ -281,9 +310,9 @@ TEST_F(AuxCommands, ColourGroupsNameTheirEntries) {
     EXPECT_EQ(groups[1].items[1].name, "geschützt"_cp);
 }
 
-TEST_F(AuxCommands, MouseDialogStoresTheReverseFlagOnOK) {
+TEST_F(AuxiliaryCommands, MouseDialogStoresTheReverseFlagOnOK) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     program.mouseReverse = false;
     backend.pushKey(tui::AltKey('R'));
     backend.pushKey(tui::kbEnter);
@@ -295,9 +324,9 @@ TEST_F(AuxCommands, MouseDialogStoresTheReverseFlagOnOK) {
     EXPECT_TRUE(program.mouseReverse);
 }
 
-TEST_F(AuxCommands, ShellSuspendsRunsComspecAndResumes) {
+TEST_F(AuxiliaryCommands, ShellSuspendsRunsComspecAndResumes) {
     TestProgram program(backend);
-    AuxContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx{program, windowCounter, nullptr};
     std::string script = dir_ + "/shell.sh";
     std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << dir_ << "/ran'\n";
     ::chmod(script.c_str(), 0755);
@@ -314,7 +343,7 @@ TEST_F(AuxCommands, ShellSuspendsRunsComspecAndResumes) {
     EXPECT_EQ(args, "0") << "the shell runs without arguments";
 }
 
-TEST_F(AuxCommands, HelpShowsTheContextAndFollowsAReference) {
+TEST_F(AuxiliaryCommands, HelpShowsTheContextAndFollowsAReference) {
     TestProgram program(backend);
     // Context 20 ("Close") refers to the editor topic.
     backend.pushCall([&] {

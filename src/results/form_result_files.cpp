@@ -1,4 +1,4 @@
-#include "results/files.h"
+#include "results/form_result_files.h"
 
 #include "common/cp437.h"
 #include "common/text_files.h"

@@ -1,7 +1,8 @@
-#include "install/files.h"
+#include "install/file_operations.h"
 
 #include "install/interrupt.h"
-#include "install/screen.h"
+#include "install/text_screen.h"
+#include "platform/sys/atomic_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -19,56 +20,12 @@ std::string Reason(const std::string& path, int err) {
     return path + ": " + std::strerror(err);
 }
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A temporary name beside `path`, created with mkstemp; -1 on failure.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
-    tempPath = JoinPath(DirectoryOf(path), "." + BaseOf(path) + ".XXXXXX");
-    int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-    if (fd >= 0) SetTemporaryFile(tempPath);
-    return fd;
-}
-
-void DropTemporary(const std::string& tempPath) {
-    unlink(tempPath.c_str());
-    SetTemporaryFile("");
-}
-
-// Writes all of data; returns the bytes taken before a failure.
-std::size_t WriteAll(int fd, const char* data, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::write(fd, data + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    return done;
-}
-
 ssize_t ReadSome(int fd, char* buf, std::size_t n) {
     for (;;) {
         ssize_t r = ::read(fd, buf, n);
         if (r < 0 && errno == EINTR) continue;
         return r;
     }
-}
-
-void SyncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 bool HasLine(std::string_view text, std::string_view line) {
@@ -118,9 +75,14 @@ CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& 
         log.writeLine("Already in place: " + source + " " + std::to_string(st.st_size) + " bytes.");
         return CopyResult::InPlace;
     }
-    std::string temp;
-    int out = CreateTemporary(dest, temp);
-    if (out < 0) {
+    // An installer replaces older versions, read-only ones too, and a link in their place.
+    zor::sys::ReplaceOptions options;
+    options.mode = st.st_mode & 0777;
+    options.owner = zor::sys::Owner::Ours;
+    options.followLinks = false;
+    options.keepWriteProtected = false;
+    zor::sys::AtomicFile out;
+    if (!out.open(dest, options)) {
         close(in);
         return CopyResult::Failed;
     }
@@ -137,7 +99,7 @@ CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& 
             complete = false;
             break;
         }
-        std::size_t m = WriteAll(out, buffer, static_cast<std::size_t>(n));
+        std::size_t m = out.write({buffer, static_cast<std::size_t>(n)});
         if (counter == 8) {
             log.write(".");
             log.present();
@@ -150,16 +112,7 @@ CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& 
         if (n == 0) break;
     }
     close(in);
-    // A full disk may show only when the data reach it.
-    if (complete && (fsync(out) != 0 || fchmod(out, st.st_mode & 0777) != 0)) complete = false;
-    if (close(out) != 0) complete = false;
-    if (complete && rename(temp.c_str(), dest.c_str()) != 0) complete = false;
-    if (complete) {
-        SetTemporaryFile("");
-        SyncDirectory(DirectoryOf(dest));
-    } else {
-        DropTemporary(temp);
-    }
+    complete = complete && out.commit();
     log.writeLine();
     return complete ? CopyResult::Copied : CopyResult::Failed;
 }
@@ -188,7 +141,7 @@ bool TargetRefused(std::string_view target) {
 }
 
 StartupFile ChooseStartupFile(const std::string& home, const std::string& shell) {
-    std::string base = BaseOf(shell);
+    std::string base = shell.substr(shell.rfind('/') + 1);
     auto present = [&](const char* name) {
         struct stat st;
         return lstat(JoinPath(home, name).c_str(), &st) == 0;
@@ -211,42 +164,15 @@ std::string PathLine(const std::string& target) {
     return "PATH=\"$PATH\":'" + target + "'";
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view data, unsigned mode, int uid,
-                        int gid) {
-    std::string temp;
-    int fd = CreateTemporary(path, temp);
-    if (fd < 0) return Reason(JoinPath(DirectoryOf(path), "." + BaseOf(path) + ".XXXXXX"), errno);
-    std::string error;
-    if (WriteAll(fd, data.data(), data.size()) != data.size())
-        error = Reason(temp, errno ? errno : ENOSPC);
-    else if (fsync(fd) != 0)
-        error = Reason(temp, errno);
-    else if (fchmod(fd, mode) != 0)
-        error = Reason(temp, errno);
-    else if ((uid >= 0 || gid >= 0) &&
-             fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) != 0)
-        error = Reason(temp, errno);
-    if (close(fd) != 0 && error.empty()) error = Reason(temp, errno);
-    if (error.empty() && rename(temp.c_str(), path.c_str()) != 0) error = Reason(path, errno);
-    if (!error.empty()) {
-        DropTemporary(temp);
-        return error;
-    }
-    SetTemporaryFile("");
-    SyncDirectory(DirectoryOf(path));
-    return "";
-}
-
 ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target) {
     InterruptHold hold;
     const std::string line = PathLine(target);
     struct stat st;
     if (lstat(file.path.c_str(), &st) != 0) {
         if (errno != ENOENT) return {false, false, Reason(file.path, errno)};
-        mode_t mask = umask(0);
-        umask(mask);
-        std::string error = ReplaceFile(file.path, line + "\n", 0666 & ~mask);
-        return {error.empty(), error.empty(), error};
+        zor::sys::FileError error;
+        bool ok = zor::sys::ReplaceFile(file.path, line + "\n", {}, &error);
+        return {ok, ok, ok ? "" : error.describe()};
     }
 
     std::string real = file.path;
@@ -264,29 +190,26 @@ ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& targe
         return {false, false, Reason(real, err)};
     }
     std::string content;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ReadSome(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            return {false, false, Reason(real, err)};
-        }
-        if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    if (!zor::sys::ReadAll(fd, content)) {
+        int err = errno;
+        close(fd);
+        return {false, false, Reason(real, err)};
     }
     close(fd);
 
     if (HasLine(content, line)) return {true, false, ""};
 
-    int uid = static_cast<int>(st.st_uid), gid = static_cast<int>(st.st_gid);
-    std::string error = ReplaceFile(file.backupPath, content, st.st_mode & 07777, uid, gid);
-    if (!error.empty()) return {false, false, error};
     std::string extended = content;
     if (!extended.empty() && extended.back() != '\n') extended += '\n';
     extended += line + "\n";
-    error = ReplaceFile(real, extended, st.st_mode & 07777, uid, gid);
-    if (!error.empty()) return {false, false, error};
+    // The user's file keeps its mode and owner; so does its backup.
+    zor::sys::ReplaceOptions options;
+    options.owner = zor::sys::Owner::KeptOrFail;
+    options.keepWriteProtected = false;
+    options.backupPath = file.backupPath;
+    zor::sys::FileError error;
+    if (!zor::sys::ReplaceFile(real, extended, options, &error))
+        return {false, false, error.describe()};
     return {true, true, ""};
 }
 

@@ -1,10 +1,11 @@
-#include "install/files.h"
-#include "install/screen.h"
-#include "temp_dir.h"
+#include "install/file_operations.h"
+#include "install/text_screen.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -16,10 +17,10 @@
 namespace install {
 namespace {
 
-using test::Names;
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+using zor::test::Names;
+using zor::test::ReadFile;
+using zor::test::TempDir;
+using zor::test::WriteFile;
 
 std::string Bytes(std::size_t n, unsigned seed = 1) {
     std::string s(n, '\0');
@@ -125,7 +126,7 @@ TEST(CopyFileTest, SameFileIsReportedInPlaceAndKept) {
 
 TEST(CopyFileTest, FullDestinationFailsAndKeepsTheOldFile) {
     TempDir src, dst;
-    if (!dst.MountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
+    if (!dst.mountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
     std::string data = Bytes(200 * 1024);
     WriteFile(src / "ZOR.DOK", data);
     WriteFile(dst / "ZOR.DOK", "the installed version");
@@ -330,7 +331,7 @@ TEST(ExtendFailureTest, FailedWritesLeaveTheOriginalIntact) {
     // No room for the backup; room for the backup but not for the longer new file.
     for (long pagesLeft : {0L, 2L}) {
         TempDir home;
-        if (!home.MountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
+        if (!home.mountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
         StartupFile file{home / ".profile", ".profile", home / ".profile.bak"};
         std::string before = Bytes(8190, 3); // two pages; with the line it needs three
         WriteFile(file.path, before);

@@ -1,9 +1,8 @@
 // The auxiliary commands inside the whole application: keys, status line, help contexts.
 #include "app_fixture.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace zor;
 using namespace zor::tui;
@@ -11,12 +10,7 @@ using zor::test::AppTest;
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+constexpr Point kNowhere{-1, -1}; // what find() gives for a text not on the screen
 
 } // namespace
 
@@ -25,30 +19,28 @@ TEST_F(AppTest, EditorThroughTheMenuKeysWithHelpAndSaving) {
     std::string file = (dir / "notiz.txt").string();
     start();
     term.pushKey(kbAltE); // "Datei ~e~ditieren" comes first in menu order
-    check([&] { EXPECT_NE(term.find("Dateiname"), (Point{-1, -1})) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Dateiname"), kNowhere) << term.dump(); });
     term.pushKey(kbF1);
-    check([&] { EXPECT_NE(term.find("In diesem Dialog wählen Sie eine Datei"), (Point{-1, -1})); });
+    check([&] { EXPECT_NE(term.find("In diesem Dialog wählen Sie eine Datei"), kNowhere); });
     term.pushKey(kbEsc);
     term.pushText(file);
     term.pushKey(kbEnter);
     term.pushText("Messwerte");
     term.pushKey(kbF1);
-    check([&] { EXPECT_NE(term.find("Strg+Y"), (Point{-1, -1})) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Strg+Y"), kNowhere) << term.dump(); });
     term.pushKey(kbEsc);
     term.pushKey(kbF2);
-    check([&] { EXPECT_EQ(Slurp(file), "Messwerte"); });
+    check([&] { EXPECT_EQ(test::ReadFile(file), "Messwerte"); });
     term.pushKey(kbShiftF2);
-    check([&] { EXPECT_NE(term.find("Save file as"), (Point{-1, -1})) << term.dump(); });
+    check([&] { EXPECT_NE(term.find("Save file as"), kNowhere) << term.dump(); });
     term.pushKey(kbEsc);
     term.pushText("!");
     term.pushKey(kbAltX);
-    check([&] {
-        EXPECT_NE(term.find("has been modified. Save?"), (Point{-1, -1})) << term.dump();
-    });
+    check([&] { EXPECT_NE(term.find("has been modified. Save?"), kNowhere) << term.dump(); });
     term.pushKey(kbEnter); // Yes
     EXPECT_TRUE(run()) << "Alt+X ends the program after the save";
-    EXPECT_EQ(Slurp(file), "Messwerte!");
-    EXPECT_EQ(Slurp(dir / "notiz.BAK"), "Messwerte");
+    EXPECT_EQ(test::ReadFile(file), "Messwerte!");
+    EXPECT_EQ(test::ReadFile(dir / "notiz.BAK"), "Messwerte");
 }
 
 TEST_F(AppTest, F2OutsideTheEditorIsNotASave) {

@@ -1,6 +1,6 @@
 #pragma once
 // The auxiliary commands: viewing and editing files, the documentation, the directory, the
-// shell, colours, mouse and help, with the editor's dialogs and messages.
+// command shell, colours, mouse and help, with the editor's dialogs and messages.
 #include "platform/tui/dialogs/color_dialog.h"
 #include "platform/tui/dialogs/file_dialog.h"
 #include "platform/tui/editor/editor_core.h"
@@ -27,8 +27,8 @@ inline constexpr std::uint16_t hcEditor = 65;
 inline constexpr int kFindHistory = 10;
 inline constexpr int kReplaceHistory = 11;
 
-// What the commands need of the shell.
-struct AuxContext {
+// What the commands need of the application shell.
+struct AuxiliaryContext {
     tui::Program& program;
     std::int16_t& windowCounter; // WindowCounter
     // FileBesideProgram: the path of a file in the program's directory.
@@ -84,8 +84,20 @@ template <class D, class Data> tui::Command RunDialogWithData(D* dialog, Data* d
 // bounds on the screen; occurrence: the screen position of the text found.
 tui::Rect ReplacePromptBounds(const tui::Rect& desktop, tui::Point occurrence);
 
-// The editor's dialog hook.
-tui::Command EditorMessage(int code, void* info);
+// The editor's messages and dialogs as the program shows them: message boxes, the save-as
+// file dialog, the find and replace dialogs and the placed replace question.
+class EditorMessage : public tui::EditorDialogs {
+  public:
+    void notice(Notice notice, const std::string& fileName) override;
+    Answer saveModified(const std::string& fileName) override;
+    bool saveAsName(std::string& fileName) override;
+    bool find(FindDialogData& data) override;
+    bool replace(ReplaceDialogData& data) override;
+    Answer confirmReplace(tui::Point occurrence) override;
+};
+
+// The one every editor window of the program uses.
+EditorMessage& ProgramEditorMessage();
 
 // Opens an editor window over the whole desktop; null when it could not be built.
 tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible);
@@ -94,19 +106,19 @@ tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible);
 std::vector<tui::ColorGroup> ColorGroups();
 
 // The command handlers.
-void ViewFile(AuxContext& ctx, std::string_view pattern);
-void EditFile(AuxContext& ctx, std::string_view pattern);
-void Documentation(AuxContext& ctx);
-void ChangeDirectory(AuxContext& ctx);
-void ShellToDos(AuxContext& ctx);
-void ColorDialogCommand(AuxContext& ctx);
-void MouseDialogCommand(AuxContext& ctx);
+void ViewFile(AuxiliaryContext& ctx, std::string_view pattern);
+void EditFile(AuxiliaryContext& ctx, std::string_view pattern);
+void Documentation(AuxiliaryContext& ctx);
+void ChangeDirectory(AuxiliaryContext& ctx);
+void ShellToDos(AuxiliaryContext& ctx);
+void ColorDialogCommand(AuxiliaryContext& ctx);
+void MouseDialogCommand(AuxiliaryContext& ctx);
 
 // The help window for a context, modal; the file is read anew each time.
 void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context);
 
-// Installs the editor's dialog hook and the viewer's error report.
-void InstallAuxHooks();
+// Installs the viewer's error report.
+void InstallAuxiliaryHooks();
 
 // The help window of a help file for a context; null (after the error box) when the file
 // cannot be read.

@@ -1,5 +1,5 @@
 #include "install/installer.h"
-#include "install/screen.h"
+#include "install/text_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/aux_commands.h"
+#include "app/auxiliary_commands.h"
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
-#include "platform/sys/shell.h"
+#include "platform/sys/command_shell.h"
 #include "platform/sys/text_file.h"
 #include "platform/tui/dialogs/mouse_dialog.h"
 #include "platform/tui/dialogs/msgbox.h"
@@ -110,69 +110,84 @@ tui::Rect ReplacePromptBounds(const tui::Rect& desktop, tui::Point occurrence) {
 
 namespace {
 
-std::string Display(const void* info) {
-    return info ? zor::FileNameForDisplay(*static_cast<const std::string*>(info)) : std::string();
+Answer AnswerOf(Command c) {
+    return c == tui::cmYes ? Answer::Yes : c == tui::cmNo ? Answer::No : Answer::Cancel;
 }
 
-Command ReplacePrompt(tui::Point occurrence) {
+} // namespace
+
+void EditorMessage::notice(Notice notice, const std::string& fileName) {
+    using tui::mfError, tui::mfOKButton;
+    const std::string name = zor::FileNameForDisplay(fileName);
+    switch (notice) {
+    case Notice::OutOfMemory:
+        tui::MessageBox("Not enough memory for this operation.", mfError | mfOKButton);
+        break;
+    case Notice::ReadError:
+        tui::MessageBox("Error reading file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::WriteError:
+        tui::MessageBox("Error writing file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::CreateError:
+        tui::MessageBox("Error creating file " + name + ".", mfError | mfOKButton);
+        break;
+    case Notice::SearchFailed:
+        tui::MessageBox("Search string not found.", mfError | mfOKButton);
+        break;
+    }
+}
+
+Answer EditorMessage::saveModified(const std::string& fileName) {
+    const std::string text = fileName.empty()
+                                 ? std::string("Save untitled file?")
+                                 : zor::FileNameForDisplay(fileName) + " has been modified. Save?";
+    return AnswerOf(tui::MessageBox(text, tui::mfInformation | tui::mfYesNoCancel));
+}
+
+bool EditorMessage::saveAsName(std::string& fileName) {
+    auto* d = new tui::FileDialog("*.*", "Save file as", "~N~ame", tui::fdOKButton, kSaveAsHistory);
+    d->helpCtx = hcFileName;
+    return RunDialogWithData(d, &fileName) != tui::cmCancel;
+}
+
+bool EditorMessage::find(FindDialogData& data) {
+    return RunDialogWithData(BuildFindDialog(), &data) != tui::cmCancel;
+}
+
+bool EditorMessage::replace(ReplaceDialogData& data) {
+    return RunDialogWithData(BuildReplaceDialog(), &data) != tui::cmCancel;
+}
+
+Answer EditorMessage::confirmReplace(tui::Point occurrence) {
     tui::Program* program = tui::Program::application;
-    if (!program || !program->deskTop) return tui::cmCancel;
+    if (!program || !program->deskTop) return Answer::Cancel;
     tui::Dialog* box = nullptr;
     try {
         box = tui::MakeMessageBox("Replace this occurence?",
                                   tui::mfInformation | tui::mfYesNoCancel, program->deskTop->size);
     } catch (const std::bad_alloc&) {
-        return tui::cmCancel;
+        return Answer::Cancel;
     }
     Rect r = ReplacePromptBounds(program->deskTop->getBounds(), occurrence);
     box->options &= static_cast<std::uint16_t>(~tui::ofCentered);
     box->moveTo(r.a.x, r.a.y);
     Command c = program->execView(box);
     delete box;
-    return c;
+    return AnswerOf(c);
 }
 
-} // namespace
-
-Command EditorMessage(int code, void* info) {
-    using namespace tui;
-    switch (code) {
-    case edOutOfMemory:
-        return MessageBox("Not enough memory for this operation.", mfError | mfOKButton);
-    case edReadError:
-        return MessageBox("Error reading file " + Display(info) + ".", mfError | mfOKButton);
-    case edWriteError:
-        return MessageBox("Error writing file " + Display(info) + ".", mfError | mfOKButton);
-    case edCreateError:
-        return MessageBox("Error creating file " + Display(info) + ".", mfError | mfOKButton);
-    case edSaveModify:
-        return MessageBox(Display(info) + " has been modified. Save?",
-                          mfInformation | mfYesNoCancel);
-    case edSaveUntitled:
-        return MessageBox("Save untitled file?", mfInformation | mfYesNoCancel);
-    case edSaveAs: {
-        auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, kSaveAsHistory);
-        d->helpCtx = hcFileName;
-        return RunDialogWithData(d, static_cast<std::string*>(info));
-    }
-    case edFind:
-        return RunDialogWithData(BuildFindDialog(), static_cast<FindDialogData*>(info));
-    case edSearchFailed:
-        return MessageBox("Search string not found.", mfError | mfOKButton);
-    case edReplace:
-        return RunDialogWithData(BuildReplaceDialog(), static_cast<ReplaceDialogData*>(info));
-    case edReplacePrompt:
-        return ReplacePrompt(info ? *static_cast<Point*>(info) : Point{0, 0});
-    default:
-        return cmCancel;
-    }
+EditorMessage& ProgramEditorMessage() {
+    static EditorMessage messages;
+    return messages;
 }
 
 tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible) {
     tui::Program* program = tui::Program::application;
     if (!program || !program->deskTop) return nullptr;
     Rect r = program->deskTop->getExtent();
-    auto* w = program->buildView<tui::EditWindow>([&] { return new tui::EditWindow(r, fileName); });
+    auto* w = program->buildView<tui::EditWindow>(
+        [&] { return new tui::EditWindow(r, fileName, ProgramEditorMessage()); });
     if (!w) return nullptr;
     w->helpCtx = hcEditor;
     if (!visible) w->hide();
@@ -215,7 +230,7 @@ std::vector<tui::ColorGroup> ColorGroups() {
 
 namespace {
 
-void OpenViewer(AuxContext& ctx, const std::string& fileName, std::uint16_t helpCtx) {
+void OpenViewer(AuxiliaryContext& ctx, const std::string& fileName, std::uint16_t helpCtx) {
     if (!ctx.program.deskTop) return;
     Rect r = ctx.program.deskTop->getExtent();
     int number = ctx.windowCounter;
@@ -233,20 +248,20 @@ template <class D> void RunAndDelete(tui::Program& program, D* dialog) {
 
 } // namespace
 
-void ViewFile(AuxContext& ctx, std::string_view pattern) {
+void ViewFile(AuxiliaryContext& ctx, std::string_view pattern) {
     auto name = AskFileName(pattern, "Dateiname");
     if (!name) return;
     ++ctx.windowCounter;
     OpenViewer(ctx, *name, hcFileViewer);
 }
 
-void EditFile(AuxContext&, std::string_view pattern) {
+void EditFile(AuxiliaryContext&, std::string_view pattern) {
     auto name = AskFileName(pattern, "Dateiname");
     if (!name) return;
     OpenEditorWindow(*name, true);
 }
 
-void Documentation(AuxContext& ctx) {
+void Documentation(AuxiliaryContext& ctx) {
     std::string path = ctx.fileBesideProgram ? ctx.fileBesideProgram("ZOR.DOK") : "ZOR.DOK";
     std::string bytes;
     if (zor::ReadWholeFile(path, bytes) != zor::ReadResult::Ok) {
@@ -258,7 +273,7 @@ void Documentation(AuxContext& ctx) {
     OpenViewer(ctx, path, hcDocumentation);
 }
 
-void ChangeDirectory(AuxContext& ctx) {
+void ChangeDirectory(AuxiliaryContext& ctx) {
     auto* d = ctx.program.buildView<tui::ChDirDialog>(
         [] { return new tui::ChDirDialog(kSaveAsHistory); });
     if (!d) return;
@@ -266,7 +281,7 @@ void ChangeDirectory(AuxContext& ctx) {
     RunAndDelete(ctx.program, d);
 }
 
-void ShellToDos(AuxContext& ctx) {
+void ShellToDos(AuxiliaryContext& ctx) {
     ctx.program.suspend();
     // A Linux shell ends on "exit"; "EXIT" would be an unknown command there.
     std::fputs("Type exit to return...\n", stdout);
@@ -277,7 +292,7 @@ void ShellToDos(AuxContext& ctx) {
     ctx.program.drawView();
 }
 
-void ColorDialogCommand(AuxContext& ctx) {
+void ColorDialogCommand(AuxiliaryContext& ctx) {
     auto* d =
         ctx.program.buildView<tui::ColorDialog>([] { return new tui::ColorDialog(ColorGroups()); });
     if (!d) return;
@@ -290,7 +305,7 @@ void ColorDialogCommand(AuxContext& ctx) {
     ctx.program.drawView();
 }
 
-void MouseDialogCommand(AuxContext& ctx) {
+void MouseDialogCommand(AuxiliaryContext& ctx) {
     tui::Program& program = ctx.program;
     auto* d = program.buildView<tui::MouseDialog>([&] { return new tui::MouseDialog(program); });
     if (!d) return;
@@ -320,8 +335,7 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
     RunAndDelete(program, w);
 }
 
-void InstallAuxHooks() {
-    tui::FileEditor::editorDialog = EditorMessage;
+void InstallAuxiliaryHooks() {
     tui::FileWindow::errorHook = [](const std::string& text) {
         tui::MessageBox(text, tui::mfError | tui::mfOKButton);
     };

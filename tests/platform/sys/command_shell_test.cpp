@@ -1,9 +1,10 @@
-#include "platform/sys/shell.h"
+#include "platform/sys/command_shell.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -29,8 +30,8 @@ class ShellTest : public ::testing::Test {
             else
                 ::unsetenv(s.name);
         }
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
         std::string path = dir_ + "/" + name;

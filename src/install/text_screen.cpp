@@ -1,4 +1,4 @@
-#include "install/screen.h"
+#include "install/text_screen.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/sys/shell.h"
+#include "platform/sys/command_shell.h"
 
 #include <cerrno>
 #include <csignal>

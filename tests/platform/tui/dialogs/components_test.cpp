@@ -11,63 +11,46 @@
 #include "platform/tui/help/help_window.h"
 #include "platform/tui/widgets/input_line.h"
 #include "platform/tui/widgets/scroll_bar.h"
+#include "support/recording_editor_dialogs.h"
 #include "support/script_check.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zor::tui {
 namespace {
 
+using Asked = zor::test::RecordingEditorDialogs::Asked;
+
 class TestProgram : public Program {
   public:
     explicit TestProgram(Backend& b) : Program(b) { initViews(); }
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Components : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "aux_components_" + std::to_string(::getpid());
+        dir_ = ::testing::TempDir() + "components_" + std::to_string(::getpid());
         ::mkdir(dir_.c_str(), 0755);
         oldCwd_ = zor::CurrentDirectory();
-        FileEditor::editorDialog = [this](int code, void* info) -> Command {
-            codes.push_back(code);
-            if (code == edReplacePrompt) prompts.push_back(*static_cast<Point*>(info));
-            if (code == edSaveAs && !saveAsName.empty())
-                *static_cast<std::string*>(info) = saveAsName;
-            if (answers.empty()) return cmCancel;
-            Command c = answers.front();
-            answers.erase(answers.begin());
-            return c;
-        };
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
-        FileEditor::editorDialog = [](int, void*) -> Command { return cmCancel; };
         FileEditor::findData = {};
         FileEditor::replaceData = {};
-        (void)::chdir(oldCwd_.c_str());
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string dir_, oldCwd_;
-    std::vector<int> codes;
-    std::vector<Point> prompts;
-    std::vector<Command> answers;
-    std::string saveAsName;
+    zor::test::RecordingEditorDialogs dialogs;
     HeadlessBackend backend{80, 25};
 };
 
@@ -133,7 +116,7 @@ TEST_F(Components, EditorKeysTable) {
     for (const KeyCase& c : cases) {
         std::string path = dir_ + "/keys.txt";
         std::ofstream(path, std::ios::binary) << c.before;
-        auto* w = new EditWindow(Rect(0, 0, 40, 6), path);
+        auto* w = new EditWindow(Rect(0, 0, 40, 6), path, dialogs);
         program.deskTop->insert(w);
         for (auto [code, shift] : c.keys)
             Key(w->editor, code, shift);
@@ -149,7 +132,7 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     std::string path = dir_ + "/zeigen.txt";
     std::ofstream(path, std::ios::binary) << "Gr\xc3\xb6\xc3\x9f"
                                              "e\r\n\tTab\r\n";
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     Key(w->editor, kbDown);
     Key(w->editor, kbEnd);
@@ -169,7 +152,7 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
 // The position line is part of the frame: single lines once another window is in front.
 TEST_F(Components, EditorIndicatorFollowsTheFrame) {
     TestProgram program(backend);
-    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/rahmen.txt");
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/rahmen.txt", dialogs);
     program.deskTop->insert(w);
     program.flushScreen();
     EXPECT_EQ(backend.text(0, 10, 18), "╚═════ 1:1 ═══════") << backend.dump();
@@ -191,7 +174,7 @@ TEST_F(Components, EditorIndicatorFollowsTheFrame) {
 // of an index mapped twice.
 TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
     TestProgram program(backend);
-    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/farbe.txt");
+    auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/farbe.txt", dialogs);
     program.deskTop->insert(w);
     Key(w->editor, 'x');
     program.flushScreen();
@@ -219,7 +202,7 @@ TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
 TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     TestProgram program(backend);
     std::string path = dir_ + "/neu.dat";
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     EXPECT_EQ(w->getTitle(80), zor::FileNameForDisplay(path));
     for (char c : std::string("1 2"))
@@ -227,65 +210,66 @@ TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     Key(w->editor, kbEnter);
     Event save = Event::command(cmSave);
     w->editor->handleEvent(save);
-    EXPECT_EQ(Slurp(path), "1 2\n");
+    EXPECT_EQ(zor::test::ReadFile(path), "1 2\n");
     EXPECT_FALSE(w->editor->modified());
     Key(w->editor, 'x');
     w->editor->handleEvent(save = Event::command(cmSave));
-    EXPECT_EQ(Slurp(path), "1 2\nx");
-    EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "1 2\n");
+    EXPECT_EQ(zor::test::ReadFile(path), "1 2\nx");
+    EXPECT_EQ(zor::test::ReadFile(dir_ + "/neu.BAK"), "1 2\n");
     program.deskTop->destroy(w);
 
     // A CP437 file with CR LF is written back as it was read.
     std::ofstream(path, std::ios::binary) << "\x84\r\nb";
-    w = new EditWindow(program.deskTop->getExtent(), path);
+    w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     Key(w->editor, kbCtrlEnd);
     Key(w->editor, 0x94);
     EXPECT_TRUE(w->editor->save());
-    EXPECT_EQ(Slurp(path), "\x84\r\nb\x94");
+    EXPECT_EQ(zor::test::ReadFile(path), "\x84\r\nb\x94");
     program.deskTop->destroy(w);
 }
 
 TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
     TestProgram program(backend);
     std::string path = dir_ + "/frage.txt";
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     Key(w->editor, 'a');
-    answers = {cmCancel};
+    dialogs.answers = {Answer::Cancel};
     EXPECT_FALSE(w->valid(cmClose));
-    answers = {cmNo};
+    dialogs.answers = {Answer::No};
     EXPECT_TRUE(w->valid(cmClose));
-    answers = {cmYes};
+    dialogs.answers = {Answer::Yes};
     EXPECT_TRUE(w->valid(cmQuit));
-    EXPECT_EQ(Slurp(path), "a");
-    EXPECT_EQ(codes, (std::vector<int>{edSaveModify, edSaveModify, edSaveModify}));
+    EXPECT_EQ(zor::test::ReadFile(path), "a");
+    EXPECT_EQ(dialogs.asked,
+              (std::vector<Asked>{Asked::SaveModified, Asked::SaveModified, Asked::SaveModified}));
     program.deskTop->destroy(w);
 
     // Untitled: the question, then save as.
-    codes.clear();
-    w = new EditWindow(program.deskTop->getExtent(), "");
+    dialogs.asked.clear();
+    w = new EditWindow(program.deskTop->getExtent(), "", dialogs);
     program.deskTop->insert(w);
     EXPECT_EQ(w->getTitle(80), "Untitled");
     Key(w->editor, 'b');
-    saveAsName = dir_ + "/benannt.txt";
-    answers = {cmYes, cmOK};
+    dialogs.saveAs = dir_ + "/benannt.txt";
+    dialogs.answers = {Answer::Yes, Answer::Yes};
     EXPECT_TRUE(w->valid(cmClose));
-    EXPECT_EQ(codes, (std::vector<int>{edSaveUntitled, edSaveAs}));
-    EXPECT_EQ(Slurp(saveAsName), "b");
-    EXPECT_EQ(w->editor->fileName(), saveAsName);
+    EXPECT_EQ(dialogs.asked, (std::vector<Asked>{Asked::SaveUntitled, Asked::SaveAs}));
+    EXPECT_EQ(zor::test::ReadFile(dialogs.saveAs), "b");
+    EXPECT_EQ(w->editor->fileName(), dialogs.saveAs);
     program.deskTop->destroy(w);
 
     // A directory cannot be read; a file in a missing directory cannot be created.
-    codes.clear();
-    w = new EditWindow(program.deskTop->getExtent(), dir_);
+    dialogs.asked.clear();
+    w = new EditWindow(program.deskTop->getExtent(), dir_, dialogs);
     EXPECT_FALSE(w->valid(cmValid));
     delete w;
-    w = new EditWindow(program.deskTop->getExtent(), dir_ + "/fehlt/x.txt");
+    w = new EditWindow(program.deskTop->getExtent(), dir_ + "/fehlt/x.txt", dialogs);
     program.deskTop->insert(w);
     Key(w->editor, 'c');
     EXPECT_FALSE(w->editor->save());
-    EXPECT_EQ(codes, (std::vector<int>{edReadError, edCreateError}));
+    EXPECT_EQ(dialogs.asked, (std::vector<Asked>{Asked::ReadError, Asked::CreateError}));
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
 }
@@ -300,7 +284,7 @@ TEST_F(Components, TenMegabyteFileOpensAndScrollsQuickly) {
     }
     TestProgram program(backend);
     auto t0 = std::chrono::steady_clock::now();
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     program.flushScreen();
     for (int i = 0; i < 200; ++i) {
@@ -325,7 +309,7 @@ TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
     TestProgram program(backend);
     std::string path = dir_ + "/maus.txt";
     std::ofstream(path) << "eins zwei drei\nvier fuenf";
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     Point origin = w->editor->makeGlobal({0, 0});
     backend.pushMouse(evMouseDown, origin + Point{5, 0});
@@ -347,37 +331,37 @@ TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
     program.deskTop->destroy(w);
 }
 
-TEST_F(Components, FindAndReplaceGoThroughTheHook) {
+TEST_F(Components, FindAndReplaceGoThroughTheDialogs) {
     TestProgram program(backend);
     std::string path = dir_ + "/suche.txt";
     std::ofstream(path) << "alpha\nbeta alpha\n\n\n\n\n\n\n\n\n\n\n\n\n\nalpha";
-    auto* w = new EditWindow(program.deskTop->getExtent(), path);
+    auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     FileEditor::findData.find = "ALPHA";
-    answers = {cmOK};
+    dialogs.answers = {Answer::Yes};
     Key(w->editor, CtrlKey('F'));
     EXPECT_EQ(w->editor->core.selectionStart(), (zor::TextPos{0, 0}));
     Key(w->editor, CtrlKey('L'));
     EXPECT_EQ(w->editor->core.selectionStart(), (zor::TextPos{1, 5}));
     Key(w->editor, CtrlKey('L'));
     Key(w->editor, CtrlKey('L'));
-    EXPECT_EQ(codes, (std::vector<int>{edFind, edSearchFailed}));
+    EXPECT_EQ(dialogs.asked, (std::vector<Asked>{Asked::Find, Asked::SearchFailed}));
 
-    // Replace all with prompts: the hook learns where each occurrence is on the screen.
-    codes.clear();
+    // Replace all with prompts: the question learns where each occurrence is on the screen.
+    dialogs.asked.clear();
     Key(w->editor, kbCtrlHome);
     FileEditor::replaceData.find = "alpha";
     FileEditor::replaceData.replace = "A";
     FileEditor::replaceData.options =
         zor::ReplaceDialogData::kPromptOnReplace | zor::ReplaceDialogData::kReplaceAll;
-    answers = {cmOK, cmYes, cmNo, cmYes};
+    dialogs.answers = {Answer::Yes, Answer::Yes, Answer::No, Answer::Yes};
     Key(w->editor, CtrlKey('R'));
     EXPECT_EQ(w->editor->core.buffer.toBytes(), "A\nbeta alpha\n\n\n\n\n\n\n\n\n\n\n\n\n\nA");
-    ASSERT_EQ(prompts.size(), 3u);
+    ASSERT_EQ(dialogs.occurrences.size(), 3u);
     Point origin = w->editor->makeGlobal({0, 0});
-    EXPECT_EQ(prompts[0], origin);
-    EXPECT_EQ(prompts[1], (Point{origin.x + 5, origin.y + 1}));
-    EXPECT_EQ(codes.front(), edReplace);
+    EXPECT_EQ(dialogs.occurrences[0], origin);
+    EXPECT_EQ(dialogs.occurrences[1], (Point{origin.x + 5, origin.y + 1}));
+    EXPECT_EQ(dialogs.asked.front(), Asked::Replace);
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
 }

@@ -22,8 +22,9 @@ bool FileExists(const std::string& name);
 enum class CopyResult { Copied, InPlace, Failed };
 
 // Copies source to dest through a temporary file in dest's directory that is renamed over
-// dest, with the source's permission bits. Progress goes to `log` ("Copying ... bytes.").
-// When dest already is the source file, nothing is written and the file is reported in place.
+// dest (platform/sys/atomic_file), with the source's permission bits. Progress goes to `log`
+// ("Copying ... bytes."). When dest already is the source file, nothing is written and the file is
+// reported in place.
 CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& log);
 
 // The target directory from a typed entry: "" for an empty or blank entry; a leading "~/" is
@@ -55,10 +56,5 @@ struct ExtendResult {
 // first; the new file replaces the old one by rename, keeping mode and owner, and a symbolic
 // link is followed to the file it names. On failure the file is left as it was.
 ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target);
-
-// Writes `data` to a temporary file beside `path`, syncs it and renames it over `path`.
-// Returns "" or the reason of the failure.
-std::string ReplaceFile(const std::string& path, std::string_view data, unsigned mode, int uid = -1,
-                        int gid = -1);
 
 } // namespace install
