@@ -65,6 +65,8 @@ std::string ExecutableDirectory(const char* link) {
     return slash == 0 ? std::string("/") : target.substr(0, slash);
 }
 
+const std::string_view kInstalledDataDirectory = ZOR_DATA_FROM_PROGRAM;
+
 void InitProgramDirectory() {
     gProgramDirectory = ExecutableDirectory();
     if (!gProgramDirectory.empty()) return;
@@ -84,7 +86,16 @@ const std::string& ProgramDirectory() {
 
 std::string FileBesideProgram(std::string_view name) {
     if (gProgramDirectory.empty()) return std::string(name);
-    return Join(gProgramDirectory, name);
+    std::string beside = Join(gProgramDirectory, name);
+    struct stat st;
+    if (::stat(beside.c_str(), &st) == 0) return beside;
+    // An installed zor: bin/zor with its files in share/zor. The directory is resolved
+    // before ".." is taken, so a program directory reached through a link counts as the
+    // directory it is.
+    std::error_code ec;
+    const std::filesystem::path installed = std::filesystem::canonical(
+        std::filesystem::path(gProgramDirectory) / kInstalledDataDirectory / std::string(name), ec);
+    return ec ? beside : installed.string();
 }
 
 } // namespace zor

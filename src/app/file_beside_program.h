@@ -1,5 +1,6 @@
 #pragma once
-// Where the program's own files (ZOR.HLP, ZOR.DOK) are: beside the program file "zor".
+// Where the program's own files (ZOR.HLP, ZOR.DOK) are: beside the program file "zor", or
+// where an installation puts them.
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,12 @@ void InitProgramDirectory();
 void SetProgramDirectory(std::string dir);
 const std::string& ProgramDirectory();
 
-// The path of `name` beside the program file; `name` alone (the current directory) when
+// Where an installation puts the files, relative to the program's directory
+// ("../share/zor": bin/zor beside share/zor).
+extern const std::string_view kInstalledDataDirectory;
+
+// The path of `name` beside the program file; when nothing of that name is there but the
+// file is in kInstalledDataDirectory, that one; `name` alone (the current directory) when
 // the program file was not found. Never cut.
 std::string FileBesideProgram(std::string_view name);
 

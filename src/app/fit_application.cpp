@@ -86,7 +86,7 @@ std::vector<StatusDef> MakeStatusDefs() {
 }
 
 std::string AboutText() {
-    return "\x03ZOR\r\x03Version 1.0\r\r\x03"
+    return "\x03ZOR\r\x03Version " ZOR_VERSION "\r\r\x03"
            "Anpassung einer Funktion an Messdaten\r\x03"
            "nach der Methode der kleinsten Quadrate"_cp;
 }

@@ -1,4 +1,5 @@
 // zor: the interactive fitting program.
+#include "app/command_line.h"
 #include "app/exit_handler.h"
 #include "app/file_beside_program.h"
 #include "app/fit_application.h"
@@ -8,11 +9,16 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
     using namespace zor;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (const std::optional<int> status = app::HandleArguments(args)) return *status;
     InstallExitHandler();
 
     // Too little memory to work: say so and stop. Zero means the system would not tell.

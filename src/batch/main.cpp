@@ -1,5 +1,6 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
 #include "batch/batch_commands.h"
+#include "platform/sys/program_arguments.h"
 
 #include <cstdio>
 #include <string>
@@ -9,22 +10,28 @@ namespace zor::batch {
 
 namespace {
 
+// --help and --version: a text lost on a full disk or a closed pipe is no success.
+int Print(std::string_view text) {
+    const int status = zor::sys::PrintWhole(text, "zorfit", "cannot write to standard output");
+    return status == 0 ? ExitOk : ExitFailed;
+}
+
 const Command* const commands[] = {
     &FitCommand,
     &GraphTemplateCommand,
     &EvalCommand,
 };
 
-void PrintHelp() {
+int PrintHelp() {
     std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
     for (const Command* command : commands)
         text.append("  ").append(command->usage).append("\n");
-    text += "  zorfit --help\n";
+    text += "  zorfit --help\n  zorfit --version\n";
     for (const Command* command : commands)
         text.append("\n").append(command->help);
     text += "\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
             "2 bad arguments (the reason in one line on stderr) and files that cannot be read.\n";
-    std::fputs(text.c_str(), stdout);
+    return Print(text);
 }
 
 // The reason first, short, then where the rest is.
@@ -48,10 +55,8 @@ int main(int argc, char** argv) {
     using namespace zor::batch;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
-    if (args[0] == "--help" || args[0] == "-h") {
-        PrintHelp();
-        return ExitOk;
-    }
+    if (args[0] == "--help" || args[0] == "-h") return PrintHelp();
+    if (args[0] == "--version") return Print("zorfit " ZOR_VERSION "\n");
     for (const Command* command : commands)
         if (!command->option.empty() && args[0] == command->option)
             return command->run(std::span<const std::string_view>(args).subspan(1));

@@ -7,7 +7,7 @@
 
 namespace install {
 
-inline constexpr const char* kProgramLine = " zor-install Version 1.0";
+inline constexpr const char* kProgramLine = " zor-install Version " ZOR_VERSION;
 
 struct InstallerSetup {
     std::string sourceDir; // the current directory when the installer starts

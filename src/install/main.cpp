@@ -3,6 +3,7 @@
 #include "install/installer.h"
 #include "install/interrupt.h"
 #include "install/terminal.h"
+#include "platform/sys/program_arguments.h"
 
 #include <cerrno>
 #include <clocale>
@@ -11,12 +12,41 @@
 #include <cstring>
 #include <langinfo.h>
 #include <memory>
+#include <optional>
 #include <pwd.h>
+#include <span>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// --help and --version; zor-install reads no other argument.
+std::optional<int> Arguments(std::span<const std::string_view> args) {
+    static constexpr std::string_view kHelp =
+        "Aufruf: zor-install [--help | --version]\n"
+        "\n"
+        "zor-install kopiert das Programmpaket ZOR aus dem aktuellen Verzeichnis (dem\n"
+        "ausgepackten Paket zor-" ZOR_VERSION ") in ein Verzeichnis Ihrer Wahl (vorgeschlagen:\n"
+        "~/zor), bietet an, dieses Verzeichnis in der Startdatei Ihrer Login-Shell\n"
+        "(.profile, .bash_profile, .bash_login oder .zprofile) an den PATH zu hängen,\n"
+        "und danach eine neue Login-Shell zu starten. Es fragt im Terminal (mindestens\n"
+        "80 x 25 Zeichen); Strg+C bricht ab.\n"
+        "\n"
+        "  --help     zeigt diesen Text und endet\n"
+        "  --version  zeigt die Version und endet\n"
+        "\n"
+        "Umgebung: HOME (das Verzeichnis der Startdatei und von ~), SHELL (welche\n"
+        "Startdatei, welche Login-Shell), TERM. Mehr: man zor-install.\n"
+        "\n"
+        "Exit-Status: 0 nach dem Ende der Installation; 1 ohne Terminal oder wenn die\n"
+        "Login-Shell nicht startet; 2 bei falschen Argumenten. Startet zor-install am\n"
+        "Ende die Login-Shell, endet der Aufruf mit deren Status.\n";
+    return zor::sys::AnswerArguments(
+        args, {"zor-install", ZOR_VERSION, kHelp, "Aufruf: zor-install [--help | --version]"});
+}
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -26,7 +56,9 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (const std::optional<int> status = Arguments(args)) return *status;
     std::setlocale(LC_ALL, "");
     // The texts need umlauts and line characters. Without a UTF-8 locale (LANG unset, as in
     // many containers) ncurses would drop them; the terminal itself almost surely is UTF-8.

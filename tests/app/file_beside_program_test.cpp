@@ -103,3 +103,33 @@ TEST_F(ProgramDirectoryTest, FoundOnceAndKeptAcrossDirectoryChanges) {
     fs::current_path(oldCwd);
     setenv("PATH", oldPath.c_str(), 1);
 }
+
+// An installed zor (bin/zor) finds its files in share/zor when they are not beside it; the
+// share directory is taken from the program's real directory, so a link to bin changes
+// nothing.
+TEST_F(ProgramDirectoryTest, InstalledFilesAreFoundWhenNoneIsBeside) {
+    const fs::path installed = fs::path(at("prefix/bin")) / std::string(kInstalledDataDirectory);
+    fs::create_directories(root / "prefix" / "bin");
+    fs::create_directories(installed);
+    fs::create_symlink(root / "prefix" / "bin", root / "linked-bin");
+    std::ofstream(installed / "ZOR.HLP") << "help\n";
+    std::ofstream(installed / "ZOR.DOK") << "installed\n";
+    std::ofstream(root / "prefix" / "bin" / "ZOR.DOK") << "beside\n";
+    const std::string share = fs::canonical(installed).string();
+    struct Case {
+        const char* dir;
+        const char* name;
+        std::string expected;
+    } const cases[] = {
+        {"prefix/bin", "ZOR.HLP", share + "/ZOR.HLP"},
+        {"prefix/bin", "ZOR.DOK", at("prefix/bin") + "/ZOR.DOK"}, // the one beside wins
+        {"linked-bin", "ZOR.HLP", share + "/ZOR.HLP"},
+        // In neither place: the name beside the program, as before (its message follows).
+        {"prefix/bin", "MISSING", at("prefix/bin") + "/MISSING"},
+        {"a", "ZOR.HLP", at("a") + "/ZOR.HLP"},
+    };
+    for (const Case& c : cases) {
+        SetProgramDirectory(at(c.dir));
+        EXPECT_EQ(FileBesideProgram(c.name), c.expected) << c.dir << " " << c.name;
+    }
+}

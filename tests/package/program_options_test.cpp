@@ -1,0 +1,81 @@
+// --help and --version of all three programs, and what zor and zor-install say to any other
+// argument.
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using zor::test::ProgramRun;
+using zor::test::RunProgram;
+using zor::test::TempDir;
+
+std::string Built(const std::string& name) {
+    return std::string(ZOR_BINARY_DIR) + "/" + name;
+}
+
+const char* const kPrograms[] = {"zor", "zorfit", "zor-install"};
+
+TEST(ProgramOptions, HelpAndVersionGoToStandardOutput) {
+    TempDir dir;
+    for (const std::string name : kPrograms) {
+        SCOPED_TRACE(name);
+        const ProgramRun version = RunProgram(Built(name), {"--version"}, dir);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, name + " " ZOR_VERSION "\n");
+        EXPECT_EQ(version.err, "");
+        const ProgramRun help = RunProgram(Built(name), {"--help"}, dir);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+        // The terminal programs describe themselves instead of starting.
+        EXPECT_GT(help.out.size(), 500u) << help.out;
+    }
+}
+
+// A text lost on a full disk or a closed pipe is no success.
+TEST(ProgramOptions, StandardOutputThatTakesNothingIsAnError) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    for (const std::string name : kPrograms)
+        for (const char* option : {"--help", "--version"}) {
+            SCOPED_TRACE(name + " " + option);
+            const ProgramRun run = RunProgram(Built(name), {option}, dir, "/dev/full");
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.rfind(name + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        }
+}
+
+// zor and zor-install read no other argument: the reason and the usage in one line on
+// stderr, status 2, and the program does not start (no terminal is needed to say so).
+TEST(ProgramOptions, AnyOtherArgumentGivesTheUsage) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } const cases[] = {
+        {{"-x"}, "unbekanntes Argument \"-x\""},
+        {{"DICHTE"}, "unbekanntes Argument \"DICHTE\""},
+        {{"-h"}, "unbekanntes Argument \"-h\""},
+        {{""}, "unbekanntes Argument \"\""},
+        {{"--help", "--version"}, "zu viele Argumente"},
+        {{"--version", "x"}, "zu viele Argumente"},
+    };
+    for (const std::string name : {"zor", "zor-install"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.args[0]);
+            const ProgramRun run = RunProgram(Built(name), c.args, dir);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err,
+                      name + ": " + c.reason + "; Aufruf: " + name + " [--help | --version]\n");
+        }
+}
+
+} // namespace
