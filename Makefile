@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc)
 # Extra CMake settings for every build below; CI passes -DZOR_WERROR=ON.
 CMAKE_ARGS ?=
 
-.PHONY: setup build run test release clang debian-flags sanitize fuzz bench format \
-	format-check clean
+.PHONY: setup build run test install dist release clang debian-flags deb sanitize fuzz bench \
+	format format-check clean
 
 setup:
 	./scripts/setup.sh
@@ -21,6 +21,16 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The programs in PREFIX/bin, their files in PREFIX/share/zor, the manual pages in
+# PREFIX/share/man (DESTDIR, when set, is put before it all).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The package directory as build/zor-VERSION.tar.gz, for zor-install.
+dist: build
+	cmake --build $(BUILD) --target dist
 
 # The tests of an optimised build as a release is made.
 release: setup
@@ -40,9 +50,14 @@ debian-flags: setup
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=None -DZOR_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=None -DZOR_BENCH=OFF -DZOR_TESTS=ON $(CMAKE_ARGS)
 	cmake --build build-deb -j $(JOBS)
 	ctest --test-dir build-deb --output-on-failure -j $(JOBS)
+
+# The Debian package from that build (build-deb/zor_VERSION_ARCH.deb), checked by lintian and
+# tried in a scratch root.
+deb: debian-flags
+	./scripts/check-package.sh build-deb
 
 sanitize: setup
 	cmake -S . -B build-asan -G Ninja -DZOR_SANITIZE=ON -DZOR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
