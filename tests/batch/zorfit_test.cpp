@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
@@ -17,10 +16,7 @@ namespace {
 using test::TempDir;
 using namespace std::string_literals;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = test::ProgramRun;
 
 using test::ShellQuote;
 
@@ -28,15 +24,7 @@ class ZorfitTest : public ::testing::Test {
   protected:
     // stdoutPath: where stdout goes instead of a file of the test (then out stays empty).
     Outcome Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
-        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
-        for (const std::string& a : args)
-            command += " " + ShellQuote(a);
-        const std::string out = stdoutPath.empty() ? dir.file("stdout") : stdoutPath;
-        const std::string err = dir.file("stderr");
-        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
-                stdoutPath.empty() ? test::ReadFile(out) : std::string(), test::ReadFile(err)};
+        return test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir, stdoutPath);
     }
     static std::string Sample(const char* name) {
         return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
