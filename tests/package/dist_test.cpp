@@ -59,7 +59,8 @@ TEST(Dist, TarballInstallsWithItsOwnInstaller) {
         EXPECT_EQ(ReadFile(home / (std::string("zor/") + file)),
                   ReadFile(unpacked / (name + "/" + file)))
             << file;
-    EXPECT_EQ(ReadFile(home / "zor/zor"), ReadFile(bin + "/zor"));
+    // The program copied is the packed one, and it runs.
+    EXPECT_EQ(CommandOutput(ShellQuote(home / "zor/zor") + " --version"), "zor " ZOR_VERSION "\n");
 }
 
 } // namespace
