@@ -79,6 +79,30 @@ bool ReadAll(int fd, std::string& bytes) {
     }
 }
 
+std::uint64_t ReadableSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return kUnsizedFileBytes;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool ReadRegularFile(int fd, std::string& bytes, std::uint64_t maxBytes, bool* tooLarge) {
+    const std::uint64_t size = ReadableSize(fd);
+    if (tooLarge) *tooLarge = size > maxBytes;
+    if (size > maxBytes) return false;
+    bytes.clear();
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break; // shorter than it said
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
 mode_t DefaultFileMode() {
     // Reading the umask means setting it; both programs are single-threaded.
     const mode_t mask = ::umask(0);

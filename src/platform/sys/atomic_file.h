@@ -4,6 +4,7 @@
 // directory is synced after. Needs nothing but the operating system, so the installer uses
 // it as well as zor.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,18 @@ std::size_t WriteAll(int fd, const void* data, std::size_t size);
 
 // Reads everything from fd to its end into bytes (appended). False on a read error.
 bool ReadAll(int fd, std::string& bytes);
+
+// A reader takes of a regular file no more than the size the file reports when it is opened;
+// a file of /proc reports none: of it at most this.
+inline constexpr std::uint64_t kUnsizedFileBytes = 1u << 20;
+
+// How much of the regular file open on fd a reader takes: its size, or kUnsizedFileBytes.
+std::uint64_t ReadableSize(int fd);
+
+// The bytes of the regular file open on fd, as far as ReadableSize goes. False on a read
+// error, and at once, without reading, when that is more than maxBytes (tooLarge is then set).
+bool ReadRegularFile(int fd, std::string& bytes, std::uint64_t maxBytes = UINT64_MAX,
+                     bool* tooLarge = nullptr);
 
 // The permission bits a newly created file gets: 0666 less the umask.
 mode_t DefaultFileMode();
