@@ -3,9 +3,11 @@
 #include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
+#include "common/text_files.h"
 #include "data/reader.h"
 #include "results/form_result_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +20,16 @@ namespace zor::batch {
 
 namespace {
 
-// Reads the whole of a file descriptor; false on a read error or beyond MaxStreamBytes.
-bool ReadAll(int fd, std::string& bytes, std::string& problem) {
+// Reads the whole of a file descriptor, at most limit bytes of it; false on a read error or
+// beyond MaxStreamBytes.
+bool ReadAll(int fd, std::string& bytes, std::string& problem,
+             std::uint64_t limit = MaxStreamBytes + 1) {
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::uint64_t room = limit - std::min<std::uint64_t>(limit, bytes.size());
+        if (room == 0) return true;
+        const ssize_t n =
+            ::read(fd, buffer, std::size_t(std::min<std::uint64_t>(room, sizeof buffer)));
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -38,14 +45,15 @@ bool ReadAll(int fd, std::string& bytes, std::string& problem) {
 }
 
 // The bytes of a file or a stream; false with the problem.
-bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem) {
+bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem,
+               std::uint64_t limit = MaxStreamBytes + 1) {
     if (argument == "-") return ReadAll(STDIN_FILENO, bytes, problem);
     const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, bytes, problem);
+    const bool ok = ReadAll(fd, bytes, problem, limit);
     ::close(fd);
     return ok;
 }
@@ -100,9 +108,13 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them; a file too large for that is read without.
+        // The lines as written, for naming them, read as far as the readers read; a file too
+        // large for that is read without.
+        const std::uint64_t size =
+            st.st_size > 0 ? std::uint64_t(st.st_size) : sys::kUnsizedFileBytes;
         std::string ignored;
-        if (ReadInput(argument, bytes, ignored)) input.original.text = LinesAsWritten(bytes);
+        if (size <= MaxStreamBytes && ReadInput(argument, bytes, ignored, size))
+            input.original.text = LinesAsWritten(bytes);
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {
