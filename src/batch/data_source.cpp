@@ -5,6 +5,7 @@
 #include "common/cp437.h"
 #include "common/text_files.h"
 #include "data/reader.h"
+#include "platform/sys/atomic_file.h"
 #include "results/form_result_files.h"
 
 #include <algorithm>
@@ -61,23 +62,30 @@ bool ReadInput(const std::string& argument, std::string& bytes, std::string& pro
 } // namespace
 
 TemporaryFile::~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (named_) ::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool TemporaryFile::create(std::string_view bytes) {
     const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/zorfit-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/zorfit-" +
+                       std::to_string(::getpid()) + "-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
     path_ = name;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += std::size_t(n);
+    named_ = true;
+    const bool written = sys::WriteAll(fd_, bytes.data(), bytes.size()) == bytes.size();
+    // The readers open the copy by a name; once it is open here, the one in /proc does, and
+    // the file's own name can go, so that nothing of it stays however zorfit ends.
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat mine {
+    }, seen{};
+    if (::fstat(fd_, &mine) == 0 && ::stat(byDescriptor.c_str(), &seen) == 0 &&
+        mine.st_ino == seen.st_ino && mine.st_dev == seen.st_dev && ::unlink(name.c_str()) == 0) {
+        path_ = byDescriptor;
+        named_ = false;
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return written;
 }
 
 std::vector<std::string> LinesAsWritten(std::string_view bytes) {

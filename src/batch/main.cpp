@@ -1,5 +1,7 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
 #include "batch/batch_commands.h"
+#include "platform/sys/atomic_file.h"
+#include "platform/sys/ending_signals.h"
 
 #include <cstdio>
 #include <string>
@@ -36,6 +38,13 @@ int Usage(std::string_view command, std::string_view problem) {
     return ExitUsage;
 }
 
+// A signal that ends zorfit leaves no half-written file behind; zorfit ends by it all the
+// same.
+void OnEndingSignal(int sig) {
+    sys::RemoveUnfinishedFiles();
+    sys::EndBySignal(sig);
+}
+
 } // namespace
 
 int UsageError(const Command& command, std::string_view problem) {
@@ -46,6 +55,7 @@ int UsageError(const Command& command, std::string_view problem) {
 
 int main(int argc, char** argv) {
     using namespace zor::batch;
+    zor::sys::CatchEndingSignals(OnEndingSignal);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
     if (args[0] == "--help" || args[0] == "-h") {

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,40 @@ std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The start of the temporary files of a file named base: hidden, the file's name, ours.
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + ".zor-tmp-";
+}
+
+// Removes the temporary files of base in dir that a writer no longer running left behind (a
+// kill -9, a power cut): "<prefix><pid>-XXXXXX" with no process of that number. A writer's
+// process is told by its number alone; one of ours still running, or another user's, stays.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 7 || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
+        long pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9' && pid < 100000000;
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == self) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -178,10 +214,14 @@ bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
         uid_ = old.st_uid;
         gid_ = old.st_gid;
     }
-    // Hidden, and short enough for any name the file system takes.
+    // Hidden, named after the file and its writer, and short enough for any name the file
+    // system takes.
     const std::size_t slash = target_.rfind('/');
-    const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
-    temporary_ = DirectoryOf(target_) + "/." + base.substr(0, 200) + ".XXXXXX";
+    const std::string base =
+        target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    RemoveStaleTemporaries(DirectoryOf(target_), base);
+    temporary_ =
+        DirectoryOf(target_) + "/" + TemporaryPrefix(base) + std::to_string(::getpid()) + "-XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temporary_.clear();

@@ -78,9 +78,11 @@ struct FileError {
     std::string describe() const;
 };
 
-// A new version of a file in the making. Until commit() the file is untouched; a version
-// never committed is removed, when the object goes and also when a signal ends the program
-// (see RemoveUnfinishedFiles).
+// A new version of a file in the making, in ".NAME.zor-tmp-PID-XXXXXX" beside it (NAME the
+// file's, PID the writer's process). Until commit() the file is untouched; a version never
+// committed is removed, when the object goes and also when a signal ends the program (see
+// RemoveUnfinishedFiles). One left behind by a writer no longer running (SIGKILL cannot be
+// caught) is removed by the next open() for that file.
 class AtomicFile {
   public:
     AtomicFile() = default;

@@ -38,8 +38,15 @@ constexpr char kClearScreen[] = "\033[H\033[2J";
 constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
                                BUTTON1_DOUBLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                                REPORT_MOUSE_POSITION;
-constexpr char kEmergency[] =
-    "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
+// What puts the terminal back after a signal: built from its description while ncurses has
+// it, written with one write() by the handler. Mouse reports and metaSendsEscape first, then
+// meta mode, keypad mode, attributes and colours, the cursor and the normal screen.
+char gRestore[512];
+volatile sig_atomic_t gRestoreLength = 0;
+constexpr char kMouseAndMetaOff[] = "\033[?1002l\033[?1006l\033[?1000l\033[?1036l";
+constexpr char kRestoreFallback[] =
+    "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[?1l\033>\033[0m\033[39;49m\033[?25h"
+    "\033[?1049l\r\n";
 
 // Key codes of our own for sequences the terminal description may lack.
 constexpr int kKeyCtrlLeft = KEY_MAX + 1;
@@ -58,6 +65,39 @@ constexpr int kKeyCtrlShiftEnd = KEY_MAX + 12;
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The capability's string as the terminal takes it (its padding "$<5>" dropped), or the
+// fallback.
+std::string Capability(const char* name, const char* fallback) {
+    const char* cap = tigetstr(name);
+    if (!cap || cap == reinterpret_cast<const char*>(-1)) return fallback;
+    std::string out;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            if (const char* end = std::strchr(p, '>')) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void PrepareRestore() {
+    std::string bytes = kMouseAndMetaOff;
+    bytes += Capability("rmm", "");
+    bytes += Capability("rmkx", "");
+    bytes += Capability("sgr0", "\033[0m");
+    bytes += Capability("op", "");
+    bytes += Capability("cnorm", "\033[?25h");
+    bytes += Capability("rmcup", "");
+    bytes += "\r\n";
+    if (bytes.size() > sizeof gRestore) bytes = kRestoreFallback;
+    gRestoreLength = 0;
+    std::memcpy(gRestore, bytes.data(), bytes.size());
+    gRestoreLength = static_cast<sig_atomic_t>(bytes.size());
+}
 
 } // namespace
 
@@ -373,6 +413,7 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
         mode_ = ColorMode::Monochrome;
     }
     impl_->defineKeys();
+    PrepareRestore();
     impl_->enter();
 }
 
@@ -573,7 +614,10 @@ void CursesBackend::emergencyRestore() noexcept {
         sys::WriteAll(gTtyFd, kClearScreen, sizeof kClearScreen - 1);
         gInPicture = 0;
     }
-    sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
+    if (gRestoreLength > 0)
+        sys::WriteAll(gTtyFd, gRestore, std::size_t(gRestoreLength));
+    else
+        sys::WriteAll(gTtyFd, kRestoreFallback, sizeof kRestoreFallback - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
 }
 
