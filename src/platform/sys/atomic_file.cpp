@@ -283,6 +283,46 @@ void AtomicFile::discard() {
     slot_ = -1;
 }
 
+OutputFile::~OutputFile() {
+    if (device_ >= 0) ::close(device_);
+}
+
+bool OutputFile::open(const std::string& path) {
+    deviceError_ = {};
+    devicePath_.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 &&
+        (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        devicePath_ = path;
+        device_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (device_ < 0) deviceError_ = {FileError::Create, errno, path};
+        return device_ >= 0;
+    }
+    return file_.open(path);
+}
+
+std::size_t OutputFile::write(std::string_view data) {
+    if (devicePath_.empty()) return file_.write(data);
+    if (device_ < 0) return 0;
+    const std::size_t n = WriteAll(device_, data.data(), data.size());
+    if (n != data.size()) deviceError_ = {FileError::Write, errno, devicePath_};
+    return n;
+}
+
+bool OutputFile::commit() {
+    if (devicePath_.empty()) return file_.commit();
+    if (device_ < 0) return false;
+    const int fd = device_;
+    device_ = -1;
+    if (::close(fd) != 0 && deviceError_.kind == FileError::None)
+        deviceError_ = {FileError::Write, errno, devicePath_};
+    return deviceError_.kind == FileError::None;
+}
+
+const FileError& OutputFile::error() const {
+    return deviceError_.kind != FileError::None ? deviceError_ : file_.error();
+}
+
 bool ReplaceFile(const std::string& path, std::string_view data, const ReplaceOptions& options,
                  FileError* error) {
     AtomicFile file;

@@ -117,6 +117,30 @@ class AtomicFile {
     FileError error_;
 };
 
+// A file a program writes whole, named by the user: a regular file, or a new one, through an
+// AtomicFile with the default options (owner and mode kept, a write-protected file left as it
+// is); a device, a FIFO or a socket is written as it is, directly.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool open(const std::string& path);
+    // Returns the bytes taken: fewer than offered after a failure.
+    std::size_t write(std::string_view data);
+    // Puts a new version in place or closes the device. False when anything failed.
+    bool commit();
+    const FileError& error() const;
+
+  private:
+    AtomicFile file_;
+    int device_ = -1;
+    std::string devicePath_;
+    FileError deviceError_;
+};
+
 // Replaces (or creates) the file with data through an AtomicFile. On failure the reason is
 // in *error when given.
 bool ReplaceFile(const std::string& path, std::string_view data, const ReplaceOptions& options = {},
