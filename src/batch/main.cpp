@@ -3,7 +3,9 @@
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/ending_signals.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ const Command* const commands[] = {
     &GraphTemplateCommand,
     &EvalCommand,
 };
+
+// False when standard output did not take all that was written to it (a full disk, a
+// closed pipe): the output is lost, which is no success.
+bool StdoutTookEverything() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "zorfit: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
+}
 
 void PrintHelp() {
     std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
@@ -58,12 +68,19 @@ int main(int argc, char** argv) {
     zor::sys::CatchEndingSignals(OnEndingSignal);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
+    int status = ExitOk;
     if (args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
-        return ExitOk;
+    } else {
+        const Command* chosen = &FitCommand;
+        std::span<const std::string_view> rest = args;
+        for (const Command* command : commands)
+            if (!command->option.empty() && args[0] == command->option) {
+                chosen = command;
+                rest = rest.subspan(1);
+            }
+        status = chosen->run(rest);
     }
-    for (const Command* command : commands)
-        if (!command->option.empty() && args[0] == command->option)
-            return command->run(std::span<const std::string_view>(args).subspan(1));
-    return FitCommand.run(args);
+    if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
+    return status;
 }

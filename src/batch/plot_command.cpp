@@ -70,6 +70,11 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
     bool anyPlotOption = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (arg == "--") {
+            // The end of the options: the rest are files, for the fit's options to take.
+            rest.insert(rest.end(), args.begin() + std::ptrdiff_t(i), args.end());
+            break;
+        }
         if (arg != "--plot" && arg != "--graph" && arg != "--mode" && arg != "--printer" &&
             arg != "--printer-out") {
             rest.push_back(arg);

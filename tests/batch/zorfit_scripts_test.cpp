@@ -87,6 +87,30 @@ TEST_F(ZorfitScripts, StandardInputAndPipesAreData) {
     EXPECT_TRUE(test::IsUsageError(both.err)) << both.err;
 }
 
+// "--" ends the options: what follows are DATA and FORM, whatever they look like.
+TEST_F(ZorfitScripts, DoubleDashEndsTheOptions) {
+    const std::string data = dir.write("-d", "1 2\n2 4.5\n3 5\n4 8\n");
+    const std::string form = dir.write("--stats", "X2\r\n1\r\nX1\r\n");
+    const ShellRun plain = Shell("cd " + q(dir.path()) + " && zorfit ./-d ./--stats");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const std::string& line : {"cd " + q(dir.path()) + " && zorfit -- -d --stats",
+                                    "cd " + q(dir.path()) + " && zorfit --plot p.png -- -d --stats",
+                                    "cd " + q(dir.path()) + " && zorfit -- - --stats <-d"}) {
+        const ShellRun run = Shell(line);
+        EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+        EXPECT_EQ(run.out, plain.out) << line;
+    }
+    const ShellRun stats = Shell("cd " + q(dir.path()) + " && zorfit --stats -- -d --stats");
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    EXPECT_GT(stats.out.size(), plain.out.size());
+    const ShellRun three = Shell("cd " + q(dir.path()) + " && zorfit -- -d --stats --json");
+    EXPECT_EQ(three.status, 2);
+    EXPECT_TRUE(test::IsUsageError(three.err)) << three.err;
+    const ShellRun eval = Shell("zorfit --eval -- -X1 X1=3");
+    EXPECT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ(eval.out, "-3.00000000000000E+0000\n");
+}
+
 // The copy of a stream the readers read has no name: nothing of it stays behind, also when
 // zorfit is killed by a signal no program can catch. While FORM, a FIFO, waits for its
 // writer, DATA from standard input has been copied.

@@ -251,6 +251,7 @@ TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
     const std::vector<std::string> cases[] = {
         {data, form},
         {"--single", "X1=2", "-o", result, data, form},
+        {"--graph-template", data, form},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
@@ -259,6 +260,14 @@ TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
         const std::string tail = "Fehler beim Schreiben der Datei\n";
         ASSERT_GE(run.err.size(), tail.size()) << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+    }
+    // The help and the value of --eval as well.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--eval", "1"}}) {
+        SCOPED_TRACE(args[0]);
+        const Outcome run = Zorfit(args, "/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
     }
 }
 
