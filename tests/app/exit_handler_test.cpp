@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +104,31 @@ TEST(ExitHandler, TerminationSignalsEndWithTheSignal) {
         EXPECT_EQ(WTERMSIG(o.status), sig);
         EXPECT_EQ(o.output.find("Das Programm"), std::string::npos);
         EXPECT_TRUE(zor::test::Names(dir.path()).empty()) << sig;
+    }
+}
+
+// A terminal that cannot place the cursor, or one the system does not know, gets one line
+// in German on stderr and status 1 instead of a screen nobody sees.
+TEST(ExitHandler, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
+    for (const char* term : {"TERM=dumb", "TERM=unknown-terminal-xyz"}) {
+        SCOPED_TRACE(term);
+        zor::test::PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        termios before{}, after{};
+        ::tcgetattr(pty.slave, &before);
+        const std::string program = ZOR_BINARY_DIR "/zor";
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* const env[] = {const_cast<char*>(term), nullptr};
+        const pid_t pid = zor::test::StartOnTerminal(pty, [&] { ::execve(argv[0], argv, env); });
+        pty.waitFor("\n", 5000);
+        const std::optional<int> status = zor::test::WaitForChild(pid, 5000);
+        pty.waitFor("\x01never\x01", 100);
+        ASSERT_TRUE(status) << "zor kept running: " << pty.output;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+        ::tcgetattr(pty.slave, &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(pty.output, "zor: kein benutzbares Terminal (TERM prüfen)\r\n");
     }
 }
 

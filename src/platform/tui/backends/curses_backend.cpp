@@ -402,6 +402,16 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
         throw std::runtime_error("no usable terminal");
     }
     set_term(impl_->scr);
+    // A terminal that cannot place the cursor (TERM=dumb) would show nothing of the screen.
+    const char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+        // Not endwin(), which would write to it: the modes set back as found.
+        delscreen(impl_->scr);
+        impl_.reset();
+        if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
+        gTtyFd = -1;
+        throw std::runtime_error("the terminal cannot place the cursor");
+    }
     if (has_colors()) {
         start_color();
         impl_->colors = COLORS;
