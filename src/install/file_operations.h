@@ -52,9 +52,10 @@ struct ExtendResult {
     std::string error;    // what failed, when !ok
 };
 
-// Appends PathLine(target) unless the file has that line. The old contents go to the backup
-// first; the new file replaces the old one by rename, keeping mode and owner, and a symbolic
-// link is followed to the file it names. On failure the file is left as it was.
+// Appends PathLine(target) unless the file has that line, ended as the file's last line is
+// (CR LF or LF). The old contents go to the backup first; the new file replaces the old one by
+// rename, keeping mode and owner, and a symbolic link is followed to the file it names. A file
+// the user may not write is not replaced. On failure the file is left as it was.
 ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target);
 
 } // namespace install
