@@ -207,7 +207,7 @@ TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheEndCountsThem) {
     EXPECT_FALSE(Contains(report, "DEMO2")) << "the log is cleared after each report";
 
     EXPECT_EQ(screen.CountShowing("erfolgreich"), 0);
-    std::string done = screen.Showing("nicht kopiert");
+    std::string done = screen.FirstShowing("nicht kopiert"); // as the question is asked
     EXPECT_TRUE(Contains(done, "║ 2 Dateien konnten nicht kopiert werden !"));
     EXPECT_TRUE(Contains(done, "║ Die Installation ist unvollständig."));
     EXPECT_TRUE(Contains(done, "║ in Ihrer .profile den Pfad: " + Target() + " "));
