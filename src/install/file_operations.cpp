@@ -189,9 +189,11 @@ ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& targe
         close(fd);
         return {false, false, Reason(real, err)};
     }
+    // A start-up file is a few lines: one that claims more (a sparse file) is not read.
     std::string content;
-    if (!zor::sys::ReadAll(fd, content)) {
-        int err = errno;
+    bool tooLarge = false;
+    if (!zor::sys::ReadRegularFile(fd, content, kMaxStartupFileBytes, &tooLarge)) {
+        int err = tooLarge ? EFBIG : errno;
         close(fd);
         return {false, false, Reason(real, err)};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The installer's file operations, free of any screen except the copy log.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,7 @@ struct ExtendResult {
 // rename, keeping mode and owner, and a symbolic link is followed to the file it names. A file
 // the user may not write is not replaced. On failure the file is left as it was.
 ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target);
+// A start-up file larger than this is reported and left alone.
+inline constexpr std::uint64_t kMaxStartupFileBytes = 16u << 20;
 
 } // namespace install

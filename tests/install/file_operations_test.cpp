@@ -303,6 +303,20 @@ TEST_F(ExtendTest, WriteProtectedFileIsReportedAndLeftAlone) {
     EXPECT_EQ(Names(home.path()), std::vector<std::string>{".profile"}) << "no backup either";
 }
 
+// A file that claims more than a start-up file can be (20 GB of a sparse file's hole) is
+// not read into memory: it is reported and left as it is.
+TEST_F(ExtendTest, HugeFileIsReportedWithoutReadingIt) {
+    WriteFile(file.path, "");
+    ASSERT_EQ(truncate(file.path.c_str(), off_t(20) << 30), 0);
+    ExtendResult r = ExtendStartupFile(file, target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(file.path), std::string::npos) << r.error;
+    struct stat st;
+    ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(20) << 30);
+    EXPECT_EQ(Names(home.path()), std::vector<std::string>{".profile"});
+}
+
 TEST_F(ExtendTest, UnreadableFileIsReportedAndLeftAlone) {
     std::filesystem::create_directory(file.path); // not a file at all
     ExtendResult r = ExtendStartupFile(file, target);
