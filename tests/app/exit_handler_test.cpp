@@ -8,15 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -112,23 +109,11 @@ TEST(ExitHandler, TerminationSignalsEndWithTheSignal) {
 TEST(ExitHandler, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
     for (const char* term : {"TERM=dumb", "TERM=unknown-terminal-xyz"}) {
         SCOPED_TRACE(term);
-        zor::test::PtyPair pty;
-        ASSERT_TRUE(pty.ok());
-        termios before{}, after{};
-        ::tcgetattr(pty.slave, &before);
-        const std::string program = ZOR_BINARY_DIR "/zor";
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        char* const env[] = {const_cast<char*>(term), nullptr};
-        const pid_t pid = zor::test::StartOnTerminal(pty, [&] { ::execve(argv[0], argv, env); });
-        pty.waitFor("\n", 5000);
-        const std::optional<int> status = zor::test::WaitForChild(pid, 5000);
-        pty.waitFor("\x01never\x01", 100);
-        ASSERT_TRUE(status) << "zor kept running: " << pty.output;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-        ::tcgetattr(pty.slave, &after);
-        EXPECT_EQ(after.c_lflag, before.c_lflag);
-        EXPECT_EQ(after.c_iflag, before.c_iflag);
-        EXPECT_EQ(pty.output, "zor: kein benutzbares Terminal (TERM prüfen)\r\n");
+        const zor::test::TerminalRun run = zor::test::RunOnTerminal(ZOR_BINARY_DIR "/zor", {term});
+        ASSERT_TRUE(run.status) << "zor kept running: " << run.output;
+        EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 1) << *run.status;
+        EXPECT_TRUE(run.modesKept);
+        EXPECT_EQ(run.output, "zor: kein benutzbares Terminal (TERM prüfen)\r\n");
     }
 }
 
@@ -140,17 +125,8 @@ TEST(ExitHandler, EverySignalThatEndsZorGivesTheTerminalBack) {
     std::vector<int> signals = zor::test::SignalsThatEndAProgram();
     signals.erase(std::remove(signals.begin(), signals.end(), SIGPIPE), signals.end());
     ASSERT_GT(signals.size(), 40u);
-    std::vector<zor::test::SignalledEnd> ends(signals.size());
-    std::vector<std::thread> runs;
-    std::atomic<std::size_t> next{0};
-    for (int t = 0; t < 6; ++t)
-        runs.emplace_back([&] {
-            for (std::size_t i; (i = next++) < signals.size();)
-                ends[i] = zor::test::EndOnTerminalBySignal({ZOR_BINARY_DIR "/zor"}, dir.path(),
-                                                           "erechnen", signals[i]);
-        });
-    for (std::thread& run : runs)
-        run.join();
+    const auto ends = zor::test::EndOnTerminalByEachSignal({ZOR_BINARY_DIR "/zor"}, dir.path(),
+                                                           "erechnen", signals);
     for (std::size_t i = 0; i < signals.size(); ++i) {
         const int sig = signals[i];
         SCOPED_TRACE(strsignal(sig));

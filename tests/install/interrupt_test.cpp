@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace install {
@@ -60,17 +58,8 @@ TEST(InterruptTest, EverySignalThatEndsTheInstallerGivesTheTerminalBack) {
     zor::test::TempDir pkg;
     const std::vector<int> signals = zor::test::SignalsThatEndAProgram();
     ASSERT_GT(signals.size(), 40u);
-    std::vector<zor::test::SignalledEnd> ends(signals.size());
-    std::vector<std::thread> runs;
-    std::atomic<std::size_t> next{0};
-    for (int t = 0; t < 6; ++t)
-        runs.emplace_back([&] {
-            for (std::size_t i; (i = next++) < signals.size();)
-                ends[i] = zor::test::EndOnTerminalBySignal({ZOR_BINARY_DIR "/zor-install"},
-                                                           pkg.path(), "Programmpaket", signals[i]);
-        });
-    for (std::thread& run : runs)
-        run.join();
+    const auto ends = zor::test::EndOnTerminalByEachSignal({ZOR_BINARY_DIR "/zor-install"},
+                                                           pkg.path(), "Programmpaket", signals);
     for (std::size_t i = 0; i < signals.size(); ++i) {
         const int sig = signals[i];
         SCOPED_TRACE(strsignal(sig));

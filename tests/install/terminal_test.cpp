@@ -5,8 +5,6 @@
 
 #include <string>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace install {
 namespace {
@@ -16,23 +14,12 @@ namespace {
 TEST(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
     for (const char* term : {"TERM=dumb", "TERM=unknown-terminal-xyz"}) {
         SCOPED_TRACE(term);
-        zor::test::PtyPair pty;
-        ASSERT_TRUE(pty.ok());
-        termios before{}, after{};
-        ::tcgetattr(pty.slave, &before);
-        const std::string program = ZOR_BINARY_DIR "/zor-install";
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        char* const env[] = {const_cast<char*>(term), const_cast<char*>("HOME=/tmp"), nullptr};
-        const pid_t pid = zor::test::StartOnTerminal(pty, [&] { ::execve(argv[0], argv, env); });
-        pty.waitFor("\n", 5000);
-        const std::optional<int> status = zor::test::WaitForChild(pid, 5000);
-        pty.waitFor("\x01never\x01", 100);
-        ASSERT_TRUE(status) << "the installer kept running: " << pty.output;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-        ::tcgetattr(pty.slave, &after);
-        EXPECT_EQ(after.c_lflag, before.c_lflag);
-        EXPECT_EQ(after.c_iflag, before.c_iflag);
-        EXPECT_EQ(pty.output, "zor-install kann dieses Terminal nicht bedienen (TERM).\r\n");
+        const zor::test::TerminalRun run =
+            zor::test::RunOnTerminal(ZOR_BINARY_DIR "/zor-install", {term, "HOME=/tmp"});
+        ASSERT_TRUE(run.status) << "the installer kept running: " << run.output;
+        EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 1) << *run.status;
+        EXPECT_TRUE(run.modesKept);
+        EXPECT_EQ(run.output, "zor-install kann dieses Terminal nicht bedienen (TERM).\r\n");
     }
 }
 

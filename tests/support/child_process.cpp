@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -118,6 +119,13 @@ std::vector<int> SignalsThatEndAProgram() {
     return ending;
 }
 
+namespace {
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
 SignalledEnd EndOnTerminalBySignal(const std::vector<std::string>& argv, const std::string& dir,
                                    const std::string& ready, int sig) {
     SignalledEnd end;
@@ -160,6 +168,46 @@ SignalledEnd EndOnTerminalBySignal(const std::vector<std::string>& argv, const s
     ::tcgetattr(pty.slave, &end.modes);
     if (shown) end.status = status;
     return end;
+}
+
+} // namespace
+
+std::vector<SignalledEnd> EndOnTerminalByEachSignal(const std::vector<std::string>& argv,
+                                                    const std::string& dir,
+                                                    const std::string& ready,
+                                                    const std::vector<int>& signals) {
+    std::vector<SignalledEnd> ends(signals.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> runs;
+    for (int t = 0; t < 6; ++t)
+        runs.emplace_back([&] {
+            for (std::size_t i; (i = next++) < signals.size();)
+                ends[i] = EndOnTerminalBySignal(argv, dir, ready, signals[i]);
+        });
+    for (std::thread& run : runs)
+        run.join();
+    return ends;
+}
+
+TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& env) {
+    TerminalRun run;
+    PtyPair pty;
+    if (!pty.ok()) return run;
+    termios before{}, after{};
+    ::tcgetattr(pty.slave, &before);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t pid = StartOnTerminal(pty, [&] { ::execve(argv[0], argv, envp.data()); });
+    pty.waitFor("\n", 5000);
+    run.status = WaitForChild(pid, 5000);
+    pty.waitFor("\x01never\x01", 100);
+    run.output = pty.output;
+    ::tcgetattr(pty.slave, &after);
+    run.modesKept = SameModes(before, after);
+    return run;
 }
 
 std::vector<std::string> TerminalLeftChanged(const SignalledEnd& end) {
@@ -216,11 +264,7 @@ std::vector<std::string> TerminalLeftChanged(const SignalledEnd& end) {
         if (fg && bg && params.size() == 5) set = false;
     }
     if (set) changed.push_back("colours or attributes left set");
-    const termios& a = end.initial;
-    const termios& b = end.modes;
-    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-        a.c_lflag != b.c_lflag || a.c_cc[VMIN] != b.c_cc[VMIN] || a.c_cc[VTIME] != b.c_cc[VTIME])
-        changed.push_back("terminal modes changed");
+    if (!SameModes(end.initial, end.modes)) changed.push_back("terminal modes changed");
     return changed;
 }
 

@@ -59,11 +59,23 @@ struct SignalledEnd {
     termios initial{};         // the modes the terminal had before it started
 };
 
-// Starts argv[0] in dir on a new pseudo-terminal of 80 x 25 (TERM=xterm-256color, no core
-// dumps), waits at most 10 s until `ready` is among what it wrote, sends sig and reads until
-// the program has ended.
-SignalledEnd EndOnTerminalBySignal(const std::vector<std::string>& argv, const std::string& dir,
-                                   const std::string& ready, int sig);
+// For each signal: starts argv[0] in dir on a new pseudo-terminal of 80 x 25
+// (TERM=xterm-256color, no core dumps), waits at most 10 s until `ready` is among what it
+// wrote, sends the signal and reads until the program has ended. Several run at once.
+std::vector<SignalledEnd> EndOnTerminalByEachSignal(const std::vector<std::string>& argv,
+                                                    const std::string& dir,
+                                                    const std::string& ready,
+                                                    const std::vector<int>& signals);
+
+// A program run on a new pseudo-terminal with nothing but env in its environment, until it
+// ends by itself (at most 5 s): its raw wait status (nothing when it kept running and was
+// killed), all it wrote, and whether the terminal's modes afterwards are those it found.
+struct TerminalRun {
+    std::optional<int> status;
+    std::string output;
+    bool modesKept = false;
+};
+TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& env);
 
 // What the program left changed on the terminal: each mode it switched on (application
 // keypad, alternate screen, mouse reports, hidden cursor, meta keys, colours) not switched
