@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #ifndef NCURSES_WIDECHAR
@@ -32,22 +31,20 @@ TerminalScreen* TerminalScreen::Open(std::string& why) {
         why = "zor-install braucht ein Terminal.";
         return nullptr;
     }
-    termios found{};
-    const bool haveModes = tcgetattr(STDOUT_FILENO, &found) == 0;
-    SCREEN* sp = newterm(nullptr, stdout, stdin);
+    // An unknown terminal, or one without cursor addressing (TERM=dumb), on which nothing of
+    // the screen would be seen. setupterm, unlike newterm, keeps nothing of an unknown one.
+    int error = 0;
+    bool usable = setupterm(nullptr, STDOUT_FILENO, &error) == OK;
+    if (usable) {
+        usable = cursor_address != nullptr;
+        del_curterm(cur_term);
+    }
+    SCREEN* sp = usable ? newterm(nullptr, stdout, stdin) : nullptr;
     if (!sp) {
         why = "zor-install kann dieses Terminal nicht bedienen (TERM).";
         return nullptr;
     }
     set_term(sp);
-    // Without cursor addressing (TERM=dumb) nothing of the screen would be seen.
-    if (!cursor_address) {
-        // Not endwin(), which would write to it: the modes set back as found.
-        delscreen(sp);
-        if (haveModes) tcsetattr(STDOUT_FILENO, TCSANOW, &found);
-        why = "zor-install kann dieses Terminal nicht bedienen (TERM).";
-        return nullptr;
-    }
     // Stay in the normal screen. ncurses has already asked for the alternate screen and
     // would leave it at the end: empty the two capability strings, let the pending output
     // go, and switch back at once.

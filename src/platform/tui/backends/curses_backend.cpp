@@ -4,6 +4,7 @@
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/terminal_graphics.h"
 #include "platform/sys/terminal_hangup.h"
+#include "platform/tui/backends/terminal_description.h"
 
 #include <algorithm>
 #include <clocale>
@@ -396,22 +397,20 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
     if (tcgetattr(gTtyFd, &gSavedTermios) == 0) gHaveTermios = 1;
     const char* term = std::getenv("TERM");
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
+    // An unknown terminal, or one that cannot place the cursor (TERM=dumb), which would show
+    // nothing of the screen.
+    if (!TerminalCanPlaceCursor(fileno(impl_->out))) {
+        impl_.reset();
+        gTtyFd = -1;
+        throw std::runtime_error("no usable terminal");
+    }
     impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
         impl_.reset();
+        gTtyFd = -1;
         throw std::runtime_error("no usable terminal");
     }
     set_term(impl_->scr);
-    // A terminal that cannot place the cursor (TERM=dumb) would show nothing of the screen.
-    const char* cup = tigetstr("cup");
-    if (!cup || cup == reinterpret_cast<const char*>(-1)) {
-        // Not endwin(), which would write to it: the modes set back as found.
-        delscreen(impl_->scr);
-        impl_.reset();
-        if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
-        gTtyFd = -1;
-        throw std::runtime_error("the terminal cannot place the cursor");
-    }
     if (has_colors()) {
         start_color();
         impl_->colors = COLORS;
