@@ -19,18 +19,12 @@ constexpr unsigned char CtrlZ = 26;
 FileAccess CheckFileAccess(const std::string& path) {
     LineReader reader;
     if (reader.open(path)) return FileAccess::Readable;
-    const int error = errno;
-    return (error == ENOENT || error == ENOTDIR) && !PathExists(path) ? FileAccess::Missing
-                                                                      : FileAccess::NotReadable;
+    // A link to nothing names no file either.
+    return errno == ENOENT || errno == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
 }
 
 bool IsReadableRegularFile(const std::string& path) {
     return CheckFileAccess(path) == FileAccess::Readable;
-}
-
-bool PathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool LineReader::open(const std::string& path) {

@@ -19,9 +19,6 @@ FileAccess CheckFileAccess(const std::string& path);
 // True when the path names a regular file that can be opened for reading.
 bool IsReadableRegularFile(const std::string& path);
 
-// True when something exists under the path (of any kind, a dangling link included).
-bool PathExists(const std::string& path);
-
 // Reads a text file line by line: a line ends at CR LF, at CR alone and at LF alone; Ctrl-Z
 // or the physical end ends the file. Of a longer line the first maxLength characters are
 // kept and the rest is skipped, without reading what a sparse file does not hold. Holds one
