@@ -178,7 +178,7 @@ void Installer::CopyPackage() {
         std::string source = JoinPath(setup_.sourceDir, file);
         std::string dest = JoinPath(target_, file);
         if (CopyFile(source, dest, s_) != CopyResult::Failed) {
-            programCopied_ = programCopied_ || file == kPackageFiles[0];
+            programCopied_ = programCopied_ || std::string_view(file) == kPackageFiles[0];
             continue;
         }
         ++failedCopies_;
