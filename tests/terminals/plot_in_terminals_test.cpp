@@ -220,6 +220,12 @@ TEST_F(TmuxPlot, SigtermWhileThePlotIsShownLeavesNoPictureBehind) {
 // xterm -ti vt340 and kitty under Xvfb.
 
 // A child process, ended at the end of the test whatever happened.
+std::string Ending(int status) {
+    if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
 class Child {
   public:
     Child() = default;
@@ -363,11 +369,10 @@ class XTerminalPlot : public ::testing::Test {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (startTerminalOnce(argv, windowClass, env)) return true;
             const std::string log = zor::test::ReadFile(files_->dir.string() + "/terminal.err");
-            startFailure_ +=
-                "attempt " + std::to_string(attempt) + ": " +
-                (terminal_.running() ? std::string("no window within 20 s")
-                                     : "ended with status " + std::to_string(terminal_.status())) +
-                (log.empty() ? std::string() : ", stderr: " + log) + "\n";
+            startFailure_ += "attempt " + std::to_string(attempt) + ": " +
+                             (terminal_.running() ? std::string("no window within 20 s")
+                                                  : Ending(terminal_.status())) +
+                             (log.empty() ? std::string() : ", stderr: " + log) + "\n";
             terminal_.stop();
         }
         return false;
