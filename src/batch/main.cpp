@@ -1,8 +1,11 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
 #include "batch/batch_commands.h"
-#include "platform/sys/program_arguments.h"
+#include "platform/sys/atomic_file.h"
+#include "platform/sys/ending_signals.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,19 +13,21 @@ namespace zor::batch {
 
 namespace {
 
-// --help and --version: a text lost on a full disk or a closed pipe is no success.
-int Print(std::string_view text) {
-    const int status = zor::sys::PrintWhole(text, "zorfit", "cannot write to standard output");
-    return status == 0 ? ExitOk : ExitFailed;
-}
-
 const Command* const commands[] = {
     &FitCommand,
     &GraphTemplateCommand,
     &EvalCommand,
 };
 
-int PrintHelp() {
+// False when standard output did not take all that was written to it (a full disk, a
+// closed pipe): the output is lost, which is no success.
+bool StdoutTookEverything() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "zorfit: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
+}
+
+void PrintHelp() {
     std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
     for (const Command* command : commands)
         text.append("  ").append(command->usage).append("\n");
@@ -31,7 +36,7 @@ int PrintHelp() {
         text.append("\n").append(command->help);
     text += "\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
             "2 bad arguments (the reason in one line on stderr) and files that cannot be read.\n";
-    return Print(text);
+    std::fputs(text.c_str(), stdout);
 }
 
 // The reason first, short, then where the rest is.
@@ -41,6 +46,13 @@ int Usage(std::string_view command, std::string_view problem) {
     text.append(": ").append(problem).append("\nTry 'zorfit --help' for more information.\n");
     std::fputs(text.c_str(), stderr);
     return ExitUsage;
+}
+
+// A signal that ends zorfit leaves no half-written file behind; zorfit ends by it all the
+// same.
+void OnEndingSignal(int sig) {
+    sys::RemoveUnfinishedFiles();
+    sys::EndBySignal(sig);
 }
 
 } // namespace
@@ -53,12 +65,24 @@ int UsageError(const Command& command, std::string_view problem) {
 
 int main(int argc, char** argv) {
     using namespace zor::batch;
+    zor::sys::CatchEndingSignals(OnEndingSignal);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
-    if (args[0] == "--help" || args[0] == "-h") return PrintHelp();
-    if (args[0] == "--version") return Print("zorfit " ZOR_VERSION "\n");
-    for (const Command* command : commands)
-        if (!command->option.empty() && args[0] == command->option)
-            return command->run(std::span<const std::string_view>(args).subspan(1));
-    return FitCommand.run(args);
+    int status = ExitOk;
+    if (args[0] == "--help" || args[0] == "-h") {
+        PrintHelp();
+    } else if (args[0] == "--version") {
+        std::fputs("zorfit " ZOR_VERSION "\n", stdout);
+    } else {
+        const Command* chosen = &FitCommand;
+        std::span<const std::string_view> rest = args;
+        for (const Command* command : commands)
+            if (!command->option.empty() && args[0] == command->option) {
+                chosen = command;
+                rest = rest.subspan(1);
+            }
+        status = chosen->run(rest);
+    }
+    if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
+    return status;
 }

@@ -41,9 +41,10 @@ std::optional<int> Arguments(std::span<const std::string_view> args) {
         "Umgebung: HOME (das Verzeichnis der Startdatei und von ~), SHELL (welche\n"
         "Startdatei, welche Login-Shell), TERM. Mehr: man zor-install.\n"
         "\n"
-        "Exit-Status: 0 nach dem Ende der Installation; 1 ohne Terminal oder wenn die\n"
-        "Login-Shell nicht startet; 2 bei falschen Argumenten. Startet zor-install am\n"
-        "Ende die Login-Shell, endet der Aufruf mit deren Status.\n";
+        "Exit-Status: 0 nach dem Ende der Installation; 1 wenn eine Datei nicht kopiert\n"
+        "wurde, ohne benutzbares Terminal oder wenn die Login-Shell nicht startet; 2 bei\n"
+        "falschen Argumenten. Startet zor-install am Ende die Login-Shell, endet der\n"
+        "Aufruf mit deren Status.\n";
     return zor::sys::AnswerArguments(
         args, {"zor-install", ZOR_VERSION, kHelp, "Aufruf: zor-install [--help | --version]"});
 }
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     install::InstallerOutcome outcome = installer.Run();
     screen->Close(outcome.cursorBelowText ? screen->absoluteRow() + 1 : 0);
     screen.reset();
-    if (!outcome.startLoginShell) return 0;
+    // Files that could not be copied are no success, also for a script.
+    if (!outcome.startLoginShell) return outcome.failedCopies > 0 ? 1 : 0;
 
     // The new session: a login shell reads the start-up file that now names the target.
     for (const std::string& sh : {shell, std::string("/bin/sh")}) {

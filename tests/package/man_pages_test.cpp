@@ -57,7 +57,8 @@ std::string Plain(std::string line) {
 }
 
 std::set<std::string> Options(const std::string& text) {
-    static const std::regex option(R"((?:^|[\s\[|])(--?[A-Za-z][A-Za-z0-9-]*))");
+    // "--x", "-x", and "--" alone (the end of the options).
+    static const std::regex option(R"((?:^|[\s\[|])(--?[A-Za-z][A-Za-z0-9-]*|--(?=[\s\],]|$)))");
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
          it != std::sregex_iterator(); ++it)

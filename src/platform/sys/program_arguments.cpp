@@ -12,13 +12,14 @@ void WriteError(const std::string& line) {
     WriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
-} // namespace
-
+// The whole text on standard output: 0; else "PROGRAM: FAILURE" on standard error and 1.
 int PrintWhole(std::string_view text, std::string_view program, std::string_view failure) {
     if (WriteAll(STDOUT_FILENO, text.data(), text.size()) == text.size()) return 0;
     WriteError(std::string(program) + ": " + std::string(failure) + "\n");
     return 1;
 }
+
+} // namespace
 
 std::optional<int> AnswerArguments(std::span<const std::string_view> args,
                                    const ProgramTexts& texts) {
