@@ -402,3 +402,34 @@ TEST(Power, KeepsEveryDigitItCan) {
     EXPECT_EQ(ApplyFunction(Function::Sqrt, 1e-4000L, e), 1e-2000L);
     EXPECT_EQ(ApplyFunction(Function::Sqr, 1.1L, e), 1.1L * 1.1L);
 }
+
+// Every bit of a grid of powers, pinned by a hash of the values and codes: whatever makes
+// powers faster must give exactly these.
+TEST(Power, KeepsTheBitsOfAGridOfPowers) {
+    std::vector<Real> bases = {0.5L, 1.5L, 3, -2.75L, 1e-300L, 12345.678L, -1e40L, 7.25e-9L};
+    for (int i = 1; i <= 40; ++i)
+        bases.push_back(Real(0.5) + Real(i) * 0.0373L + Real(i % 3) * 1e-12L);
+    bases.push_back(1 + std::ldexp(1.0L, -32));
+    bases.push_back(1 - std::ldexp(1.0L, -40));
+    std::vector<Real> exponents;
+    for (int k = -40; k <= 300; ++k)
+        exponents.push_back(k);
+    for (Real y : {511.0L, 512.0L, 1000.0L, 4097.0L, 65537.0L, 1e6L, 2.5L, -0.5L, 0.5L, 1 / 3.0L,
+                   19.75L, -7.125L, 1234.5678L})
+        exponents.push_back(y);
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&hash](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            hash ^= static_cast<const unsigned char*>(p)[i];
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (Real x : bases)
+        for (Real y : exponents) {
+            EvalError error = -1;
+            const Real v = Power(x, y, error);
+            mix(&v, 10);
+            mix(&error, sizeof error);
+        }
+    EXPECT_EQ(hash, 7126081247335707313ULL);
+}
