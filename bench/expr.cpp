@@ -128,22 +128,29 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("muparser/") + s.name).c_str(), Muparser, &s);
 #endif
     }
-    benchmark::Initialize(&argc, argv);
+    InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-12s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/samemath",
                 "zor/muparser", "rewriting/hand", "zor ns");
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
-            const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
-            return it == reporter.nanoseconds.end() ? 0.0 : it->second;
+            return reporter.get(std::string(kind) + "/" + s.name);
         };
-        const double zor = get("zor"), hand = get("hand"), same = get("samemath"),
-                     mu = get("muparser"), rewriting = get("rewriting");
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name, ratio(zor, hand),
-                    ratio(zor, same), ratio(zor, mu), ratio(rewriting, hand), zor);
+        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name,
+                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("samemath")),
+                    ratio(get("zor"), get("muparser")), ratio(get("rewriting"), get("hand")),
+                    get("zor"));
     }
+    std::puts("");
+    for (const Subject& s : subjects)
+        PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / hand-written")
+                      .substr(0, 44)
+                      .c_str(),
+                  ratio(reporter.get(std::string("zor/") + s.name),
+                        reporter.get(std::string("hand/") + s.name)),
+                  1.5);
     benchmark::Shutdown();
     return 0;
 }

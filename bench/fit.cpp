@@ -1,6 +1,7 @@
 // One complete fit (evaluation, set-up, solution, statistics) through the engine against a
-// hand-written long double program that computes the same design values directly and solves
-// with the same elimination; ratios at the end.
+// hand-written long double program that computes the same design values with the C library
+// and solves with the same elimination; ratios at the end, with the goals of P20 (the powers
+// X1^0..X1^19) and M20 (20 mixed terms).
 #include "fit/fit.h"
 #include "fit/statistics.h"
 #include "state/program_state.h"
@@ -20,31 +21,22 @@ namespace {
 
 using zor::Real;
 using zor::bench::FillData;
-using zor::bench::FormOf;
 using zor::bench::NullUi;
 using zor::bench::Records;
-using zor::bench::Term20;
-
-Real HandTerm20(int k, const Real* v) {
-    if (k == 1) return 1;
-    const Real x = v[k - 2];
-    switch (k % 4) {
-    case 0:
-        return x;
-    case 1:
-        return x * x;
-    case 2:
-        return std::sin(x);
-    default:
-        return std::log(x);
-    }
-}
 
 struct Subject {
     const char* name;
     int terms;
+    // The form of 20 terms, or the start form for 4.
+    zor::bench::Model model;
 };
-const Subject subjects[] = {{"250x20", 20}, {"250x4", 4}};
+const Subject subjects[] = {{"P20", 20, zor::bench::Model::P20},
+                            {"M20", 20, zor::bench::Model::M20},
+                            {"250x4", 4, zor::bench::Model::P20}};
+
+zor::FunctionForm FormOf(const Subject* s) {
+    return s->terms == 4 ? zor::bench::FormOf(4) : zor::bench::FormOf(s->model);
+}
 
 // The fit, with the solver given, and with the statistics of zorfit --stats after it.
 template <zor::FitSolver Solver, bool Statistics>
@@ -53,7 +45,7 @@ void Engine(benchmark::State& bs, const Subject* s) {
     FillData(state.data.dataTable);
     state.fit.solver = Solver;
     NullUi ui;
-    const zor::FunctionForm form = FormOf(s->terms);
+    const zor::FunctionForm form = FormOf(s);
     for (auto _ : bs) {
         state.form.workingForm = form;
         const zor::EvalError error = zor::ComputeFit(state.fitContext(ui));
@@ -76,7 +68,8 @@ struct Hand {
     Real a[zor::MaxTerms + 1];
     Real variance;
 
-    bool run(const zor::DataTable& table, int n) {
+    bool run(const zor::DataTable& table, const Subject* s) {
+        const int n = s->terms;
         const int m = Records;
         for (int d = 1; d <= m; ++d) {
             const Real* v = table.record(d).values.data();
@@ -88,8 +81,7 @@ struct Hand {
                 t[d][4] = x * x * x;
                 y[d] = v[1];
             } else {
-                for (int k = 1; k <= n; ++k)
-                    t[d][k] = HandTerm20(k, v);
+                zor::bench::HandTerms(s->model, v, &t[d][1]);
                 y[d] = v[19];
             }
         }
@@ -159,7 +151,7 @@ void HandFit(benchmark::State& bs, const Subject* s) {
     FillData(table);
     static Hand hand;
     for (auto _ : bs) {
-        if (!hand.run(table, s->terms)) bs.SkipWithError("no solution");
+        if (!hand.run(table, s)) bs.SkipWithError("no solution");
         benchmark::DoNotOptimize(hand.variance);
     }
 }
@@ -169,7 +161,7 @@ template <bool Fast> void SetUp(benchmark::State& bs, const Subject* s) {
     zor::ProgramState state;
     FillData(state.data.dataTable);
     NullUi ui;
-    state.form.workingForm = FormOf(s->terms);
+    state.form.workingForm = FormOf(s);
     zor::ComputeFit(state.fitContext(ui));
     for (auto _ : bs) {
         bool abandoned = false;
@@ -204,22 +196,25 @@ int main(int argc, char** argv) {
                                      &s)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
+    InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %10s %14s %26s %18s %12s\n", "fit", "zor/hand", "zor us",
+    std::printf("\n%-8s %10s %10s %26s %18s %12s\n", "fit", "zor us", "hand us",
                 "set-up checked each/once", "with --stats/plain", "qr/normal");
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
-            const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
-            return it == reporter.nanoseconds.end() ? 0.0 : it->second;
+            return reporter.get(std::string(kind) + "/" + s.name);
         };
-        const double zor = get("zor"), hand = get("hand"), once = get("setup-once"),
-                     each = get("setup-each"), stats = get("stats"), qr = get("qr");
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-8s %10.2f %14.1f %26.2f %18.3f %12.2f\n", s.name, ratio(zor, hand),
-                    zor / 1000, ratio(each, once), ratio(stats, zor), ratio(qr, zor));
+        std::printf("%-8s %10.1f %10.1f %26.2f %18.3f %12.2f\n", s.name, get("zor") / 1000,
+                    get("hand") / 1000, ratio(get("setup-each"), get("setup-once")),
+                    ratio(get("stats"), get("zor")), ratio(get("qr"), get("zor")));
     }
+    std::puts("");
+    PrintGoal("complete fit P20, zor / hand-written",
+              ratio(reporter.get("zor/P20"), reporter.get("hand/P20")), 2);
+    PrintGoal("complete fit M20, zor / hand-written",
+              ratio(reporter.get("zor/M20"), reporter.get("hand/M20")), 2);
     benchmark::Shutdown();
     return 0;
 }

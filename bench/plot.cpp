@@ -205,7 +205,7 @@ BENCHMARK(DumpBench<PrintLaser>)->Name("PrintLaser")->Unit(benchmark::kMilliseco
 BENCHMARK(HandWrittenPacking)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ns = reporter.nanoseconds;
@@ -219,6 +219,12 @@ int main(int argc, char** argv) {
     ratio("PrintNeedle9", "HandWrittenPacking");
     ratio("PrintNeedle24", "HandWrittenPacking");
     ratio("PrintLaser", "HandWrittenPacking");
+    std::puts("");
+    PrintGoal("plot 15 x 20, DrawPlot / hand-written loop",
+              ns.count("HandWrittenHorner") && ns.count("DrawPlotBench")
+                  ? ns.at("DrawPlotBench") / ns.at("HandWrittenHorner")
+                  : 0,
+              3);
     benchmark::Shutdown();
     return 0;
 }

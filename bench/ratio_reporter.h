@@ -3,6 +3,7 @@
 // program can print the ratios between its benchmarks at the end.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,4 +23,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Nanoseconds of a benchmark, 0 when it did not run.
+    double get(const std::string& name) const {
+        const auto it = nanoseconds.find(name);
+        return it == nanoseconds.end() ? 0.0 : it->second;
+    }
 };
+
+// benchmark::Initialize with repetitions in random order, of which the reporter keeps the
+// medians: the machines are shared and noisy. Flags given on the command line come later and
+// win.
+inline void InitializeWithRepetitions(int argc, char** argv, int repetitions = 9) {
+    static std::vector<std::string> texts;
+    static std::vector<char*> args;
+    texts = {"--benchmark_repetitions=" + std::to_string(repetitions),
+             "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=0.05",
+             "--benchmark_display_aggregates_only=true"};
+    args = {argv[0]};
+    for (std::string& t : texts)
+        args.push_back(t.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+}
+
+// One line of a goal table: the measured ratio, the goal beside it, and whether it is met.
+inline void PrintGoal(const char* what, double ratio, double goal) {
+    std::printf("%-44s %8.2f   goal <= %5.2f   %s\n", what, ratio, goal,
+                ratio <= 0      ? "not measured"
+                : ratio <= goal ? "met"
+                                : "MISSED");
+}
