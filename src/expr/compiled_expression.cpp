@@ -13,6 +13,7 @@ namespace {
 enum Kind : std::uint8_t {
     // registers a, b -> result, each with the NoValue check (58) first
     Raise,
+    RaiseLiteral, // register a to the literal exponent `what` -> result
     Multiply,
     Divide,
     Add,
@@ -48,7 +49,22 @@ struct Recorder {
         target.code_[target.codeLength_++] = {kind, what, a, b, result};
     }
 
-    Value constant(Real value) { return newRegister(value); }
+    Value constant(Real value) {
+        const Value r = newRegister(value);
+        const int c = r - VariableCount;
+        // A literal with the bits of NoValue would fail the operator's check; it keeps the
+        // general path.
+        if (!overflow && c >= 0 && c < StoreSlots && !(value == NoValue())) {
+            target.exponents_[c] = detail::PrepareExponent(value);
+            literal[c] = true;
+        }
+        return r;
+    }
+    bool isLiteral(Value r) const {
+        const int c = r - VariableCount;
+        return c >= 0 && c < StoreSlots && literal[c];
+    }
+    bool literal[StoreSlots] = {};
     Value variable(int n) { return Value(n - 1); }
     Value noValue() {
         if (noValueRegister < 0) noValueRegister = newRegister(NoValue());
@@ -60,6 +76,10 @@ struct Recorder {
     }
     EvalError apply(char op, Value left, Value right, Value& result) {
         result = newRegister(0);
+        if (op == '^' && isLiteral(right)) {
+            emit(RaiseLiteral, std::uint8_t(right - VariableCount), left, right, result);
+            return 0;
+        }
         const Kind kind = op == '^'   ? Raise
                           : op == '*' ? Multiply
                           : op == '/' ? Divide
@@ -107,8 +127,32 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
     const Real noValue = NoValue();
     std::int16_t lnRegister = -1;
     Real lnValue = 0;
+    // Every register holds one value per evaluation, so the logarithm of a base used again
+    // (X1^2 ... X1^7) is the one computed for it before.
+    const auto lnOf = [&](std::int16_t reg, Real magnitude) {
+        if (reg != lnRegister) {
+            lnValue = std::log(magnitude);
+            lnRegister = reg;
+        }
+        return lnValue;
+    };
     for (const Instruction* p = code_;; ++p) {
         switch (p->kind) {
+        case RaiseLiteral: {
+            const Real& a = get(p->a);
+            if (a == noValue) {
+                error = 58;
+                return 0;
+            }
+            EvalError e = 0;
+            r[p->result] = PowerWith(a, exponents_[p->what], e,
+                                     [&](Real magnitude) { return lnOf(p->a, magnitude); });
+            if (e != 0) {
+                error = e;
+                return 0;
+            }
+            break;
+        }
         case Raise:
         case Multiply:
         case Divide:
@@ -125,15 +169,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             Real& out = r[p->result];
             switch (p->kind) {
             case Raise:
-                // Every register holds one value per evaluation, so the logarithm of a base
-                // used again (X1^2 ... X1^7) is the one computed for it before.
-                out = PowerWith(a, b, e, [&](Real magnitude) {
-                    if (p->a != lnRegister) {
-                        lnValue = std::log(magnitude);
-                        lnRegister = p->a;
-                    }
-                    return lnValue;
-                });
+                out = PowerWith(a, b, e, [&](Real magnitude) { return lnOf(p->a, magnitude); });
                 break;
             case Multiply:
                 out = CheckedMultiply(a, b, e);

@@ -36,6 +36,9 @@ class CompiledExpression {
     friend struct Recorder;
     Instruction code_[MaxInstructions];
     int codeLength_ = 0;
+    // The decisions of the literal exponents, by constant: a number is a constant before
+    // the first operation is recorded, so constant c is register VariableCount + c.
+    detail::Exponent exponents_[StoreSlots];
     Real registers_[MaxRegisters]; // from VariableCount on: constants and results
     int registerCount_ = 0;
     // Set when the recording did not fit: the text is then rewritten on every evaluation.

@@ -11,9 +11,7 @@ namespace {
 
 // Whole when the truncation toward zero equals the value. Done on the full extended value, so
 // magnitudes of 2^63 and more (all whole) need no 32-bit truncation.
-bool IsWhole(Real x) {
-    return std::trunc(x) == x;
-}
+using detail::IsWhole;
 
 bool OutsideLogLimit(Real logarithm) {
     return logarithm > LogLimit || logarithm < -LogLimit;
@@ -100,6 +98,72 @@ Twofold WholePower(Real m, std::uint64_t k) {
     }
 }
 
+// An unsigned number sig * 2^exp with 128 significant bits, bit 127 of sig set.
+struct Wide {
+    unsigned __int128 sig;
+    int exp;
+};
+
+// a * b truncated to 128 significant bits: below the exact product by less than 2^-127 of it.
+Wide Times(const Wide& a, const Wide& b) {
+    using U = unsigned __int128;
+    const std::uint64_t a1 = std::uint64_t(a.sig >> 64), a0 = std::uint64_t(a.sig);
+    const std::uint64_t b1 = std::uint64_t(b.sig >> 64), b0 = std::uint64_t(b.sig);
+    const U p11 = U(a1) * b1, p10 = U(a1) * b0, p01 = U(a0) * b1, p00 = U(a0) * b0;
+    const U mid = (p00 >> 64) + std::uint64_t(p10) + std::uint64_t(p01);
+    U top = p11 + (p10 >> 64) + (p01 >> 64) + (mid >> 64);
+    int exp = a.exp + b.exp + 128;
+    if (!(top >> 127)) {
+        top = top << 1 | (std::uint64_t(mid) >> 63);
+        --exp;
+    }
+    return {top, exp};
+}
+
+// m^k for a normal m > 0 and 2 <= k < 2^16, as the pair arithmetic of WholePower rounds it,
+// from the significand as an integer: several times faster. The integer power lies below
+// the exact one by less than k 2^-126 of it; WholePower's pair, as the tests measure, within
+// k 2^-124 of it on either side. Where no halfway point between two extended values lies
+// within k 2^-117 of the integer power, both round to the same value. Nearer to one (about
+// k powers in 2^53), false: WholePower decides.
+bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &m, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, 8);
+    const int e = detail::BinaryExponent(m);
+    if (e == detail::NoExponent) return false;
+    const std::uint64_t margin = std::uint64_t(k) << 10;
+    Wide base{static_cast<unsigned __int128>(significand) << 64, e - 63 - 64};
+    Wide power{};
+    bool first = true;
+    for (;;) {
+        if (k & 1) {
+            power = first ? base : Times(power, base);
+            first = false;
+        }
+        k >>= 1;
+        if (k == 0) break;
+        base = Times(base, base);
+    }
+    std::uint64_t top = std::uint64_t(power.sig >> 64);
+    const std::uint64_t rest = std::uint64_t(power.sig);
+    const std::uint64_t half = std::uint64_t(1) << 63;
+    if ((rest > half ? rest - half : half - rest) <= margin) return false;
+    int exponent = power.exp + 64 + 63;
+    if (rest > half && ++top == 0) {
+        top = half;
+        ++exponent;
+    }
+    const int biased = exponent + 16383;
+    if (biased < 1 || biased > 0x7FFE) return false;
+    std::memcpy(bytes, &top, 8);
+    const std::uint16_t high = std::uint16_t(biased);
+    std::memcpy(bytes + 8, &high, 2);
+    std::memcpy(&result, bytes, 10);
+    return true;
+}
+
 // A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
 // switch the rounding mode of the FPU back and forth, which costs more than the power.
 std::uint64_t WholeBits(Real k) {
@@ -118,24 +182,26 @@ Real Reciprocal(Twofold x) {
     return q + q * remainder;
 }
 
-} // namespace
-
-Real detail::PowerOfMagnitude(Real magnitude, Real y) {
-    if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
-    const Real whole = std::trunc(y);
-    const Real k = std::fabs(whole);
+template <bool Integers> Real PowerOf(Real magnitude, const detail::Exponent& y) {
+    if (y.half) return std::sqrt(magnitude); // SQRT, rounded correctly
     // Only a base within about 1e-15 of 1 takes an exponent this large; rare enough for powl.
-    if (k >= Real(18446744073709551616.0L)) return std::pow(magnitude, y);
+    if (y.huge) return std::pow(magnitude, y.y);
+    if constexpr (Integers) {
+        Real rounded = 0;
+        if (y.fraction == 0 && !y.negative && y.k >= 2 && y.k < (1u << 16) &&
+            RoundedWholePower(magnitude, std::uint32_t(y.k), rounded))
+            return rounded;
+    }
     // y = whole + f with |f| < 1, and magnitude = m 2^e with m in [0.5, 1):
     // magnitude^y = magnitude^whole * 2^(e f) * m^f. The first factor is exact but for its one
     // rounding; e f is split exactly into an integer and a rest below 1 in magnitude; m^f has
     // |f ln m| < 0.7. No rounding meets a large argument.
     Twofold power{1, 0};
-    if (k >= 1) {
-        power = WholePower(magnitude, WholeBits(k));
-        if (y < 0) power = {Reciprocal(power), 0};
+    if (y.k >= 1) {
+        power = WholePower(magnitude, y.k);
+        if (y.negative) power = {Reciprocal(power), 0};
     }
-    const Real f = y - whole; // exact
+    const Real f = y.fraction;
     if (f == 0) return power.hi + power.lo;
     int e = 0;
     const Real m = std::frexp(magnitude, &e);
@@ -146,6 +212,41 @@ Real detail::PowerOfMagnitude(Real magnitude, Real y) {
     constexpr Real ln2 = 0.693147180559945309417232121458176568L;
     const Real fraction = std::exp(rest * ln2 + f * std::log(m));
     return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
+}
+
+} // namespace
+
+detail::Exponent detail::PrepareExponent(Real y) {
+    Exponent e;
+    e.y = y;
+    e.zero = y == 0;
+    e.one = y == 1;
+    e.half = y == Real(0.5);
+    e.belowOne = std::fabs(y) < 1;
+    e.whole = IsWhole(y);
+    e.even = IsWhole(y / 2);
+    e.finite = std::isfinite(y);
+    e.negative = y < 0;
+    e.wholePart = e.whole ? y : std::trunc(y);
+    e.fraction = y - e.wholePart;
+    const Real k = std::fabs(e.wholePart);
+    e.huge = k >= Real(18446744073709551616.0L);
+    if (!e.huge && k >= 1) e.k = WholeBits(k);
+    return e;
+}
+
+Real detail::PowerOfMagnitude(Real magnitude, const Exponent& y) {
+    return PowerOf<true>(magnitude, y);
+}
+
+Real detail::PowerOfMagnitudeByPairs(Real magnitude, Real y) {
+    return PowerOf<false>(magnitude, PrepareExponent(y));
+}
+
+void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {
+    const Twofold p = WholePower(m, k);
+    hi = p.hi;
+    lo = p.lo;
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {

@@ -5,6 +5,7 @@
 #include "common/types.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -53,22 +54,60 @@ inline int BinaryExponent(Real x) {
 // logarithm rule's.
 inline constexpr int SafeExponent = 15866;
 
+// Whole: the truncation toward zero equals the value (infinities are whole, NaNs are not),
+// read from the bits, because the truncation instruction switches the rounding mode twice.
+inline bool IsWhole(Real v) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &v, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, 8);
+    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    if (biased == 0x7FFF) return significand == 0x8000000000000000ULL;
+    const int e = biased - 16383;
+    if (e >= 63) return true;
+    if (e < 0) return significand == 0;
+    return (significand << (e + 1)) == 0; // the bits below the units
+}
+
+// What Power decides from its exponent alone, so that a literal exponent is looked at once,
+// when the text is compiled, and not at every evaluation.
+struct Exponent {
+    Real y = 0;
+    Real wholePart = 0;  // y truncated toward zero
+    Real fraction = 0;   // y - wholePart, exact
+    std::uint64_t k = 0; // |wholePart| for 1 <= |wholePart| < 2^64, else 0
+    bool zero = false, one = false, half = false;
+    bool belowOne = false;            // |y| < 1
+    bool whole = false, even = false; // y and y / 2 whole
+    bool finite = false, negative = false;
+    bool huge = false; // |wholePart| >= 2^64
+};
+Exponent PrepareExponent(Real y);
+
 // The value of magnitude^y for a magnitude > 0 whose power passed the range rule. A whole
 // exponent below 2^64 is raised by repeated squaring with every product carried exactly as
 // a pair of extended values and rounded once at the end (within half a unit in the last
 // place); any other splits into that whole power, a power of two and m^f with m in [0.5, 1)
 // and |f| < 1, so that no rounding meets a large argument (within a few units). Where
 // e^(y * ln magnitude) loses digits in proportion to |y * ln magnitude|, these do not.
-Real PowerOfMagnitude(Real magnitude, Real y);
+// A positive whole exponent is found from the significand as an integer, with the same result.
+Real PowerOfMagnitude(Real magnitude, const Exponent& y);
+inline Real PowerOfMagnitude(Real magnitude, Real y) {
+    return PowerOfMagnitude(magnitude, PrepareExponent(y));
+}
+// The same by the pairs of extended values alone: the reference of the integer way.
+Real PowerOfMagnitudeByPairs(Real magnitude, Real y);
+// The pair hi + lo of m^k (k >= 1) that the repeated squaring forms, for measuring its error.
+void WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo);
 } // namespace detail
 
 // Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
 // once, and only where the binary exponents leave the range rule open. A caller that knows
 // the logarithm of a base already may hand it in; the result is the same as Power's as long
 // as it is the same logarithm.
-template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
-    // Whole: the truncation toward zero equals the value, on the full extended value.
-    const auto whole = [](Real v) { return std::trunc(v) == v; };
+template <class Ln>
+Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& lnOfMagnitude) {
+    const Real y = exponent.y;
     const auto fail = [&error](EvalError code) {
         error = code;
         return Real(0);
@@ -93,25 +132,29 @@ template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMa
     // A non-finite exponent keeps e^(y ln|x|), so that its value (a NaN for 1^inf) is the one
     // it always was.
     const auto value = [&](Real magnitude) {
-        if (!std::isfinite(y)) return std::exp(y * lnOnce(magnitude));
-        return detail::PowerOfMagnitude(magnitude, y);
+        if (!exponent.finite) return std::exp(y * lnOnce(magnitude));
+        return detail::PowerOfMagnitude(magnitude, exponent);
     };
     error = 0;
     if (x == 0) return 0;
-    if (y == 0) return 1;
-    if (x < 0 && std::fabs(y) < 1) return fail(1);
-    if (y == 1) return x;
+    if (exponent.zero) return 1;
+    if (x < 0 && exponent.belowOne) return fail(1);
+    if (exponent.one) return x;
     if (x < 0) {
-        if (!whole(y)) return fail(2);
+        if (!exponent.whole) return fail(2);
         if (outOfRange(-x)) return fail(3);
         const Real r = value(-x);
-        return whole(y / 2) ? r : -r;
+        return exponent.even ? r : -r;
     }
     if (x > 0) {
         if (outOfRange(x)) return fail(3);
         return value(x);
     }
     return fail(4);
+}
+
+template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
+    return PowerWith(x, detail::PrepareExponent(y), error, lnOfMagnitude);
 }
 
 namespace detail {

@@ -1,11 +1,13 @@
 #include "expr/evaluator.h"
 #include "expr/math_functions.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace zor;
@@ -432,4 +434,81 @@ TEST(Power, KeepsTheBitsOfAGridOfPowers) {
             mix(&error, sizeof error);
         }
     EXPECT_EQ(hash, 7126081247335707313ULL);
+}
+
+bool SameBits(Real a, Real b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Positive whole powers from the integer significands give what the pairs of extended values
+// give: for random bases and exponents, for bases of few bits whose powers are exact or
+// fall exactly halfway between two extended values, and next to such bases.
+TEST(Power, WholePowersFromIntegersEqualThoseByPairs) {
+    std::mt19937_64 random(3);
+    std::vector<Real> bases;
+    for (int i = 0; i < 4000; ++i)
+        bases.push_back(std::ldexp(Real(random() | (1ULL << 63)), int(random() % 200) - 163));
+    for (int i = 0; i < 4000; ++i) {
+        // 22 odd bits: the cube has 64 to 66 bits, 65 of them halfway between two values.
+        const Real few = Real((random() % (1u << 21)) | (1u << 21) | 1);
+        bases.push_back(few);
+        bases.push_back(std::nextafter(few, Real(0)));
+        bases.push_back(std::nextafter(few, Real(1e9)));
+    }
+    bases.push_back(1 + std::ldexp(1.0L, -32)); // its square lies halfway
+    for (Real m : bases)
+        for (int k : {2, 3, 4, 5, 7, 11, 19, 20, 33, 100, 255, 256, 1001, 65535}) {
+            EvalError error = 0;
+            const Real a = Power(m, Real(k), error);
+            if (error != 0) continue;
+            ASSERT_TRUE(SameBits(a, detail::PowerOfMagnitudeByPairs(m, k)))
+                << double(m) << " ^ " << k;
+        }
+}
+
+// Every kind of exponent by the integers where they apply and by the pairs otherwise.
+TEST(Power, OfMagnitudeEqualsThePairsForEveryExponent) {
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        const Real m = Real(0.3) + Real(random() % 100000) / 37000;
+        Real y = Real(random() % (round % 7 == 0 ? 700 : 40));
+        if (round % 5 == 0) y += Real(random() % 8) / 8;
+        if (round % 3 == 0) y = -y;
+        if (y == 0) continue;
+        ASSERT_TRUE(SameBits(detail::PowerOfMagnitude(m, y), detail::PowerOfMagnitudeByPairs(m, y)))
+            << double(m) << " ^ " << double(y);
+    }
+}
+
+// The bound the integer way relies on: the pair of WholePower lies within k 2^-124 of the
+// exact power, measured against exact integers for random bases and exponents up to 300.
+TEST(Power, PairsOfWholePowersStayWithinTheirBound) {
+    using boost::multiprecision::cpp_int;
+    std::mt19937_64 random(9);
+    const auto bits = [](Real v, std::uint64_t& significand) {
+        std::memcpy(&significand, &v, 8);
+        return detail::BinaryExponent(v) - 63;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const Real m = std::ldexp(Real(random() | (1ULL << 63)), -63 + int(random() % 7) - 3);
+        const int k = 2 + int(random() % 299);
+        Real hi = 0, lo = 0;
+        detail::WholePowerPair(m, std::uint64_t(k), hi, lo);
+        std::uint64_t sm = 0, sh = 0, sl = 0;
+        const int em = bits(m, sm), eh = bits(hi, sh);
+        const int el = lo == 0 ? eh : bits(std::fabs(lo), sl);
+        const int low = std::min({k * em, eh, el});
+        cpp_int power = 1;
+        for (int i = 0; i < k; ++i)
+            power *= sm;
+        power <<= k * em - low;
+        cpp_int pair = cpp_int(sh) << (eh - low);
+        const cpp_int rest = cpp_int(sl) << (el - low);
+        if (lo < 0)
+            pair -= rest;
+        else
+            pair += rest;
+        const cpp_int difference = cpp_int(pair > power ? pair - power : power - pair);
+        ASSERT_LE(difference << 124, power * k) << double(m) << " ^ " << k;
+    }
 }
