@@ -41,6 +41,9 @@ class Ui {
         (void)lines;
         (void)redraw;
     }
+    // Whether an update of the progress would reach the screen now: a fit formats the lines
+    // of its thousands of steps only then. False by default, as nothing shows them.
+    virtual bool progressDue() { return false; }
 
     void error(std::string_view text) { message(MessageKind::Error, text); }
     void info(std::string_view text) { message(MessageKind::Information, text); }
