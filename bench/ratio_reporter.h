@@ -10,6 +10,9 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // CPU time by default: a process the shared machine runs meanwhile does not count. Real
+    // time where a benchmark waits for a terminal or a child.
+    explicit RatioReporter(bool realTime = false) : realTime_(realTime) {}
     std::map<std::string, double> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         // With repetitions the median, which comes after the single runs, is kept.
@@ -17,9 +20,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             if (run.iterations > 0)
-                nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() /
-                                                  benchmark::GetTimeUnitMultiplier(run.time_unit) *
-                                                  1e9;
+                nanoseconds[run.run_name.str()] =
+                    (realTime_ ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -28,6 +31,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto it = nanoseconds.find(name);
         return it == nanoseconds.end() ? 0.0 : it->second;
     }
+
+  private:
+    bool realTime_;
 };
 
 // benchmark::Initialize with repetitions in random order, of which the reporter keeps the

@@ -252,7 +252,7 @@ BENCHMARK(BM_ProgressStepsCurses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto get = [&](const char* name) {
         const auto it = reporter.nanoseconds.find(name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace zor {
@@ -23,6 +24,49 @@ enum Kind : std::uint8_t {
     Fail,        // the text's own error: code a
     Finish,      // the value is register a
 };
+
+// The values of the functions computed last, by function and argument: the terms of a form
+// often share one (LN(X1), X1*LN(X1), LN(X1)^2), and a function of the same argument gives
+// the same value and code again. SQR and SQRT are powers, cheaper than a look-up.
+class FunctionValues {
+  public:
+    Real apply(Function function, const Real& x, EvalError& error) {
+        if (function == Function::Sqr || function == Function::Sqrt)
+            return ApplyFunction(function, x, error);
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        std::memcpy(&significand, &x, 8);
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+        Entry& entry =
+            entries_[(significand >> 11 ^ significand >> 40 ^ top ^ std::uint64_t(function) * 7) %
+                     Size];
+        if (entry.used && entry.significand == significand && entry.top == top &&
+            entry.function == function) {
+            error = entry.error;
+            return entry.value;
+        }
+        entry.value = ApplyFunction(function, x, error);
+        entry.error = error;
+        entry.significand = significand;
+        entry.top = top;
+        entry.function = function;
+        entry.used = true;
+        return entry.value;
+    }
+
+  private:
+    struct Entry {
+        Real value = 0;
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        EvalError error = 0;
+        Function function{};
+        bool used = false;
+    };
+    static constexpr int Size = 16;
+    Entry entries_[Size];
+};
+FunctionValues functionValues;
 
 } // namespace
 
@@ -71,7 +115,8 @@ struct Recorder {
         return noValueRegister;
     }
     EvalError checkSingle(Value value) {
-        emit(CheckSingle, 0, value, 0, 0);
+        // A literal is never NoValue.
+        if (!isLiteral(value)) emit(CheckSingle, 0, value, 0, 0);
         return 0;
     }
     EvalError apply(char op, Value left, Value right, Value& result) {
@@ -124,7 +169,6 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
     const auto get = [r, x](std::int16_t k) -> const Real& {
         return k < VariableCount ? x[k] : r[k];
     };
-    const Real noValue = NoValue();
     std::int16_t lnRegister = -1;
     Real lnValue = 0;
     // Every register holds one value per evaluation, so the logarithm of a base used again
@@ -140,7 +184,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         switch (p->kind) {
         case RaiseLiteral: {
             const Real& a = get(p->a);
-            if (a == noValue) {
+            if (detail::IsNoValue(a)) {
                 error = 58;
                 return 0;
             }
@@ -161,7 +205,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             // The same steps as the rewriting's operator: NoValue first, then the operation.
             const Real& a = get(p->a);
             const Real& b = get(p->b);
-            if (a == noValue || b == noValue) {
+            if (detail::IsNoValue(a) || detail::IsNoValue(b)) {
                 error = 58;
                 return 0;
             }
@@ -191,14 +235,14 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             break;
         }
         case CheckSingle:
-            if (get(p->a) == noValue) {
+            if (detail::IsNoValue(get(p->a))) {
                 error = 59;
                 return 0;
             }
             break;
         case Call: {
             EvalError e = 0;
-            const Real value = ApplyFunction(Function(p->what), get(p->a), e);
+            const Real value = functionValues.apply(Function(p->what), get(p->a), e);
             if (e != 0) {
                 error = e;
                 return 0;

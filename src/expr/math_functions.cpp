@@ -232,6 +232,21 @@ detail::Exponent detail::PrepareExponent(Real y) {
     const Real k = std::fabs(e.wholePart);
     e.huge = k >= Real(18446744073709551616.0L);
     if (!e.huge && k >= 1) e.k = WholeBits(k);
+    // The product |y| * (n + 1) grows with n, so the bound is found from an estimate by
+    // stepping while the rule's own comparison says so. No normal exponent exceeds 16384.
+    if (e.finite && !e.zero) {
+        const Real a = std::fabs(y);
+        const Real limit = detail::SafeExponent;
+        constexpr int most = 16400;
+        const auto passes = [&](int n) { return a * Real(n + 1) <= limit; };
+        const Real estimate = std::floor(limit / a) - 1;
+        int n = estimate > most ? most : estimate < -1 ? -1 : int(estimate);
+        while (n < most && passes(n + 1))
+            ++n;
+        while (n >= 0 && !passes(n))
+            --n;
+        e.safeBound = n;
+    }
     return e;
 }
 

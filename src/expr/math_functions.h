@@ -81,6 +81,9 @@ struct Exponent {
     bool whole = false, even = false; // y and y / 2 whole
     bool finite = false, negative = false;
     bool huge = false; // |wholePart| >= 2^64
+    // The largest n (or -1) with |y| * (n + 1) <= SafeExponent as the range rule computes it:
+    // a base of binary exponent e with |e| <= safeBound passes the rule without a logarithm.
+    int safeBound = -1;
 };
 Exponent PrepareExponent(Real y);
 
@@ -123,9 +126,7 @@ Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& 
     // small enough |y| * (|e| + 1) decides it the way the logarithm would, without it.
     const auto outOfRange = [&](Real magnitude) {
         const int e = detail::BinaryExponent(magnitude);
-        if (e != detail::NoExponent &&
-            std::fabs(y) * Real(std::abs(e) + 1) <= Real(detail::SafeExponent))
-            return false;
+        if (e != detail::NoExponent && std::abs(e) <= exponent.safeBound) return false;
         const Real p = y * lnOnce(magnitude);
         return p > LogLimit || p < -LogLimit;
     };
