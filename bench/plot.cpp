@@ -124,23 +124,28 @@ void HandWrittenModel(benchmark::State& s) {
 }
 
 // The same values with the powers by multiplication, as one would write it by hand.
-void HandWrittenHorner(benchmark::State& s) {
-    for (auto _ : s) {
-        Real total = 0;
-        for (int p = 1; p <= Parameters; ++p) {
-            Real xs = Real(0) - Real(1) / 100;
-            for (int i = 0; i < Samples; ++i) {
-                xs += Real(1) / 100;
-                Real y = 0, power = 1;
-                for (int t = 1; t <= Terms; ++t) {
-                    y = Coefficient(t) * (Real(p) * power) + y;
-                    power *= xs;
-                }
-                total += y;
+// The start comes from a volatile, so that no call can be folded into another.
+volatile int hornerStart = 0;
+Real Horner() {
+    Real total = Real(hornerStart);
+    for (int p = 1; p <= Parameters; ++p) {
+        Real xs = Real(0) - Real(1) / 100;
+        for (int i = 0; i < Samples; ++i) {
+            xs += Real(1) / 100;
+            Real y = 0, power = 1;
+            for (int t = 1; t <= Terms; ++t) {
+                y = Coefficient(t) * (Real(p) * power) + y;
+                power *= xs;
             }
+            total += y;
         }
-        benchmark::DoNotOptimize(total);
     }
+    return total;
+}
+
+void HandWrittenHorner(benchmark::State& s) {
+    for (auto _ : s)
+        benchmark::DoNotOptimize(Horner());
 }
 
 gfx::Canvas& PlotCanvas() {
@@ -220,10 +225,17 @@ int main(int argc, char** argv) {
     ratio("PrintNeedle24", "HandWrittenPacking");
     ratio("PrintLaser", "HandWrittenPacking");
     std::puts("");
+    World& w = TheWorld();
+    GraphContext ctx = w.state.graphContext(w.ui);
+    gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
+    NoKeyboard keys;
     PrintGoal("plot 15 x 20, DrawPlot / hand-written loop",
-              ns.count("HandWrittenHorner") && ns.count("DrawPlotBench")
-                  ? ns.at("DrawPlotBench") / ns.at("HandWrittenHorner")
-                  : 0,
+              PairedRatio(
+                  [&] {
+                      canvas.clear();
+                      benchmark::DoNotOptimize(DrawPlot(ctx, canvas, keys));
+                  },
+                  [] { benchmark::DoNotOptimize(Horner()); }),
               3);
     benchmark::Shutdown();
     return 0;

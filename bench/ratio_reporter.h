@@ -3,7 +3,9 @@
 // program can print the ratios between its benchmarks at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +55,47 @@ inline void InitializeWithRepetitions(int argc, char** argv, int repetitions = 9
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
+}
+
+// CPU seconds of this thread.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The median over rounds of time(a) / time(b), each round timing both back to back for about
+// the same time, in alternating order: the two meet the same machine, whatever its clock
+// and its other work do meanwhile. This is the ratio a goal is checked against.
+template <class A, class B> double PairedRatio(A&& a, B&& b, int rounds = 41) {
+    const auto perCall = [](auto& f, long calls) {
+        const double start = ThreadSeconds();
+        for (long i = 0; i < calls; ++i)
+            f();
+        return (ThreadSeconds() - start) / double(calls);
+    };
+    const auto callsFor = [&](auto& f) {
+        long calls = 1;
+        while (perCall(f, calls) * double(calls) < 0.002 && calls < (1L << 30))
+            calls *= 2;
+        return calls;
+    };
+    const long na = callsFor(a), nb = callsFor(b);
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double ta = 0, tb = 0;
+        if (r % 2 == 0) {
+            ta = perCall(a, na);
+            tb = perCall(b, nb);
+        } else {
+            tb = perCall(b, nb);
+            ta = perCall(a, na);
+        }
+        if (tb > 0) ratios.push_back(ta / tb);
+    }
+    if (ratios.empty()) return 0;
+    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 // One line of a goal table: the measured ratio, the goal beside it, and whether it is met.

@@ -11,23 +11,10 @@ namespace zor {
 
 namespace {
 
-enum Kind : std::uint8_t {
-    // registers a, b -> result, each with the NoValue check (58) first
-    Raise,
-    RaiseLiteral, // register a to the literal exponent `what` -> result
-    Multiply,
-    Divide,
-    Add,
-    Subtract,
-    CheckSingle, // register a must not be NoValue (59)
-    Call,        // function `what` of register a -> result
-    Fail,        // the text's own error: code a
-    Finish,      // the value is register a
-};
+using namespace detail;
 
-// The values of the functions computed last, by function and argument: the terms of a form
-// often share one (LN(X1), X1*LN(X1), LN(X1)^2), and a function of the same argument gives
-// the same value and code again. SQR and SQRT are powers, cheaper than a look-up.
+// The values of the functions computed last, by function and argument. SQR and SQRT are
+// powers, cheaper than a look-up.
 class FunctionValues {
   public:
     Real apply(Function function, const Real& x, EvalError& error) {
@@ -70,6 +57,10 @@ FunctionValues functionValues;
 
 } // namespace
 
+Real detail::ApplyFunctionRemembered(Function function, const Real& x, EvalError& error) {
+    return functionValues.apply(function, x, error);
+}
+
 // Values are registers; every operation becomes an instruction, value checks included.
 struct Recorder {
     using Value = std::int16_t;
@@ -85,7 +76,7 @@ struct Recorder {
         target.registers_[target.registerCount_] = value;
         return Value(target.registerCount_++);
     }
-    void emit(Kind kind, std::uint8_t what, Value a, Value b, Value result) {
+    void emit(Operation kind, std::uint8_t what, Value a, Value b, Value result) {
         if (target.codeLength_ >= CompiledExpression::MaxInstructions) {
             overflow = true;
             return;
@@ -125,11 +116,11 @@ struct Recorder {
             emit(RaiseLiteral, std::uint8_t(right - VariableCount), left, right, result);
             return 0;
         }
-        const Kind kind = op == '^'   ? Raise
-                          : op == '*' ? Multiply
-                          : op == '/' ? Divide
-                          : op == '+' ? Add
-                                      : Subtract;
+        const Operation kind = op == '^'   ? Raise
+                               : op == '*' ? Multiply
+                               : op == '/' ? Divide
+                               : op == '+' ? Add
+                                           : Subtract;
         emit(kind, 0, left, right, result);
         return 0;
     }

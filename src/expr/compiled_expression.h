@@ -11,6 +11,28 @@
 
 namespace zor {
 
+namespace detail {
+// What a recorded instruction does.
+enum Operation : std::uint8_t {
+    // registers a, b -> result, each with the NoValue check (58) first
+    Raise,
+    RaiseLiteral, // register a to the literal exponent `what` -> result
+    Multiply,
+    Divide,
+    Add,
+    Subtract,
+    CheckSingle, // register a must not be NoValue (59)
+    Call,        // function `what` of register a -> result
+    Fail,        // the text's own error: code a
+    Finish,      // the value is register a
+};
+
+// ApplyFunction, with the values of the functions computed last kept: the terms of a form
+// often share one (LN(X1), X1*LN(X1), LN(X1)^2), and a function of the same argument gives
+// the same value and code again.
+Real ApplyFunctionRemembered(Function function, const Real& x, EvalError& error);
+} // namespace detail
+
 class CompiledExpression {
   public:
     // Enough for any text the working buffer holds: the stores bound the operations.
@@ -34,6 +56,7 @@ class CompiledExpression {
 
   private:
     friend struct Recorder;
+    friend class ExpressionSeries;
     Instruction code_[MaxInstructions];
     int codeLength_ = 0;
     // The decisions of the literal exponents, by constant: a number is a constant before

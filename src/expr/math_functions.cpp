@@ -104,13 +104,16 @@ struct Wide {
     int exp;
 };
 
-// a * b truncated to 128 significant bits: below the exact product by less than 2^-127 of it.
+// a * b truncated to 128 significant bits, without the product of the two low halves: below
+// the exact product by less than 2^-126 of it.
 Wide Times(const Wide& a, const Wide& b) {
     using U = unsigned __int128;
     const std::uint64_t a1 = std::uint64_t(a.sig >> 64), a0 = std::uint64_t(a.sig);
     const std::uint64_t b1 = std::uint64_t(b.sig >> 64), b0 = std::uint64_t(b.sig);
-    const U p11 = U(a1) * b1, p10 = U(a1) * b0, p01 = U(a0) * b1, p00 = U(a0) * b0;
-    const U mid = (p00 >> 64) + std::uint64_t(p10) + std::uint64_t(p01);
+    const U p11 = U(a1) * b1;
+    const U p10 = b0 == 0 ? 0 : U(a1) * b0;
+    const U p01 = a0 == 0 ? 0 : &a == &b ? p10 : U(a0) * b1;
+    const U mid = U(std::uint64_t(p10)) + std::uint64_t(p01);
     U top = p11 + (p10 >> 64) + (p01 >> 64) + (mid >> 64);
     int exp = a.exp + b.exp + 128;
     if (!(top >> 127)) {
@@ -122,7 +125,7 @@ Wide Times(const Wide& a, const Wide& b) {
 
 // m^k for a normal m > 0 and 2 <= k < 2^16, as the pair arithmetic of WholePower rounds it,
 // from the significand as an integer: several times faster. The integer power lies below
-// the exact one by less than k 2^-126 of it; WholePower's pair, as the tests measure, within
+// the exact one by less than k 2^-125 of it; WholePower's pair, as the tests measure, within
 // k 2^-124 of it on either side. Where no halfway point between two extended values lies
 // within k 2^-117 of the integer power, both round to the same value. Nearer to one (about
 // k powers in 2^53), false: WholePower decides.

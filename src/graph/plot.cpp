@@ -2,10 +2,16 @@
 
 #include "common/number_text.h"
 #include "expr/evaluator.h"
+#include "expr/expression_series.h"
 #include "graph/graph_format_edit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace zor {
 namespace {
@@ -14,11 +20,16 @@ constexpr Real kClamp = 2000;
 constexpr int kLeftMargin = 148;
 constexpr int kTopMargin = 35;
 
-// Clamp, then round halves to the even neighbour (the default rounding mode).
+// Clamp, then round halves to the even neighbour (the default rounding mode): added to
+// 1.5 * 2^63 the value is rounded to a whole number by the addition itself, which then
+// stands in the low bits of the significand. No library call, no change of rounding mode.
 int Nearest(Real v) {
     if (std::isnan(v) || v > kClamp) v = kClamp;
     if (v < -kClamp) v = -kClamp;
-    return int(std::nearbyintl(v));
+    const Real shifted = v + 0x1.8p63L;
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, 8);
+    return int(std::int64_t(significand - 0xC000000000000000ULL));
 }
 
 bool IsFinite(Real v) {
@@ -215,11 +226,98 @@ std::size_t Slot(int variable) {
     return std::size_t(variable - 1);
 }
 
+// The terms of the curve at its 101 samples, which are the same in every pass: each term is
+// evaluated over all samples at once, and what depends on the abscissa alone only in the
+// first pass. The values are those of the term evaluated sample by sample.
+class CurveTerms {
+  public:
+    static constexpr int Samples = 101;
+    CurveTerms(const FunctionForm& form, int terms, const VariableArray& constants, int abscissa,
+               Real from, Real dx)
+        : points_(Samples), xs_(Samples) {
+        for (int j = 1; j <= VariableCount; ++j)
+            points_.fill(j, constants[Slot(j)]);
+        Real x = from - dx;
+        for (Real& sample : xs_) {
+            x += dx;
+            sample = x;
+        }
+        points_.set(abscissa, xs_);
+        series_.reserve(std::size_t(terms));
+        for (int t = 1; t <= terms; ++t)
+            series_.emplace_back(form[std::size_t(t)], points_);
+    }
+    void evaluate(int parameterVar, Real parameter) {
+        if (parameterVar > 0) points_.fill(parameterVar, parameter);
+        for (ExpressionSeries& s : series_)
+            s.evaluate();
+    }
+    Real abscissa(int i) const { return xs_[std::size_t(i)]; }
+
+    // The sum of a_t * term t at a sample, as y := a_t * term + y from t = 1 on, or how it
+    // ended: the code of the first term that fails there, or an overflow before it.
+    struct Sum {
+        Real y = 0;
+        EvalError error = 0;
+        bool overflow = false;
+    };
+    // The sums at all samples. Four samples at a time where no term fails at any of them,
+    // so that their additions overlap; each sum is formed as it is alone.
+    void sums(const std::array<Real, MaxTerms + 1>& a, Sum (&out)[Samples]) const {
+        const int n = int(series_.size());
+        int i = 0;
+        for (; i + 4 <= Samples; i += 4) {
+            bool fails = false;
+            for (const ExpressionSeries& t : series_)
+                if (const EvalError* e = t.errors())
+                    fails = fails || e[i] || e[i + 1] || e[i + 2] || e[i + 3];
+            if (fails) {
+                for (int j = i; j < i + 4; ++j)
+                    out[j] = one(a, j);
+                continue;
+            }
+            Real y0 = 0, y1 = 0, y2 = 0, y3 = 0;
+            for (int t = 0; t < n; ++t)
+                series_[std::size_t(t)].accumulate4(a[std::size_t(t + 1)], i, y0, y1, y2, y3);
+            out[i] = {y0, 0, !std::isfinite(y0)};
+            out[i + 1] = {y1, 0, !std::isfinite(y1)};
+            out[i + 2] = {y2, 0, !std::isfinite(y2)};
+            out[i + 3] = {y3, 0, !std::isfinite(y3)};
+        }
+        for (; i < Samples; ++i)
+            out[i] = one(a, i);
+    }
+    VariableArray point(int i) const { return points_.point(i); }
+
+  private:
+    // A sum that left the finite numbers stays outside them, so it is tested where a term
+    // fails and at the end: the first of the two events comes out.
+    Sum one(const std::array<Real, MaxTerms + 1>& a, int i) const {
+        Sum sum;
+        for (std::size_t t = 0; t < series_.size(); ++t) {
+            const ExpressionSeries& term = series_[t];
+            if (const EvalError* e = term.errors(); e && e[i] != 0) {
+                if (std::isfinite(sum.y))
+                    sum.error = e[i];
+                else
+                    sum.overflow = true;
+                return sum;
+            }
+            sum.y = a[t + 1] * term.value(i) + sum.y;
+        }
+        sum.overflow = !std::isfinite(sum.y);
+        return sum;
+    }
+
+    SeriesPoints points_;
+    std::vector<Real> xs_; // accumulated: from, from + dx, ...
+    std::vector<ExpressionSeries> series_;
+};
+
 bool Matches(const VariableArray& vars, const DataTable& table, int r) {
-    const Real none = NoValue();
     for (int j = 1; j <= GraphVariableCount; ++j) {
+        if (detail::IsNoValue(vars[Slot(j)])) continue;
         const Real c = vars[Slot(j)];
-        if (c == none) continue;
         const Real d = table.value(r, j);
         if (!(std::fabs(c - d) <= std::fabs(c) / 1000)) return false;
     }
@@ -259,7 +357,10 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
     canvas.setTextLayout(TextDirection::Horizontal, 1);
 
     const Real dx = s.xRange / 100;
-    SetConstants(vars, f);
+    VariableArray constants;
+    SetConstants(constants, f);
+    vars = constants;
+    std::optional<CurveTerms> curve;
     const bool withParameter =
         f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
     const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
@@ -271,10 +372,12 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
         int lastConnected = p - 1;
         Real lastX = 0, lastY = 0;
         if (mode != PlotCurveOnly) {
+            // The variables a record is matched against, the same for every record.
+            VariableArray criteria = constants;
+            if (withParameter) criteria[Slot(f.parameterVar)] = parameter;
+            criteria[Slot(abscissa)] = NoValue();
             for (int r = 1; r <= records; ++r) {
-                SetConstants(vars, f);
-                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
-                vars[Slot(abscissa)] = NoValue();
+                vars = criteria;
                 if (!Matches(vars, table, r)) continue;
                 for (int j = 1; j <= GraphVariableCount; ++j)
                     vars[Slot(j)] = table.value(r, j);
@@ -298,26 +401,27 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
         }
         if (mode == PlotCurveAndPoints || mode == PlotCurveOnly ||
             mode == PlotCurveAndConnectedPoints) {
-            Real xs = f.xFrom - dx;
-            for (int i = 0; i <= 100; ++i) {
-                SetConstants(vars, f);
-                xs += dx;
-                vars[Slot(abscissa)] = xs;
-                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
-                Real y = 0;
-                for (int t = 1; t <= terms; ++t) {
-                    EvalError error = 0;
-                    const Real v = EvaluateExpression(form[std::size_t(t)], vars, error);
-                    if (error != 0) return {PlotOutcome::Kind::EvalError, error};
-                    y = ctx.fitResult.coefficients[std::size_t(t)] * v + y;
-                    if (!std::isfinite(y)) return overflow;
-                }
+            if (!curve) curve.emplace(form, terms, constants, abscissa, f.xFrom, dx);
+            curve->evaluate(withParameter ? int(f.parameterVar) : 0, parameter);
+            CurveTerms::Sum sums[CurveTerms::Samples];
+            curve->sums(ctx.fitResult.coefficients, sums);
+            for (int i = 0; i < CurveTerms::Samples; ++i) {
+                // The variables as the sample's own evaluation leaves them.
+                const auto leave = [&](PlotOutcome outcome) {
+                    vars = curve->point(i);
+                    return outcome;
+                };
+                if (sums[i].error != 0) return leave({PlotOutcome::Kind::EvalError, sums[i].error});
+                if (sums[i].overflow) return leave(overflow);
+                const Real y = sums[i].y;
+                const Real xs = curve->abscissa(i);
                 if (i == 0)
                     canvas.moveTo(ScreenX(s, xs), ScreenY(s, y));
                 else
                     canvas.lineTo(ScreenX(s, xs), ScreenY(s, y));
-                if (EscapePressed(keys)) return escape;
+                if (EscapePressed(keys)) return leave(escape);
             }
+            vars = curve->point(CurveTerms::Samples - 1);
         }
         if (p >= f.parameterCount) break;
     }

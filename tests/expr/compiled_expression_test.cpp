@@ -1,4 +1,5 @@
 #include "expr/compiled_expression.h"
+#include "expr/expression_series.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,81 @@ void ExpectSameAsRewriting(const std::string& text, const std::vector<VariableAr
         ASSERT_EQ(cachedError, plainError) << '"' << text << "\" set " << s;
         ASSERT_TRUE(Same(replayed, plain)) << '"' << text << "\" set " << s;
         ASSERT_TRUE(Same(cached, plain)) << '"' << text << "\" set " << s;
+    }
+}
+
+// The series of a text gives at every point what a single evaluation gives there, first, and
+// again after one variable changes at some points, after another changes at all, and with
+// nothing changed.
+void ExpectSeriesSameAsSingle(const std::string& text, std::mt19937& random) {
+    std::vector<VariableArray> sets = VariableSets();
+    for (int i = 0; i < 8; ++i) {
+        VariableArray v;
+        for (int k = 0; k < VariableCount; ++k) {
+            const int pick = int(random() % 8);
+            v[std::size_t(k)] = pick == 0   ? Real(0)
+                                : pick == 1 ? NoValue()
+                                : pick == 2 ? -Real(random() % 50) / 7
+                                : pick == 3 ? std::ldexp(Real(1.5), int(random() % 30000) - 15000)
+                                            : Real(random() % 1000) / 100;
+        }
+        sets.push_back(v);
+    }
+    const int n = int(sets.size());
+    SeriesPoints points(n);
+    const auto load = [&] {
+        for (int k = 1; k <= VariableCount; ++k) {
+            std::vector<Real> column;
+            for (const VariableArray& v : sets)
+                column.push_back(v[std::size_t(k - 1)]);
+            points.set(k, column);
+        }
+    };
+    load();
+    ExpressionSeries series(text, points);
+    for (int round = 0; round < 4; ++round) {
+        if (round == 1) sets[std::size_t(random() % n)][1] = Real(random() % 9) - 4;
+        if (round == 2)
+            for (VariableArray& v : sets)
+                v[0] = Real(random() % 9) / 4;
+        load();
+        series.evaluate();
+        for (int i = 0; i < n; ++i) {
+            EvalError error = -1;
+            const Real single = EvaluateExpression(text, sets[std::size_t(i)], error);
+            const EvalError seriesError = series.errors() ? series.errors()[i] : 0;
+            ASSERT_EQ(seriesError, error) << '"' << text << "\" point " << i << " round " << round;
+            if (error == 0) {
+                ASSERT_TRUE(Same(series.value(i), single))
+                    << '"' << text << "\" point " << i << " round " << round;
+            }
+        }
+    }
+}
+
+TEST(ExpressionSeries, EqualsSingleEvaluationsOverTheCorpusAndRandomTexts) {
+    std::mt19937 random(77);
+    const std::filesystem::path corpus = ZOR_SOURCE_DIR "/fuzz/corpus/expr";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ExpectSeriesSameAsSingle(text.str(), random);
+        if (HasFatalFailure()) return;
+    }
+    for (const char* text :
+         {"X2*X1^19", "X1*X2", "X1/X2", "X2/X1", "X1+X2-X3", "LN(X1)*X2", "X1^X2", "-X1^2",
+          "SQRT(X1)+SQR(X2)", "X1^2.5", "1/X1+1", "X5", "X1*0", "EXP(X1)/X3", "(X1"})
+        ExpectSeriesSameAsSingle(text, random);
+    static const char* const pieces[] = {"X1", "X2",  "X3", "2",  "0",    "0.5",  "-",     "+",
+                                         "*",  "/",   "^",  "(",  ")",    "SIN(", "SQR(",  "LN(",
+                                         "PI", "1E3", "E",  "Z1", "EXP(", "-X1",  "9E4931"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int k = 1 + int(random() % 16); k > 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        ExpectSeriesSameAsSingle(text, random);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -261,6 +262,49 @@ TEST(DrawPlot, ErrorsEndThePlot) {
         EXPECT_EQ(d.outcome.kind, PlotOutcome::Kind::Overflow);
         EXPECT_TRUE(d.pixels.empty()) << "nothing is drawn with a broken scale";
     }
+}
+
+// The terms are evaluated for all samples of a curve at once, yet the curve ends at its first
+// sample where a term fails, after drawing and polling the samples before it, and leaves the
+// variables as that sample's own evaluation does; where a sum has left the reals before the
+// failing term, the overflow comes out instead.
+TEST(DrawPlot, ACurveEndsAtItsFirstFailingSampleAsSampleBySample) {
+    GraphWorld w;
+    w.setData({{1, 1}, {2, 2}});
+    w.setFit("X2", {{"X1^3", 0.5L}, {"LN(X1-0.5)", 1}});
+    GraphContext ctx = w.context();
+    test::ScriptedDialog dialog({Edit([](GraphFormat& f) {
+        PlainRanges(f);
+        f.xFromText = "1";
+        f.xToText = "0";
+        f.xStepText = "1";
+    })});
+    ASSERT_TRUE(EditGraphFormat(ctx, dialog));
+    // The first failing sample, as the samples are accumulated from the start.
+    const Real dx = (w.format().xTo - w.format().xFrom) / 100;
+    Real xs = w.format().xFrom - dx;
+    int failing = -1;
+    EvalError code = 0;
+    for (int i = 0; i <= 100 && failing < 0; ++i) {
+        xs += dx;
+        VariableArray vars;
+        ClearVariables(vars);
+        vars[0] = xs;
+        EvaluateExpression("LN(X1-0.5)", vars, code);
+        if (code != 0) failing = i;
+    }
+    ASSERT_GT(failing, 10);
+    const int axisPolls = Draw(w, PlotPointsOnly).polls;
+    const Drawn d = Draw(w, PlotCurveOnly);
+    EXPECT_EQ(d.outcome, (PlotOutcome{PlotOutcome::Kind::EvalError, code}));
+    EXPECT_EQ(d.polls, axisPolls + failing);
+    EXPECT_EQ(std::memcmp(&w.state.VariableValues[0], &xs, 10), 0);
+    EXPECT_TRUE(CurveNear(d, 1, 0.5L)) << "the first sample is drawn";
+
+    w.setFit("X2", {{"X1*2", 1e4932L}, {"LN(X1-2)", 1}});
+    EXPECT_EQ(Draw(w, PlotCurveOnly).outcome.kind, PlotOutcome::Kind::Overflow);
+    w.setFit("X2", {{"LN(X1-2)", 1}, {"X1*2", 1e4932L}});
+    EXPECT_EQ(Draw(w, PlotCurveOnly).outcome.kind, PlotOutcome::Kind::EvalError);
 }
 
 TEST(DrawPlot, EscapeEndsAtTheNextPoll) {

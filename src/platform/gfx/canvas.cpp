@@ -67,8 +67,23 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long err = (dx > dy ? dx : -dy) / 2;
     long x = x1, y = y1;
+    // The tests of plot, with the viewport and the screen read once for the whole line.
+    const long ox = viewport_.x1, oy = viewport_.y1;
+    long left = 0, top = 0, right = long(width_) - 1, bottom = long(height_) - 1;
+    if (viewport_.clip) {
+        left = std::max(left, long(viewport_.x1));
+        top = std::max(top, long(viewport_.y1));
+        right = std::min(right, long(viewport_.x2));
+        bottom = std::min(bottom, long(viewport_.y2));
+    }
+    const std::uint8_t colour = std::uint8_t(colour_);
+    std::uint8_t* const pixels = pixels_.data();
     for (unsigned step = 0;; ++step) {
-        if (pattern & (0x8000u >> (step % 16))) plot(int(x), int(y));
+        if (pattern & (0x8000u >> (step % 16))) {
+            const long ax = x + ox, ay = y + oy;
+            if (ax >= left && ax <= right && ay >= top && ay <= bottom)
+                pixels[std::size_t(ay) * std::size_t(width_) + std::size_t(ax)] = colour;
+        }
         if (x == x2 && y == y2) break;
         const long e = err;
         if (e > -dx) {
