@@ -144,13 +144,32 @@ int main(int argc, char** argv) {
                     get("zor"));
     }
     std::puts("");
-    for (const Subject& s : subjects)
+    for (const Subject& s : subjects) {
+        const Text text = s.zor;
+        VariableArray vars;
+        ClearVariables(vars);
+        int i = 0, j = 0;
         PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / hand-written")
                       .substr(0, 44)
                       .c_str(),
-                  ratio(reporter.get(std::string("zor/") + s.name),
-                        reporter.get(std::string("hand/") + s.name)),
+                  PairedRatio(
+                      [&] {
+                          vars[0] = X1(i);
+                          vars[1] = X2(i);
+                          i = (i + 1) % ValueCount;
+                          EvalError error = 0;
+                          benchmark::DoNotOptimize(EvaluateExpression(text, vars, error));
+                          benchmark::DoNotOptimize(error);
+                      },
+                      [&] {
+                          Real x1 = X1(j), x2 = X2(j);
+                          benchmark::DoNotOptimize(x1);
+                          benchmark::DoNotOptimize(x2);
+                          j = (j + 1) % ValueCount;
+                          benchmark::DoNotOptimize(s.hand(x1, x2));
+                      }),
                   1.5);
+    }
     benchmark::Shutdown();
     return 0;
 }

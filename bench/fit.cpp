@@ -211,10 +211,29 @@ int main(int argc, char** argv) {
                     ratio(get("stats"), get("zor")), ratio(get("qr"), get("zor")));
     }
     std::puts("");
-    PrintGoal("complete fit P20, zor / hand-written",
-              ratio(reporter.get("zor/P20"), reporter.get("hand/P20")), 2);
-    PrintGoal("complete fit M20, zor / hand-written",
-              ratio(reporter.get("zor/M20"), reporter.get("hand/M20")), 2);
+    for (const Subject& s : subjects) {
+        if (s.terms != 20) continue;
+        zor::ProgramState state;
+        FillData(state.data.dataTable);
+        NullUi ui;
+        const zor::FunctionForm form = FormOf(&s);
+        zor::DataTable table;
+        FillData(table);
+        static Hand hand;
+        const std::string what = std::string("complete fit ") + s.name + ", zor / hand-written";
+        PrintGoal(what.c_str(),
+                  PairedRatio(
+                      [&] {
+                          state.form.workingForm = form;
+                          zor::ComputeFit(state.fitContext(ui));
+                          benchmark::DoNotOptimize(state.fit.fitResult.variance);
+                      },
+                      [&] {
+                          hand.run(table, &s);
+                          benchmark::DoNotOptimize(hand.variance);
+                      }),
+                  2);
+    }
     benchmark::Shutdown();
     return 0;
 }
