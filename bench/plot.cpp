@@ -4,6 +4,7 @@
 #include "graph/plot.h"
 #include "graph/graph_format_edit.h"
 #include "graph/printer_output.h"
+#include "platform/gfx/display.h"
 #include "state/program_state.h"
 
 #include <benchmark/benchmark.h>
@@ -60,15 +61,15 @@ class Confirm : public GraphFormatDialog {
 struct World {
     ProgramState state;
     QuietUi ui;
-    World() {
+    explicit World(int records = 30, std::uint16_t mode = PlotCurveOnly) {
         DataTable& t = state.data.dataTable;
-        for (int r = 1; r <= 30; ++r) {
+        for (int r = 1; r <= records; ++r) {
             t.TakeRecordSlot(r);
             t.record(r).values[0] = float((r % 10) / 10.0);
             t.record(r).values[1] = float(r % Parameters + 1);
             t.record(r).values[2] = float(r);
         }
-        t.recordCount = 30;
+        t.recordCount = std::int16_t(records);
         t.variableCount = 3;
         t.dataValid = true;
         FunctionForm& form = state.form.workingForm;
@@ -80,7 +81,7 @@ struct World {
         for (int t = 1; t <= Terms; ++t)
             state.fit.fitResult.coefficients[std::size_t(t)] = Coefficient(t);
         state.fit.fitResult.computed = true;
-        state.graph.plotMode = PlotCurveOnly;
+        state.graph.plotMode = mode;
         GraphContext ctx = state.graphContext(ui);
         Confirm dialog;
         if (!EditGraphFormat(ctx, dialog)) std::fputs("format refused\n", stderr);
@@ -199,6 +200,54 @@ void HandWrittenPacking(benchmark::State& s) {
     }
 }
 
+// The canvas on each display, at 640 x 480 (a window of 80 x 30 cells of 8 x 16 pixels above
+// its last row): the step between the finished plot and the terminal.
+const gfx::PictureArea kVga{80, 30, 8, 16, true};
+
+template <sys::PictureProtocol P> void DisplayBench(benchmark::State& s) {
+    const gfx::Canvas& canvas = PlotCanvas();
+    const auto display = gfx::MakeDisplay(P);
+    std::size_t bytes = 0;
+    for (auto _ : s) {
+        const gfx::Picture picture = display->render(canvas, kVga);
+        // Text displays: each cell's character in UTF-8 (braille takes three bytes).
+        bytes = picture.bytes.size();
+        for (char32_t c : picture.cells.chars)
+            bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        benchmark::DoNotOptimize(bytes);
+    }
+    s.counters["bytes"] = double(bytes);
+}
+
+// One pass over the canvas's pixels, the least any display must do.
+void HandWrittenScan(benchmark::State& s) {
+    const gfx::Canvas& canvas = PlotCanvas();
+    for (auto _ : s) {
+        std::size_t lit = 0;
+        for (std::uint8_t p : canvas.pixels())
+            lit += p != 0;
+        benchmark::DoNotOptimize(lit);
+    }
+}
+
+// From the key that confirms the format to the picture's bytes: a plot of 250 records and 15
+// parameter values with curves and points, drawn and encoded as sixel for xterm's 80 x 24.
+void KeyToPicture250(benchmark::State& s) {
+    static World world(250, PlotCurveAndPoints);
+    GraphContext ctx = world.state.graphContext(world.ui);
+    const auto display = gfx::MakeDisplay(sys::PictureProtocol::Sixel);
+    const gfx::PictureArea xterm{80, 24, 6, 13, true};
+    gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
+    NoKeyboard keys;
+    for (auto _ : s) {
+        canvas.clear();
+        const PlotOutcome outcome = DrawPlot(ctx, canvas, keys);
+        const gfx::Picture picture = display->render(canvas, xterm);
+        benchmark::DoNotOptimize(outcome);
+        benchmark::DoNotOptimize(picture.bytes.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(DrawPlotBench)->Unit(benchmark::kMillisecond);
@@ -208,6 +257,16 @@ BENCHMARK(DumpBench<PrintNeedle9>)->Name("PrintNeedle9")->Unit(benchmark::kMilli
 BENCHMARK(DumpBench<PrintNeedle24>)->Name("PrintNeedle24")->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpBench<PrintLaser>)->Name("PrintLaser")->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWrittenPacking)->Unit(benchmark::kMillisecond);
+BENCHMARK(DisplayBench<sys::PictureProtocol::Kitty>)->Name("Kitty")->Unit(benchmark::kMillisecond);
+BENCHMARK(DisplayBench<sys::PictureProtocol::Sixel>)->Name("Sixel")->Unit(benchmark::kMillisecond);
+BENCHMARK(DisplayBench<sys::PictureProtocol::Braille>)
+    ->Name("Braille")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DisplayBench<sys::PictureProtocol::HalfBlocks>)
+    ->Name("HalfBlocks")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyToPicture250)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     InitializeWithRepetitions(argc, argv);
@@ -224,6 +283,16 @@ int main(int argc, char** argv) {
     ratio("PrintNeedle9", "HandWrittenPacking");
     ratio("PrintNeedle24", "HandWrittenPacking");
     ratio("PrintLaser", "HandWrittenPacking");
+    for (const char* display : {"Kitty", "Sixel", "Braille", "HalfBlocks"})
+        ratio(display, "HandWrittenScan");
+    ratio("KeyToPicture250", "HandWrittenModel");
+    // The goals, in the same run: each display under 10 ms, the whole plot under 100 ms.
+    for (const char* display : {"Kitty", "Sixel", "Braille", "HalfBlocks"})
+        if (ns.count(display))
+            std::printf("%-14s %8.2f ms (goal 10 ms)\n", display, ns.at(display) / 1e6);
+    if (ns.count("KeyToPicture250"))
+        std::printf("%-14s %8.2f ms (goal 100 ms)\n", "KeyToPicture250",
+                    ns.at("KeyToPicture250") / 1e6);
     std::puts("");
     World& w = TheWorld();
     GraphContext ctx = w.state.graphContext(w.ui);

@@ -1,6 +1,6 @@
 // Any bytes as a function-form file: 21 expressions of at most 50 characters, no line ends.
 #include "fit/function_form.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,6 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libboost-math-dev
   clang libclang-rt-14-dev clang-format
   tmux python3 libsixel-bin locales
+  # The plot in real terminals: xterm as a VT340 (sixel) and kitty under a virtual X server.
+  xvfb xfonts-base xterm kitty libgl1-mesa-dri fonts-dejavu-core xdotool imagemagick x11-apps
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #pragma once
 // The dispatcher's table: command code -> handler. Each subsystem registers its handlers
 // from its own file; a code without a handler stays disabled (greyed, its keys muted).
-#include "app/commands.h"
+#include "app/command_codes.h"
 
 #include <functional>
 #include <map>
@@ -38,10 +38,10 @@ class CommandTable {
 // The application shell's own handlers: About, Clear desktop, Tile, Cascade.
 void RegisterShellCommands(CommandTable& table);
 
-// The viewer, editor, documentation, directory, shell, colour and mouse commands.
-void RegisterAuxCommands(CommandTable& table);
+// The viewer, editor, documentation, directory, command shell, colour and mouse commands.
+void RegisterAuxiliaryCommands(CommandTable& table);
 // The editor's dialog hook, the viewer's error report and the help window.
-void InstallAuxHooks(FitApplication& app);
+void InstallAuxiliaryHooks(FitApplication& app);
 
 // The fit: the function form dialog.
 void RegisterFitCommands(CommandTable& table);
@@ -49,6 +49,8 @@ void RegisterFitCommands(CommandTable& table);
 void RegisterDataCommands(CommandTable& table);
 // Results: result windows, form and result files, single values.
 void RegisterResultsCommands(CommandTable& table);
+// The graphics menu: plot, graph format, output target, plot mode.
+void RegisterGraphCommands(CommandTable& table);
 
 // Calls every subsystem's registration (registrations.cpp lists them).
 void RegisterAllCommands(CommandTable& table);

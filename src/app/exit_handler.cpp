@@ -1,5 +1,6 @@
 #include "app/exit_handler.h"
 
+#include "platform/sys/atomic_file.h"
 #include "platform/tui/backends/curses_backend.h"
 
 #include <csignal>
@@ -11,13 +12,7 @@ namespace zor {
 namespace {
 
 void WriteStr(const char* s) {
-    std::size_t n = std::strlen(s);
-    while (n > 0) {
-        ssize_t w = ::write(STDOUT_FILENO, s, n);
-        if (w <= 0) return;
-        s += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    sys::WriteAll(STDOUT_FILENO, s, std::strlen(s));
 }
 
 volatile sig_atomic_t gInHandler = 0;

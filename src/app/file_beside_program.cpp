@@ -53,7 +53,21 @@ std::string FindProgramDirectory(std::string_view pathEnv, const std::string& cw
     return {};
 }
 
+std::string ExecutableDirectory(const char* link) {
+    struct stat st;
+    if (::lstat(link, &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    char* resolved = ::realpath(link, nullptr);
+    if (!resolved) return {};
+    const std::string target(resolved);
+    std::free(resolved);
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const std::size_t slash = target.rfind('/');
+    return slash == 0 ? std::string("/") : target.substr(0, slash);
+}
+
 void InitProgramDirectory() {
+    gProgramDirectory = ExecutableDirectory();
+    if (!gProgramDirectory.empty()) return;
     const char* path = std::getenv("PATH");
     std::error_code ec;
     std::string cwd = std::filesystem::current_path(ec).string();

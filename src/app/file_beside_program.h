@@ -12,8 +12,15 @@ namespace zor {
 std::string FindProgramDirectory(std::string_view pathEnv, const std::string& cwd,
                                  std::string_view programName = "zor");
 
-// Searches once (with $PATH and the current directory) and keeps the result, so that a
-// later change of directory does not lose the program's files.
+// The directory of the file a symbolic link leads to (the running program for
+// /proc/self/exe), every link on the way resolved; empty when it is no link or leads to no
+// regular file (a program file deleted while it runs).
+std::string ExecutableDirectory(const char* link = "/proc/self/exe");
+
+// Finds the directory once and keeps it, so that a later change of directory does not lose
+// the program's files: the running program's own directory, however it was started
+// ("../zor", a symbolic link, PATH); only where the system does not tell, the search of
+// FindProgramDirectory with $PATH and the current directory.
 void InitProgramDirectory();
 // Sets the directory directly (tests).
 void SetProgramDirectory(std::string dir);

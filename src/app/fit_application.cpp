@@ -2,6 +2,7 @@
 
 #include "app/file_beside_program.h"
 #include "common/cp437.h"
+#include "graph/ui/graphics_mode.h"
 #include "platform/tui/dialogs/msgbox.h"
 #include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/button.h"
@@ -98,8 +99,13 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
                                cmReplace, cmSearchAgain});
     RegisterAllCommands(commands);
-    InstallAuxHooks(*this);
+    InstallAuxiliaryHooks(*this);
     updateCommandStates();
+
+    graphics_ = std::make_unique<GraphicsMode>(*this);
+    if (!graphics_->registerDrivers())
+        throw StartupFailure("zor: die Grafiktreiber lassen sich nicht anmelden");
+    shutdownHooks.push_back([this] { graphics_->release(); });
 
     Rect r = getExtent();
     r.a.x = r.b.x - 9;

@@ -9,12 +9,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zor {
 
-// The shell's program-wide state.
+class GraphicsMode;
+
+// The program cannot start (a graphics driver that cannot be registered): the text is the
+// line for stderr, and the program ends with a failure status.
+struct StartupFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The application shell's program-wide state.
 struct ShellState {
     // The number the next text window gets; incremented before each such window is made.
     std::int16_t WindowCounter = 0;
@@ -66,6 +76,8 @@ class FitApplication : public tui::Program {
 
     // The engine's messages and questions, as message boxes of this interface.
     Ui& ui() { return ui_; }
+    // Graphics mode and the plot's display.
+    GraphicsMode& graphics() { return *graphics_; }
 
     CommandTable commands;
     ShellState shell;
@@ -80,6 +92,7 @@ class FitApplication : public tui::Program {
   private:
     void showHelp(tui::Event& event);
     TuiUi ui_;
+    std::unique_ptr<GraphicsMode> graphics_;
 };
 
 // The menu bar and status line of the program (exposed for tests).

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 int main() {
     using namespace zor;
@@ -31,13 +32,20 @@ int main() {
         return 1;
     }
     bool failed = false;
+    std::string startup;
     try {
         FitApplication app(*backend);
         app.run();
+    } catch (const StartupFailure& e) {
+        startup = e.what();
     } catch (...) {
         failed = true;
     }
     backend.reset(); // gives the terminal back
+    if (!startup.empty()) {
+        std::fputs((startup + "\n").c_str(), stderr);
+        return 1;
+    }
     if (failed) {
         WriteRunTimeErrorReport();
         return 1;

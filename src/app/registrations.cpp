@@ -5,10 +5,11 @@ namespace zor {
 
 void RegisterAllCommands(CommandTable& table) {
     RegisterShellCommands(table);
-    RegisterAuxCommands(table);
+    RegisterAuxiliaryCommands(table);
     RegisterFitCommands(table);
     RegisterDataCommands(table);
     RegisterResultsCommands(table);
+    RegisterGraphCommands(table);
 }
 
 } // namespace zor

@@ -1,7 +1,7 @@
 // The result commands in the dispatcher's table.
 #include "app/command_table.h"
 #include "app/workflow_contexts.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "results/ui/single_value_dialog.h"
 
 namespace zor {

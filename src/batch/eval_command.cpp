@@ -1,5 +1,5 @@
 // zorfit --eval: evaluates one expression exactly as a fit does.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
@@ -40,8 +40,11 @@ int RunEval(std::span<const std::string_view> args) {
         if (arg == "--check") {
             check = true;
         } else if (!ReadAssignment(arg, variables)) {
-            const std::string problem = "bad argument: " + std::string(arg);
-            return UsageError(EvalCommand, problem);
+            const bool comma = arg.find('=') != std::string_view::npos &&
+                               arg.find(',', arg.find('=')) != std::string_view::npos;
+            return UsageError(EvalCommand,
+                              std::string(arg) + (comma ? ": write a decimal point, not a comma"
+                                                        : ": no --check and no Xn=VALUE"));
         }
     }
     NormaliseExpression(expression);

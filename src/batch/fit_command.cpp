@@ -1,5 +1,6 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
+#include "batch/data_source.h"
 #include "batch/fit_report.h"
 #include "batch/plot_command.h"
 #include "batch/stderr_ui.h"
@@ -8,7 +9,8 @@
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/statistics.h"
-#include "results/files.h"
+#include "graph/graph_format_edit.h"
+#include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"
@@ -54,15 +56,17 @@ struct Options {
     bool stats = false;
     bool interval = false;
     bool json = false;
+    bool csv = false;
     std::string block = "2";
     Answer answer = Answer::No;
     std::optional<std::string> output;
-    std::optional<std::vector<SingleInput>> single;
+    std::vector<std::vector<SingleInput>> singles; // one point for each --single, in order
     std::vector<std::string> files;
 };
 
 // X1=V,X2=V,...: each Xn at most once, each V a text the dialog's input line accepts.
 bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::string& problem) {
+    const std::string whole(list);
     while (!list.empty()) {
         const auto comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
@@ -77,37 +81,48 @@ bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::s
         }
         ok = ok && n >= 1 && n <= MaxValues;
         for (const SingleInput& input : inputs)
-            ok = ok && input.variable != n;
+            if (ok && input.variable == n) {
+                problem = "--single " + whole + ": X" + std::to_string(n) + " twice";
+                return false;
+            }
         if (!ok) {
-            problem = "bad --single entry: " + std::string(item);
+            const bool digits =
+                !item.empty() && item.find_first_not_of("0123456789") == std::string_view::npos;
+            problem = "--single " + whole + ": " +
+                      (digits && !inputs.empty()
+                           ? "a comma separates the variables; write a decimal point"
+                           : "\"" + std::string(item) + "\" is no Xn=VALUE with n from 1 to 20");
             return false;
         }
         const Text text = Utf8ToCp437(item.substr(equals + 1));
         if (!IsValidNumberInput(text, 1, int(SingleValueInputLength))) {
-            problem = "bad number in --single: " + std::string(item);
+            problem = "--single " + whole + ": \"" + std::string(item.substr(equals + 1)) +
+                      "\" is no number";
             return false;
         }
         inputs.push_back({n, text});
     }
     if (inputs.empty()) {
-        problem = "--single needs at least one Xn=VALUE";
+        problem = "--single needs Xn=VALUE";
         return false;
     }
     return true;
 }
 
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem) {
+    bool formatGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single" || arg == "--solver";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
-                arg == "--json") {
+                arg == "--json" || arg == "--csv") {
                 if (arg == "--float32-data") options.storage = DataStorage::Single;
                 options.stats = options.stats || arg == "--stats";
                 options.interval = options.interval || arg == "--interval";
                 options.json = options.json || arg == "--json";
+                options.csv = options.csv || arg == "--csv";
                 continue;
             }
             if (arg.size() > 1 && arg[0] == '-') {
@@ -161,16 +176,24 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         } else if (arg == "-o") {
             options.output = std::string(value);
         } else {
-            options.single.emplace();
-            if (!ParseSingle(value, *options.single, problem)) return false;
+            if (!ParseSingle(value, options.singles.emplace_back(), problem)) return false;
         }
+        if (arg == "--format" || arg == "--block") formatGiven = true;
     }
     if (options.files.size() != 2) {
         problem = options.files.size() < 2 ? "DATA and FORM needed" : "too many files";
         return false;
     }
-    if (options.interval && !options.single) {
+    if (options.interval && options.singles.empty()) {
         problem = "--interval needs --single";
+        return false;
+    }
+    if (options.csv && formatGiven) {
+        problem = "--csv reads a table: no --format or --block with it";
+        return false;
+    }
+    if (options.files[0] == "-" && options.files[1] == "-") {
+        problem = "DATA and FORM cannot both be standard input";
         return false;
     }
     return true;
@@ -206,6 +229,28 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
     return t;
 }
 
+// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
+int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+    state.data.dataFormat = options.format;
+    state.data.dataTable.storage = options.storage;
+    state.fit.solver = options.solver;
+    if (options.csv) state.data.dataFormat = DataFormat::Table;
+    if (const int status =
+            ReadDataAndForm(state, ui, options.files[0], options.files[1], options.csv);
+        status != ExitOk)
+        return status;
+
+    // Confirming the function form dialog with the loaded form.
+    state.form.workingForm = state.form.enteredForm;
+    const EvalError error = ComputeFit(state.fitContext(ui));
+    if (state.fit.fitAbandoned || error != 0) return ExitFailed;
+    if (!state.fit.fitResult.computed) {
+        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
 int RunFit(std::span<const std::string_view> args) {
     Options options;
     std::string problem;
@@ -216,21 +261,8 @@ int RunFit(std::span<const std::string_view> args) {
         return UsageError(FitCommand, problem);
 
     ProgramState state;
-    state.data.dataFormat = options.format;
-    state.data.dataTable.storage = options.storage;
-    state.fit.solver = options.solver;
     FitUi ui(options.answer, options.block);
-    if (!ReadNamedDataFile(state.data, state.formatEntered, ui, options.files[0])) return ExitUsage;
-    if (!LoadFormFile(state.form, ui, options.files[1])) return ExitUsage;
-
-    // Confirming the function form dialog with the loaded form.
-    state.form.workingForm = state.form.enteredForm;
-    const EvalError error = ComputeFit(state.fitContext(ui));
-    if (state.fit.fitAbandoned || error != 0) return ExitFailed;
-    if (!state.fit.fitResult.computed) {
-        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
-        return ExitFailed;
-    }
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
 
     // As zor shows it once the result window is open; the result itself stands.
     std::vector<Text> warnings;
@@ -239,13 +271,12 @@ int RunFit(std::span<const std::string_view> args) {
         warnings.push_back(std::move(warning));
     }
 
-    if (options.single) {
-        const int v = SingleValueInputCount(state.data.dataTable);
-        for (const SingleInput& input : *options.single)
-            if (input.variable > v)
-                return UsageError(FitCommand, "X" + std::to_string(input.variable) +
+    const int variables = SingleValueInputCount(state.data.dataTable);
+    for (const std::vector<SingleInput>& point : options.singles)
+        for (const SingleInput& input : point)
+            if (input.variable > variables)
+                return UsageError(FitCommand, "--single: X" + std::to_string(input.variable) +
                                                   " is not a variable of the data");
-    }
 
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
@@ -254,8 +285,10 @@ int RunFit(std::span<const std::string_view> args) {
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {
+        ui.setSubject(*options.output);
         if (!WriteResultFile(state.form, result, state.output, ui, *options.output))
             return ExitFailed;
+        ui.setSubject("");
     } else if (!options.json) {
         if (!PrintLines(state.output, state.output.lastOutputLine - 1, ui)) return ExitFailed;
     }
@@ -263,14 +296,15 @@ int RunFit(std::span<const std::string_view> args) {
         !PrintLines(StatisticsText(*statistics, options.solver), ui))
         return ExitFailed;
 
-    SingleValueReport single;
-    if (options.single) {
+    std::vector<SingleValueReport> singles;
+    for (const std::vector<SingleInput>& point : options.singles) {
+        // Each point from the first record's values, as the dialog first shows them.
         if (!PrepareSingleValueInputs(state.singleValueContext(ui))) return ExitFailed;
-        for (const SingleInput& input : *options.single)
+        for (const SingleInput& input : point)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
         if (!ComputeSingleValueText(state.singleValueContext(ui))) return ExitFailed;
-        const int v = SingleValueInputCount(state.data.dataTable);
-        for (int i = 1; i <= v; ++i)
+        SingleValueReport& single = singles.emplace_back();
+        for (int i = 1; i <= variables; ++i)
             single.inputs.emplace_back(i, state.VariableValues[std::size_t(i - 1)]);
         const std::array<Real, MaxTerms + 1> terms = TermValuesAt(state);
         if (statistics) {
@@ -292,7 +326,7 @@ int RunFit(std::span<const std::string_view> args) {
                                 options.solver,
                                 state.data.dataTable.recordCount,
                                 options.stats ? &*statistics : nullptr,
-                                options.single ? &single : nullptr,
+                                singles,
                                 warnings};
         if (!Print(JsonText(report), ui)) return ExitFailed;
     }
@@ -300,21 +334,51 @@ int RunFit(std::span<const std::string_view> args) {
     return ExitOk;
 }
 
+int RunGraphTemplate(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    if (!ParseOptions(args, options, problem)) return UsageError(GraphTemplateCommand, problem);
+    if (options.output || !options.singles.empty() || options.stats || options.interval ||
+        options.json)
+        return UsageError(GraphTemplateCommand,
+                          "-o, --single, --stats, --interval and --json belong to the fit");
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    // The fields as the graph format dialog first shows them after this fit.
+    GraphContext context = state.graphContext(ui);
+    if (!BuildVariableDefaults(context)) return ExitFailed;
+    FillRangeDefaults(context);
+    std::vector<Text> fields;
+    for (int i = 0; i < GraphFieldCount; ++i)
+        fields.push_back(state.graph.graphFormat.field(i));
+    return PrintLines(fields, ui) ? ExitOk : ExitFailed;
+}
+
 } // namespace
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--answer yes|no] [--float32-data] "
-    "[--solver normal|qr] [--stats] [--json] [-o RESULT] "
-    "[--single X1=V,X2=V,... [--interval]] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
+    "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "[--float32-data] [--solver normal|qr] [--stats] [--json] [-o RESULT] "
+    "[--single X1=V,X2=V,... ... [--interval]] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
     "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
     "  confirming the function form dialog does. Prints the result text on stdout in UTF-8.\n"
+    "  DATA may be - for standard input; DATA and FORM may be pipes (/dev/stdin, <(...), a\n"
+    "  FIFO): a stream is read once, however often the reader goes through it.\n"
     "  --format auto|table|lines  the data format (default auto: a table, unless a data line\n"
     "                             holds a single value; then the file is read in lines)\n"
     "  --block N                  the block length of the line format (default 2)\n"
+    "  --csv                      DATA is a spreadsheet export: cells separated by ;, a tab\n"
+    "                             or , (as the first data line shows, tried in that order),\n"
+    "                             a decimal comma unless commas separate (1.234,5 is 1234.5),\n"
+    "                             quoted cells allowed; a first line of names is skipped and\n"
+    "                             reported with the column each names (X1, X2, ... in order);\n"
+    "                             a line with an empty cell is refused as a bad line, one\n"
+    "                             with no cell filled is blank. It is then read as a table\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
     "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
@@ -342,11 +406,14 @@ const Command FitCommand = {
     "                             standard_deviation, variance; with --stats residual_se, dof,\n"
     "                             r_squared, adjusted_r_squared, f, f_p, condition, covariance;\n"
     "                             with --single a member single (inputs, value; with\n"
-    "                             --interval ci95, pi95); and warnings. Numbers carry 21\n"
+    "                             --interval ci95, pi95), an array of them for several\n"
+    "                             --single; and warnings. Numbers carry 21\n"
     "                             significant digits; a value that is not finite is null\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
-    "                             value of the first data record) and prints its window text\n"
+    "                             value of the first data record) and prints its window text;\n"
+    "                             given again, for each point in turn. A comma separates the\n"
+    "                             variables: write a decimal point\n"
     "  --interval                 with --single: also the 95 % confidence interval of the\n"
     "                             fitted value and the 95 % prediction interval of a new\n"
     "                             observation there\n"
@@ -366,7 +433,10 @@ const Command FitCommand = {
     "  --printer 9|24|hp --printer-out FILE\n"
     "                             also writes the screen dump for a 9-needle, a 24-needle or\n"
     "                             an HP laser printer into FILE (replaced), byte for byte\n"
-    "  Every message zor would show goes to stderr, one line per line of the message; so\n"
+    "  Every message zor would show goes to stderr, one line per line of the message, and\n"
+    "  one about a file begins with the file's name; a data line the reader rejects or\n"
+    "  repairs (cut at 255 characters, other than ASCII, more than 20 values) follows as\n"
+    "  \"DATA:LINE: ...\", and an evaluation error names the line its record began on; so\n"
     "  does the warning of a fit whose coefficients keep fewer than 6 trustworthy digits\n"
     "  (\"Warnung: Das Gleichungssystem ist schlecht konditioniert ...\"), which leaves the\n"
     "  exit status 0.\n"
@@ -375,6 +445,19 @@ const Command FitCommand = {
     "  with --plot also when the graph format is refused, the plot ends with an error or its\n"
     "  files cannot be written; 2 for bad arguments and files that cannot be read.\n",
     RunFit,
+};
+
+const Command GraphTemplateCommand = {
+    "--graph-template",
+    "zorfit --graph-template [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "DATA "
+    "FORM",
+    "--graph-template DATA FORM (a graph file to edit)\n"
+    "  Reads and fits as the fit does, then prints the 44 fields of the graph format dialog\n"
+    "  as the dialog first shows them for this data and form, one a line in the dialog's\n"
+    "  order, in UTF-8: a GRAPHFILE for --graph that a script can change line by line.\n"
+    "  Exit status as for the fit; 1 also when no term of the form mentions a variable.\n",
+    RunGraphTemplate,
 };
 
 } // namespace zor::batch

@@ -202,21 +202,25 @@ std::string JsonText(const JsonReport& r) {
         covariance += n > 0 ? "\n  ]" : "]";
         members.add("covariance", covariance);
     }
-    if (r.single) {
+    // One --single gives an object, several an array of them in their order.
+    std::string singles;
+    for (const SingleValueReport& point : r.singles) {
         std::string single = "{\"inputs\": {";
         bool first = true;
-        for (const auto& [variable, value] : r.single->inputs) {
+        for (const auto& [variable, value] : point.inputs) {
             single += (first ? "\"X" : ", \"X") + std::to_string(variable) + "\": " + Number(value);
             first = false;
         }
-        single += "}, \"value\": " + Number(r.single->value.value);
-        if (r.single->intervals) {
-            const ValueIntervals& v = r.single->value;
+        single += "}, \"value\": " + Number(point.value.value);
+        if (point.intervals) {
+            const ValueIntervals& v = point.value;
             single += ", \"ci95\": " + Pair(v.confidenceLow, v.confidenceHigh) +
                       ", \"pi95\": " + Pair(v.predictionLow, v.predictionHigh);
         }
-        members.add("single", single + "}");
+        singles += (singles.empty() ? "" : ",\n    ") + single + "}";
     }
+    if (r.singles.size() == 1) members.add("single", singles);
+    if (r.singles.size() > 1) members.add("single", "[\n    " + singles + "\n  ]");
     std::string warnings = "[";
     for (std::size_t i = 0; i < r.warnings.size(); ++i)
         warnings += (i > 0 ? ", " : "") + String(r.warnings[i]);

@@ -29,7 +29,7 @@ struct JsonReport {
     FitSolver solver;
     int records;
     const FitStatistics* statistics = nullptr; // with --stats
-    const SingleValueReport* single = nullptr; // with --single
+    std::vector<SingleValueReport> singles;    // one for each --single
     std::vector<Text> warnings;                // CP437
 };
 

@@ -1,5 +1,5 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 
 #include <cstdio>
 #include <string>
@@ -11,6 +11,7 @@ namespace {
 
 const Command* const commands[] = {
     &FitCommand,
+    &GraphTemplateCommand,
     &EvalCommand,
 };
 
@@ -22,28 +23,23 @@ void PrintHelp() {
     for (const Command* command : commands)
         text.append("\n").append(command->help);
     text += "\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
-            "2 bad arguments (a one-line usage message on stderr).\n";
+            "2 bad arguments (the reason in one line on stderr) and files that cannot be read.\n";
     std::fputs(text.c_str(), stdout);
 }
 
-int UsageOfAll() {
-    std::string line = "usage:";
-    for (const Command* command : commands)
-        line.append(" ").append(command->usage).append(" |");
-    line += " zorfit --help\n";
-    std::fputs(line.c_str(), stderr);
+// The reason first, short, then where the rest is.
+int Usage(std::string_view command, std::string_view problem) {
+    std::string text = "zorfit";
+    if (!command.empty()) text.append(" ").append(command);
+    text.append(": ").append(problem).append("\nTry 'zorfit --help' for more information.\n");
+    std::fputs(text.c_str(), stderr);
     return ExitUsage;
 }
 
 } // namespace
 
 int UsageError(const Command& command, std::string_view problem) {
-    std::string line = "usage: ";
-    line.append(command.usage);
-    if (!problem.empty()) line.append("  (").append(problem).append(")");
-    line += "\n";
-    std::fputs(line.c_str(), stderr);
-    return ExitUsage;
+    return Usage(command.option, problem);
 }
 
 } // namespace zor::batch
@@ -51,7 +47,7 @@ int UsageError(const Command& command, std::string_view problem) {
 int main(int argc, char** argv) {
     using namespace zor::batch;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) return UsageOfAll();
+    if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
     if (args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
         return ExitOk;

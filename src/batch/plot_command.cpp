@@ -1,6 +1,6 @@
 #include "batch/plot_command.h"
 
-#include "batch/commands.h"
+#include "batch/batch_commands.h"
 #include "common/cp437.h"
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
@@ -55,6 +55,11 @@ class DumpFile final : public sys::ByteSink {
   private:
     std::FILE* file_;
 };
+
+// The problem with a file, named by it unless the problem already names it.
+std::string AboutFile(const std::string& path, const std::string& problem) {
+    return problem.find(path) == std::string::npos ? path + ": " + problem : problem;
+}
 
 int Fail(const std::string& problem) {
     std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
@@ -117,12 +122,12 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
     return true;
 }
 
-int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options) {
+int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     std::vector<Text> fields;
     if (options.graphFile) {
         std::string problem;
         if (!ReadGraphFile(*options.graphFile, fields, problem)) {
-            std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+            std::fprintf(stderr, "zorfit: %s\n", AboutFile(*options.graphFile, problem).c_str());
             return ExitUsage;
         }
     }
@@ -140,15 +145,17 @@ int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options) {
         return ExitFailed;
     }
     std::string error;
-    if (!gfx::WritePng(canvas, *options.png, &error)) return Fail(error);
+    if (!gfx::WritePng(canvas, *options.png, &error)) return Fail(AboutFile(*options.png, error));
     if (options.printer != OutputScreen) {
         DumpFile dump(*options.printerOut);
         if (!dump.isOpen()) return Fail("cannot open " + *options.printerOut + " for writing");
+        ui.setSubject(*options.printerOut);
         const bool printed = PrintCanvas(options.printer, canvas, dump, ui);
         if (!dump.close() && printed) {
             ui.error(kPrinterWriteFault);
             return ExitFailed;
         }
+        ui.setSubject("");
         if (!printed) return ExitFailed;
     }
     state.graph.outputTarget = OutputScreen;

@@ -1,6 +1,6 @@
 #pragma once
 // zorfit's plot options: after the fit, the plot as a PNG file and optionally a printer dump.
-#include "common/ui.h"
+#include "batch/stderr_ui.h"
 #include "state/program_state.h"
 
 #include <cstdint>
@@ -27,6 +27,7 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
 
 // After a computed fit: builds and checks the graph format, draws the plot on a VGA canvas,
 // writes the PNG and the printer dump. Returns the exit status.
-int RunPlot(ProgramState& state, Ui& ui, const PlotOptions& options);
+// Messages about the printer file name it.
+int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options);
 
 } // namespace zor::batch

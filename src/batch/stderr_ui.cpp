@@ -7,6 +7,15 @@
 
 namespace zor::batch {
 
+namespace {
+
+void Write(const std::string& line) {
+    // Written by length: a NUL in a text from a file must not cut off the rest of the line.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
 std::string MessageToUtf8(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -18,10 +27,15 @@ std::string MessageToUtf8(std::string_view text) {
     return out;
 }
 
-void StderrUi::message(MessageKind, std::string_view text) {
-    // Written by length: a NUL in a text from a file must not cut off the rest of the line.
-    const std::string line = MessageToUtf8(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+std::string DisplayName(const std::string& argument) {
+    return argument == "-" ? "(standard input)" : argument;
+}
+
+void StderrUi::message(MessageKind kind, std::string_view text) {
+    std::string line = MessageToUtf8(text);
+    if (kind != MessageKind::Information && !subject_.empty())
+        line = subject_ + ": " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    Write(line + "\n");
 }
 
 Answer StderrUi::ask(MessageKind kind, std::string_view text) {
@@ -35,6 +49,39 @@ bool StderrUi::askBlockLength(std::string&) {
 
 std::optional<std::string> StderrUi::askFileName(std::string_view, std::string_view) {
     return std::nullopt;
+}
+
+void StderrUi::setDataFile(std::string name, OriginalLines original) {
+    dataFile_ = std::move(name);
+    original_ = std::move(original);
+    named_.clear();
+}
+
+void StderrUi::dataLine(DataLineEvent event, int line, int record, std::string_view text) {
+    if (dataFile_.empty() || line < 1 || !named_.insert({line, int(event)}).second) return;
+    std::string written = line <= int(original_.text.size()) ? original_.text[std::size_t(line - 1)]
+                                                             : MessageToUtf8(text);
+    std::string what;
+    switch (event) {
+    case DataLineEvent::Rejected:
+        if (const auto refused = original_.refused.find(line); refused != original_.refused.end())
+            what = refused->second + ": ";
+        what += written;
+        break;
+    case DataLineEvent::Cut:
+        what = "cut after 255 characters";
+        break;
+    case DataLineEvent::Replaced:
+        what = "characters other than printable ASCII read as blanks: " + written;
+        break;
+    case DataLineEvent::ExtraValues:
+        what = "only the first 20 values read";
+        break;
+    case DataLineEvent::Record:
+        what = "record " + std::to_string(record) + ": " + written;
+        break;
+    }
+    Write(dataFile_ + ":" + std::to_string(line) + ": " + what + "\n");
 }
 
 } // namespace zor::batch

@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,13 @@ Text FormatNumberForInput(Real x) {
     while (out.back() == '0')
         out.pop_back();
     if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+Text FormatNumberDigits(Real x, int significant) {
+    if (x == 0) return "0.0";
+    Text out = std::isfinite(x) ? Scientific(x, std::clamp(significant, 1, 18)) : NonFinite(x, 0);
+    if (out[0] == ' ') out.erase(0, 1);
     return out;
 }
 

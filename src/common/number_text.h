@@ -55,4 +55,8 @@ Text FormatScientific(Real x, int significant);
 // Rounding is half up on the exact decimal value.
 Text FormatNumberForInput(Real x);
 
+// The exponent form of FormatNumberForInput with `significant` digits (1 to 18), for a text
+// that must tell close values apart; zero is "0.0".
+Text FormatNumberDigits(Real x, int significant);
+
 } // namespace zor

@@ -1,9 +1,8 @@
 #include "common/text_files.h"
 
+#include "platform/sys/atomic_file.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,38 +12,6 @@ namespace zor {
 namespace {
 
 constexpr unsigned char CtrlZ = 26;
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The permissions a newly created file would get.
-mode_t CreationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 } // namespace
 
@@ -127,31 +94,10 @@ bool LineReader::readLine(Text& line) {
 }
 
 bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines) {
-    // Writing through a link replaces the file it points to, not the link.
-    std::string target = path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
-    // A file the user may not write is write-protected; the rename would replace it anyway.
-    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
-
-    std::string temp = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
     std::string content;
     for (const Text& line : lines)
         content.append(line).append("\r\n");
-    bool ok = WriteAll(fd, content.data(), content.size());
-    ok = ok && ::fchmod(fd, exists ? (old.st_mode & 07777) : CreationMode()) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return sys::ReplaceFile(path, content);
 }
 
 } // namespace zor

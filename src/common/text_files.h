@@ -49,10 +49,10 @@ class LineReader {
     bool failed_ = false;
 };
 
-// Replaces (or creates) the file with the given lines, each ended by CR LF. The new content
-// goes to a temporary file in the same directory first and is renamed over the old file only
-// when complete, so a failing write leaves the old file as it was. A file the user may not
-// write is left as it is too. False on any error; the temporary file is then removed.
+// Replaces (or creates) the file with the given lines, each ended by CR LF, in one step
+// (platform/sys/atomic_file): a failing write leaves the old file as it was, and the file
+// keeps its mode and, where allowed, its owner. A symbolic link is written through; a file
+// the user may not write is left as it is. False on any error.
 bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
 
 } // namespace zor

@@ -12,6 +12,15 @@ namespace zor {
 enum class MessageKind { Error, Information, Warning, Confirmation };
 enum class Answer { Yes, No, Cancel };
 
+// What the reader tells about one line of a data file, besides its messages.
+enum class DataLineEvent {
+    Rejected,    // after the message about a value that does not convert
+    Cut,         // longer than 255 characters: the rest was not read
+    Replaced,    // characters other than printable ASCII and tabs were read as blanks
+    ExtraValues, // more than 20 values: the further ones were not read
+    Record,      // after an evaluation error: the line the record began on
+};
+
 // The lines of the progress window, index 1 to 7 (0 unused). CP437.
 using ProgressLines = std::array<std::string, 8>;
 
@@ -44,6 +53,16 @@ class Ui {
     // Whether an update of the progress would reach the screen now: a fit formats the lines
     // of its thousands of steps only then. False by default, as nothing shows them.
     virtual bool progressDue() { return false; }
+
+    // Names a line of the data file (1 for its first line) with its text as read (CP437)
+    // and, for Record, the record's number. A message box says enough without it; zorfit
+    // writes the file name and line number after the message.
+    virtual void dataLine(DataLineEvent event, int line, int record, std::string_view text) {
+        (void)event;
+        (void)line;
+        (void)record;
+        (void)text;
+    }
 
     void error(std::string_view text) { message(MessageKind::Error, text); }
     void info(std::string_view text) { message(MessageKind::Information, text); }

@@ -1,5 +1,6 @@
 #pragma once
 // The measured data: records of up to 20 values with the work cells of a fit.
+#include "common/debug_check.h"
 #include "common/types.h"
 
 #include <array>
@@ -25,6 +26,7 @@ struct RecordSlot {
     std::array<Real, MaxValues> values;
     std::array<Real, MaxValues> termValues;
     Real functionValue;
+    int fileLine = 0; // the line of the file the record began on, 1 for the first
     // Every work cell NoValue, every value cell NoValue as the storage keeps it.
     explicit RecordSlot(DataStorage storage);
 };
@@ -43,10 +45,19 @@ struct DataTable {
     bool (*lowMemory)() = nullptr;
 
     // Record r (1..slotsAllocated); slot 0 exists from the start and holds no record.
-    RecordSlot& record(int r) { return *slots_[std::size_t(r)]; }
-    const RecordSlot& record(int r) const { return *slots_[std::size_t(r)]; }
+    RecordSlot& record(int r) {
+        ZOR_ASSERT(r >= 0 && std::size_t(r) < slots_.size());
+        return *slots_[std::size_t(r)];
+    }
+    const RecordSlot& record(int r) const {
+        ZOR_ASSERT(r >= 0 && std::size_t(r) < slots_.size());
+        return *slots_[std::size_t(r)];
+    }
     // values[r][v], both 1-based.
-    Real value(int r, int v) const { return record(r).values[std::size_t(v - 1)]; }
+    Real value(int r, int v) const {
+        ZOR_ASSERT(v >= 1 && v <= MaxValues);
+        return record(r).values[std::size_t(v - 1)];
+    }
 
     // Gives record r storage: a slot that has it is used unchanged, a new one is taken from
     // the heap with every cell NoValue. Slots are taken in ascending order. False when the

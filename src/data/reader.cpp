@@ -45,14 +45,50 @@ bool BeginRecord(DataTable& table, Ui& ui, int r) {
     return true;
 }
 
-// Reads the next line that is neither a comment nor blank; false at the end of the file.
-bool NextDataLine(LineReader& reader, Text& line) {
-    while (reader.readLine(line)) {
-        NormaliseDataLine(line);
-        if (ClassifyDataLine(line) == LineClass::Data) return true;
+constexpr std::size_t MaxLineLength = 255;
+
+// The data lines of a file with their line numbers; the lines it has to repair it names
+// through ui.dataLine.
+class DataLines {
+  public:
+    explicit DataLines(Ui& ui) : ui_(ui) {}
+    bool open(const std::string& fileName) { return reader_.open(fileName); }
+    bool eof() { return reader_.eof(); }
+    bool failed() const { return reader_.failed(); }
+
+    // Reads the next line that is neither a comment nor blank, normalised; false at the end
+    // of the file.
+    bool next(Text& line) {
+        while (reader_.readLine(raw_)) {
+            ++number_;
+            // One character more than a line holds tells whether there were more.
+            const bool cut = raw_.size() > MaxLineLength;
+            if (cut) raw_.resize(MaxLineLength);
+            line = raw_;
+            NormaliseDataLine(line);
+            if (ClassifyDataLine(line) != LineClass::Data) continue;
+            if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
+            for (char c : raw_) {
+                const auto u = static_cast<unsigned char>(c);
+                if ((u < 32 && c != '\t') || u > 126) {
+                    ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
+                    break;
+                }
+            }
+            return true;
+        }
+        return false;
     }
-    return false;
-}
+    // Names the line last returned.
+    void note(DataLineEvent event) { ui_.dataLine(event, number_, 0, raw_); }
+    int number() const { return number_; }
+
+  private:
+    Ui& ui_;
+    LineReader reader_{MaxLineLength + 1};
+    Text raw_;
+    int number_ = 0;
+};
 
 enum class TableOutcome { Finished, Stopped, OneValueLine };
 
@@ -63,16 +99,17 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
     table.variableCount = 0;
     bool anyDataLine = false;
     int rejected = 0;
-    LineReader reader;
+    DataLines reader(ui);
     if (!reader.open(fileName)) {
         ui.error(InputFileError());
         return TableOutcome::Stopped;
     }
     Text line;
-    while (NextDataLine(reader, line)) {
+    while (reader.next(line)) {
         const int r = table.recordCount + 1;
         if (!BeginRecord(table, ui, r)) return TableOutcome::Stopped;
         RecordSlot& slot = table.record(r);
+        slot.fileLine = reader.number();
         int count = 0;
         bool failed = false;
         std::size_t i = 0;
@@ -92,17 +129,20 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
                 failed = true;
             ++count;
         }
+        if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
         if (failed) {
             table.recordCount = std::int16_t(r - 1);
             if (++rejected > 10) {
                 ui.error("Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion "
                          "abgebrochen."_cp);
+                reader.note(DataLineEvent::Rejected);
                 return TableOutcome::Stopped;
             }
-            if (ui.ask(MessageKind::Warning,
-                       "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\r"
-                       "Abbrechen ?"_cp) == Answer::Yes)
-                return TableOutcome::Stopped;
+            const Answer answer =
+                ui.ask(MessageKind::Warning, "Fehler in der eingelesenen Zeile. Die Zeile wird "
+                                             "ignoriert!\rAbbrechen ?"_cp);
+            reader.note(DataLineEvent::Rejected);
+            if (answer == Answer::Yes) return TableOutcome::Stopped;
         }
         if (!anyDataLine || count < table.variableCount) table.variableCount = std::int16_t(count);
         anyDataLine = true;
@@ -127,7 +167,7 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
         return;
     }
     table.variableCount = std::int16_t(n);
-    LineReader reader;
+    DataLines reader(ui);
     if (!reader.open(fileName)) {
         ui.error(InputFileError());
         return;
@@ -138,12 +178,14 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
         if (!BeginRecord(table, ui, r)) return;
         RecordSlot& slot = table.record(r);
         for (int k = 0; k < n; ++k) {
-            if (!NextDataLine(reader, line)) {
+            if (!reader.next(line)) {
                 table.recordCount = std::int16_t(r - 1);
                 break;
             }
+            if (k == 0) slot.fileLine = reader.number();
             if (!ConvertLineValue(line, table.storage, slot.values[std::size_t(k)])) {
                 ui.error(InputFileError());
+                reader.note(DataLineEvent::Rejected);
                 return;
             }
         }

@@ -176,7 +176,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         case RaiseLiteral: {
             const Real& a = get(p->a);
             if (detail::IsNoValue(a)) {
-                error = 58;
+                error = kValueNotAssigned;
                 return 0;
             }
             EvalError e = 0;
@@ -197,7 +197,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             const Real& a = get(p->a);
             const Real& b = get(p->b);
             if (detail::IsNoValue(a) || detail::IsNoValue(b)) {
-                error = 58;
+                error = kValueNotAssigned;
                 return 0;
             }
             EvalError e = 0;
@@ -227,7 +227,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         }
         case CheckSingle:
             if (detail::IsNoValue(get(p->a))) {
-                error = 59;
+                error = kArgumentUnreadable;
                 return 0;
             }
             break;

@@ -22,7 +22,7 @@ struct PlainDomain {
     Real constant(Real value) { return value; }
     Real variable(int n) { return (*variables)[std::size_t(n - 1)]; }
     Real noValue() { return NoValue(); }
-    EvalError checkSingle(Real value) { return value == NoValue() ? 59 : 0; }
+    EvalError checkSingle(Real value) { return value == NoValue() ? kArgumentUnreadable : 0; }
     EvalError apply(char op, Real left, Real right, Real& result) {
         return detail::ApplyOperatorValues(op, left, right, result);
     }
@@ -171,7 +171,8 @@ constexpr std::string_view evaluatorMessages[14] = {
 
 std::string_view EvalErrorMessage(EvalError code) {
     if (code >= 1 && code <= 22) return functionMessages[code];
-    if (code >= 50 && code <= 63) return evaluatorMessages[code - 50];
+    if (code >= kTooManyMStores && code <= kUnknownVariable)
+        return evaluatorMessages[code - kTooManyMStores];
     return {};
 }
 

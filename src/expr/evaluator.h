@@ -16,6 +16,22 @@ inline constexpr int StoreSlots = 20;
 // The working text never grows beyond this; a longer one ends in code 60.
 inline constexpr int WorkingTextCapacity = 255;
 
+// The evaluator's own error codes; EvalErrorMessage gives their texts.
+inline constexpr EvalError kTooManyMStores = 50;
+inline constexpr EvalError kArgumentOutOfDomain = 51;
+inline constexpr EvalError kNoRealRoot = 52;
+inline constexpr EvalError kGeneralError = 53;
+inline constexpr EvalError kZStoreOverflow = 54;
+inline constexpr EvalError kRStoreOverflow = 55;
+inline constexpr EvalError kNumberNotRecognised = 56;
+inline constexpr EvalError kNumberNotInterpreted = 57;
+inline constexpr EvalError kValueNotAssigned = 58;
+inline constexpr EvalError kArgumentUnreadable = 59;
+inline constexpr EvalError kSyntaxError = 60;
+inline constexpr EvalError kParenthesisError = 61;
+inline constexpr EvalError kNoOperation = 62;
+inline constexpr EvalError kUnknownVariable = 63;
+
 // The marker of a missing value, -1.23E-4900, from its stored bytes. Compared for equality.
 inline Real NoValue() {
     static constexpr unsigned char bytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,

@@ -173,7 +173,7 @@ void ExpressionSeries::run(Step& step) {
     if (in.kind == CheckSingle) {
         if (fa.noValue)
             for (int i = 0; i < n; ++i)
-                if (IsNoValue(a[i])) fail(i, 59);
+                if (IsNoValue(a[i])) fail(i, kArgumentUnreadable);
         return;
     }
     Register& target = registers_[std::size_t(in.result)];
@@ -192,7 +192,7 @@ void ExpressionSeries::run(Step& step) {
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;
-                fail(i, 58);
+                fail(i, kValueNotAssigned);
                 continue;
             }
             EvalError e = 0;
@@ -256,7 +256,7 @@ void ExpressionSeries::run(Step& step) {
     for (int i = 0; i < n; ++i) {
         if (checked && (IsNoValue(a[i]) || IsNoValue(b[i]))) {
             out[i] = 0;
-            fail(i, 58);
+            fail(i, kValueNotAssigned);
             continue;
         }
         EvalError e = 0;

@@ -25,7 +25,7 @@ namespace zor::detail {
 
 // An operator on two values: 58 when either is NoValue, then the checks of ^ * /.
 inline EvalError ApplyOperatorValues(char op, Real left, Real right, Real& result) {
-    if (left == NoValue() || right == NoValue()) return 58;
+    if (left == NoValue() || right == NoValue()) return kValueNotAssigned;
     EvalError error = 0;
     switch (op) {
     case '^':
@@ -153,7 +153,7 @@ template <class Domain> class Rewriter {
         zCount_ = 0;
         rCount_ = 0;
         mCount_ = 0;
-        if (!text_.assign(text)) return 60;
+        if (!text_.assign(text)) return kSyntaxError;
         if (EvalError e = negatedVariables()) return e;
         if (EvalError e = numbers()) return e;
         if (EvalError e = balance()) return e;
@@ -161,7 +161,7 @@ template <class Domain> class Rewriter {
     }
 
   private:
-    static constexpr EvalError TooLong = 60;
+    static constexpr EvalError TooLong = kSyntaxError;
 
     // Step 1: -X becomes -1*X.
     EvalError negatedVariables() {
@@ -172,7 +172,7 @@ template <class Domain> class Rewriter {
     }
 
     EvalError storeConstant(Real value, int at, int length) {
-        if (++zCount_ > StoreSlots) return 54;
+        if (++zCount_ > StoreSlots) return kZStoreOverflow;
         z_[zCount_ - 1] = domain_.constant(value);
         if (!text_.replace(at, length, Reference('Z', zCount_).view())) return TooLong;
         return 0;
@@ -196,15 +196,16 @@ template <class Domain> class Rewriter {
             if (digit > 0 && text_[digit - 1] == '-' &&
                 (digit == 1 || IsOperator(text_[digit - 2]) || text_[digit - 2] == '('))
                 start = digit - 1;
-            if (zCount_ + 1 > StoreSlots) return 54; // counted before the number is read
+            if (zCount_ + 1 > StoreSlots)
+                return kZStoreOverflow; // counted before the number is read
             const std::string_view rest = text_.view(start, text_.size());
             NumberConversion number = ConvertNumber(rest);
             int length = int(rest.size());
             if (!number.ok()) {
-                if (number.errorPos > int(rest.size())) return 60;
+                if (number.errorPos > int(rest.size())) return kSyntaxError;
                 length = number.errorPos - 1;
                 number = ConvertNumber(rest.substr(0, std::size_t(length)));
-                if (!number.ok()) return 60;
+                if (!number.ok()) return kSyntaxError;
             }
             if (EvalError e = storeConstant(number.value, start, length)) return e;
         }
@@ -225,7 +226,7 @@ template <class Domain> class Rewriter {
     // Step 3.
     EvalError balance() {
         if (!text_.insert(0, "(") || !text_.insert(text_.size(), ")")) return TooLong;
-        if (text_.count('(') != text_.count(')')) return 61;
+        if (text_.count('(') != text_.count(')')) return kParenthesisError;
         return 0;
     }
 
@@ -238,11 +239,11 @@ template <class Domain> class Rewriter {
             int open = close - 1;
             while (open >= 0 && text_[open] != '(')
                 --open;
-            if (close < 0 || open < 0) return 61;
+            if (close < 0 || open < 0) return kParenthesisError;
             Value value{};
             if (EvalError e = flat(text_.view(open + 1, close), value)) return e;
             text_.erase(open, close - open + 1);
-            if (++rCount_ > StoreSlots) return 55;
+            if (++rCount_ > StoreSlots) return kRStoreOverflow;
             r_[rCount_ - 1] = value;
             const Reference reference('R', rCount_);
             if (!text_.insert(open, reference.view())) return TooLong;
@@ -264,7 +265,7 @@ template <class Domain> class Rewriter {
             result = value;
         }
         // Parentheses in the wrong order can leave parts outside the last one.
-        if (text_.size() != lastLength) return 61;
+        if (text_.size() != lastLength) return kParenthesisError;
         return 0;
     }
 
@@ -296,7 +297,7 @@ template <class Domain> class Rewriter {
         if (segment.size() < 4) {
             int slot = 0;
             if (segment.size() < 2 || !ReadSlotNumber(segment.view(1, segment.size()), slot))
-                return 56;
+                return kNumberNotRecognised;
             result = lookup(segment[0], slot);
             return domain_.checkSingle(result);
         }
@@ -311,7 +312,7 @@ template <class Domain> class Rewriter {
                 int rightEnd = p + 1;
                 while (rightEnd < segment.size() && !IsOperator(segment[rightEnd]))
                     ++rightEnd;
-                if (mCount_ + 1 > StoreSlots) return 50;
+                if (mCount_ + 1 > StoreSlots) return kTooManyMStores;
                 // The slot is counted once its value exists, so an M reference in the text
                 // never reads the slot being computed.
                 Value value{};
@@ -322,17 +323,17 @@ template <class Domain> class Rewriter {
                 applied = true;
             }
         }
-        return applied ? 0 : 50;
+        return applied ? 0 : kTooManyMStores;
     }
 
     EvalError applyOperator(const WorkText& segment, int leftStart, int rightEnd, int p,
                             Value& result) {
         int leftSlot = 0;
         int rightSlot = 0;
-        if (leftStart + 1 >= p) return 62;
-        if (!ReadSlotNumber(segment.view(leftStart + 1, p), leftSlot)) return 63;
+        if (leftStart + 1 >= p) return kNoOperation;
+        if (!ReadSlotNumber(segment.view(leftStart + 1, p), leftSlot)) return kUnknownVariable;
         if (p + 2 >= rightEnd || !ReadSlotNumber(segment.view(p + 2, rightEnd), rightSlot))
-            return 57;
+            return kNumberNotInterpreted;
         const Value left = lookup(segment[leftStart], leftSlot);
         const Value right = lookup(segment[p + 1], rightSlot);
         return domain_.apply(segment[p], left, right, result);

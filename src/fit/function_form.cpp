@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/text.h"
+#include "expr/operator_order.h"
 #include "expr/syntax_check.h"
 
 #include <cstdio>
@@ -60,6 +61,15 @@ bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
             ui.error("Syntax Fehler: " + Text(number) + " te Koeffizient");
             return false;
         }
+    }
+    // The fixed order stays the language's rule; where it reads differently from the school
+    // rule the user learns it before trusting the result.
+    for (int i = 0; i <= state.termCount; ++i) {
+        const Text& text = form[std::size_t(i)];
+        if (!OrderDiffersFromSchoolRule(text)) continue;
+        const Text name =
+            i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ";
+        ui.info(Text(OperatorOrderNote) + "\r" + name + text);
     }
     return true;
 }

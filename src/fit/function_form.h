@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace zor {
 
@@ -23,8 +24,14 @@ struct FormState {
     std::int16_t termCount = 0;
 };
 
+// The note shown for an expression whose fixed operator order differs from the school rule.
+inline constexpr std::string_view OperatorOrderNote =
+    "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet 1/(2*X1^2).";
+
 // Normalises and checks workingForm, closes up its terms and sets termCount, with the
-// messages of every failure. recordCount is that of the data to fit.
+// messages of every failure. When all passes, an information box for each expression whose
+// operator order differs from the school rule, naming it; the form stays as it is.
+// recordCount is that of the data to fit.
 bool PrepareForm(FormState& form, int recordCount, Ui& ui);
 
 } // namespace zor

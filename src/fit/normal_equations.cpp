@@ -229,6 +229,7 @@ EvalError ComputeFit(const FitContext& c) {
             if (error != 0) {
                 ShowEvalError(c.ui, error);
                 c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
+                c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
                 return error;
             }
         }
@@ -236,6 +237,7 @@ EvalError ComputeFit(const FitContext& c) {
         if (error != 0) {
             ShowEvalError(c.ui, error);
             c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+            c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
             return error;
         }
     }

@@ -35,10 +35,36 @@ bool Mentions(const Text& term, int i) {
     return used;
 }
 
+// The range texts come from number lines, which let a decimal comma through: it reads as
+// the point here too, so that what the dialog accepts also plots.
 Real Convert(const Text& text, int& errorSum) {
-    const NumberConversion c = ConvertNumber(text);
+    const NumberConversion c = ConvertTypedNumber(text);
     errorSum += c.errorPos;
     return c.ok() ? c.value : Real(0);
+}
+
+Real ValueOf(const Text& text) {
+    const NumberConversion c = ConvertTypedNumber(text);
+    return c.ok() ? c.value : Real(0);
+}
+
+// From, to and step of an axis. The short form rounds close values to one text (a 10 MHz
+// quartz that varies by a few Hz), and the dialog would refuse its own proposal; then as many
+// digits as the three need to stay apart, within the line's 20 characters.
+void RangeTexts(Real lo, Real hi, Text& from, Text& to, Text& step) {
+    const Real s = (hi - lo) / 5;
+    const Real a = lo - s, b = hi + s;
+    from = FormatNumberForInput(a);
+    to = FormatNumberForInput(b);
+    step = FormatNumberForInput(s);
+    auto apart = [&] {
+        return (a == b || ValueOf(from) != ValueOf(to)) && (s == 0 || ValueOf(step) != 0);
+    };
+    for (int digits = 6; digits <= 12 && !apart(); ++digits) {
+        from = FormatNumberDigits(a, digits);
+        to = FormatNumberDigits(b, digits);
+        step = FormatNumberDigits(s, digits);
+    }
 }
 
 } // namespace
@@ -92,6 +118,7 @@ void FillRangeDefaults(GraphContext& ctx) {
     const bool haveAbscissa = abscissa >= 1 && abscissa <= DataVariables(table);
     Real xMin = 1E3000L, xMax = -1E3000L, yMin = 1E3000L, yMax = -1E3000L;
     if (!haveAbscissa) xMin = xMax = 0;
+    bool anyValue = false;
     const Text& valueText = ctx.form.workingForm[0];
     for (int r = 1; r <= table.recordCount; ++r) {
         if (haveAbscissa) {
@@ -110,15 +137,13 @@ void FillRangeDefaults(GraphContext& ctx) {
         if (error != 0) continue;
         yMin = std::min(yMin, y);
         yMax = std::max(yMax, y);
+        anyValue = true;
     }
-    auto fill = [](Real lo, Real hi, Text& from, Text& to, Text& step) {
-        const Real s = (hi - lo) / 5;
-        from = FormatNumberForInput(lo - s);
-        to = FormatNumberForInput(hi + s);
-        step = FormatNumberForInput(s);
-    };
-    fill(xMin, xMax, f.xFromText, f.xToText, f.xStepText);
-    fill(yMin, yMax, f.yFromText, f.yToText, f.yStepText);
+    // No record evaluates (the data lack a variable of the form): 0..0 like a missing
+    // abscissa, which the check then names, instead of +-1E3000 the number line refuses.
+    if (!anyValue) yMin = yMax = 0;
+    RangeTexts(xMin, xMax, f.xFromText, f.xToText, f.xStepText);
+    RangeTexts(yMin, yMax, f.yFromText, f.yToText, f.yStepText);
     f.ordinateLabel = valueText.substr(0, 40);
     f.abscissaLabel = "X" + std::to_string(abscissa);
 }
@@ -162,17 +187,20 @@ bool CheckGraphFormat(GraphContext& ctx) {
             if (used) {
                 text = "Parameter";
                 f.parameterVar = std::int16_t(i);
+                // Each mark counts from the first entry: a second mark must not go on from
+                // where the first one stopped.
+                int count = 0;
                 for (;;) {
-                    ++f.parameterCount;
-                    if (f.parameterCount >= GraphParameterCount + 1) break;
-                    Text& value = f.parameterText[std::size_t(f.parameterCount - 1)];
+                    ++count;
+                    if (count >= GraphParameterCount + 1) break;
+                    Text& value = f.parameterText[std::size_t(count - 1)];
                     RemoveBlanks(value);
                     if (!ConvertNumber(value).ok()) {
-                        if (f.parameterCount == 1) fail("Kein korrekter Parameter angegeben!");
+                        if (count == 1) fail("Kein korrekter Parameter angegeben!");
                         break;
                     }
                 }
-                --f.parameterCount;
+                f.parameterCount = std::int16_t(count - 1);
             } else {
                 fail("nicht erlaubt für Parameter: X"_cp + number);
             }

@@ -1,7 +1,7 @@
 #pragma once
 // The installer's dialogue, from the greeting to the end, on any Screen.
-#include "install/files.h"
-#include "install/screen.h"
+#include "install/file_operations.h"
+#include "install/text_screen.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "install/interrupt.h"
 
+#include "platform/sys/atomic_file.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -9,15 +11,13 @@ namespace install {
 namespace {
 
 // Everything the handler touches is fixed-size and set before it can run.
-char g_tempPath[4096];
-volatile sig_atomic_t g_haveTemp = 0;
 char g_restore[512];
 volatile sig_atomic_t g_restoreLen = 0;
 termios g_shellModes;
 int g_fd = -1;
 
 extern "C" void OnInterrupt(int sig) {
-    if (g_haveTemp) unlink(g_tempPath);
+    zor::sys::RemoveUnfinishedFiles();
     if (g_fd >= 0) {
         tcsetattr(g_fd, TCSADRAIN, &g_shellModes);
         if (g_restoreLen > 0) {
@@ -58,13 +58,6 @@ void InstallInterruptHandlers(int fd, const termios& shellModes, std::string res
     sa.sa_mask = HeldSignals();
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &sa, nullptr);
-}
-
-void SetTemporaryFile(const std::string& path) {
-    g_haveTemp = 0;
-    if (path.empty() || path.size() >= sizeof g_tempPath) return;
-    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
-    g_haveTemp = 1;
 }
 
 InterruptHold::InterruptHold() {

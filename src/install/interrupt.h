@@ -1,7 +1,8 @@
 #pragma once
 // Ctrl+C ends the installer at once: the terminal is put back the way the shell had it and a
-// half-written temporary file is removed. While a user's file is being replaced the signal is
-// held back, so the file is either the old one or the new one.
+// half-written temporary file is removed (platform/sys/atomic_file keeps track of them). While a
+// user's file is being replaced the signal is held back, so the file is either the old one or the
+// new one.
 #include <csignal>
 #include <string>
 #include <termios.h>
@@ -13,9 +14,6 @@ namespace install {
 void InstallInterruptHandlers(int fd, const termios& shellModes, std::string restore);
 // Replaces the bytes written on interruption (ncurses knows them only after start-up).
 void SetTerminalRestoreBytes(const std::string& restore);
-
-// The temporary file the handler removes; empty clears it.
-void SetTemporaryFile(const std::string& path);
 
 // Holds SIGINT, SIGTERM and SIGHUP back for its lifetime; a held signal arrives afterwards.
 class InterruptHold {

@@ -1,5 +1,7 @@
 #include "install/terminal.h"
 
+#include "platform/sys/terminal_hangup.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
@@ -110,7 +112,12 @@ Key TerminalScreen::decode() {
         wint_t ch = 0;
         wtimeout(stdscr, -1);
         int r = wget_wch(stdscr, &ch);
-        if (r == ERR) continue; // a signal (window size) interrupted the read
+        if (r == ERR) {
+            // A signal interrupted the read, or the terminal has gone without a hang-up.
+            if (hangUp_.emptyRead(STDIN_FILENO)) zor::sys::EndAsHungUp();
+            continue;
+        }
+        hangUp_.reset();
         if (r == KEY_CODE_YES) {
             if (ch == KEY_RESIZE) {
                 clearok(curscr, TRUE);

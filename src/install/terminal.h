@@ -1,6 +1,7 @@
 #pragma once
 // The terminal backend of the installer's screen, on ncurses.
-#include "install/screen.h"
+#include "install/text_screen.h"
+#include "platform/sys/terminal_hangup.h"
 
 #include <deque>
 #include <string>
@@ -28,6 +29,7 @@ class TerminalScreen : public Screen {
     TerminalScreen(int cols, int rows) : Screen(cols, rows) {}
     Key decode();
     std::deque<Key> pending_;
+    zor::sys::HangUpWatch hangUp_;
 };
 
 } // namespace install

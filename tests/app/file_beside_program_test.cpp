@@ -76,14 +76,30 @@ TEST_F(ProgramDirectoryTest, FileBesideProgramNeverCutsAndKeepsTheRoot) {
     EXPECT_EQ(FileBesideProgram("ZOR.DOK"), deep + "/ZOR.DOK");
 }
 
+TEST_F(ProgramDirectoryTest, TheRunningProgramsOwnDirectoryWhateverTheStart) {
+    // Links to the program file are resolved, however relative the start; links that lead
+    // nowhere, or to a directory, tell nothing.
+    fs::create_symlink(root / "a" / "zor", root / "cwd" / "link");
+    fs::create_symlink(root / "cwd" / "link", root / "empty" / "chain");
+    fs::create_symlink(root / "missing", root / "empty" / "dangling");
+    fs::create_symlink(root / "c", root / "empty" / "dir");
+    EXPECT_EQ(ExecutableDirectory((root / "cwd" / "link").c_str()), at("a"));
+    EXPECT_EQ(ExecutableDirectory((root / "empty" / "chain").c_str()), at("a"));
+    for (const char* nothing : {"empty/dangling", "empty/dir", "a/zor", "nowhere"})
+        EXPECT_EQ(ExecutableDirectory((root / nothing).c_str()), "") << nothing;
+    // This test program itself.
+    EXPECT_EQ(ExecutableDirectory(), fs::canonical(fs::path(ZOR_BINARY_DIR) / "tests").string());
+}
+
 TEST_F(ProgramDirectoryTest, FoundOnceAndKeptAcrossDirectoryChanges) {
+    // The running program is found however PATH and the current directory look.
     std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
     fs::path oldCwd = fs::current_path();
     setenv("PATH", at("a").c_str(), 1);
     fs::current_path(root / "cwd");
     InitProgramDirectory();
     fs::current_path(root / "empty");
-    EXPECT_EQ(FileBesideProgram("ZOR.HLP"), at("a") + "/ZOR.HLP");
+    EXPECT_EQ(FileBesideProgram("ZOR.HLP"), ExecutableDirectory() + "/ZOR.HLP");
     fs::current_path(oldCwd);
     setenv("PATH", oldPath.c_str(), 1);
 }

@@ -1,5 +1,8 @@
 // The real zor in tmux at 80x25, driven like a user.
 #include "support/command_output.h"
+#include "support/program_copy.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -28,51 +30,23 @@ std::string Quote(const std::string& s) {
 class Tmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "tmux is not installed";
-        socket = "zor-core-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / socket;
-        fs::create_directories(dir);
-        zor = std::string(ZOR_BINARY_DIR) + "/zor";
-        ASSERT_TRUE(fs::exists(zor)) << zor;
+        ASSERT_TRUE(zor::test::TmuxSession::Available()) << "tmux is missing: make setup";
+        const std::string built = std::string(ZOR_BINARY_DIR) + "/zor";
+        ASSERT_TRUE(fs::exists(built)) << built;
+        // A copy beside the test's files, as zor finds its documentation beside itself.
+        zor = zor::test::ProgramCopy(built, dir);
     }
-    void TearDown() override {
-        if (!socket.empty()) tmux("kill-server 2>/dev/null");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string tmux(const std::string& args) { return Shell("tmux -u -L " + socket + " " + args); }
-    void start(const std::string& shellCommand) {
-        tmux("-f /dev/null new-session -d -x 80 -y 25 " + Quote(shellCommand));
-    }
-    std::string screen() { return tmux("capture-pane -p"); }
-    // Waits until the screen holds the text; false after the deadline.
-    bool waitFor(const std::string& text, int ms = 5000) {
-        for (int t = 0; t < ms; t += 50) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool waitGone(const std::string& text, int ms = 5000) {
-        for (int t = 0; t < ms; t += 50) {
-            if (screen().find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string line(int y) {
-        std::istringstream in(screen());
-        std::string l;
-        for (int i = 0; i <= y && std::getline(in, l); ++i) {
-        }
-        return l;
-    }
+    std::string tmux(const std::string& args) { return session.run(args); }
+    void start(const std::string& shellCommand) { ASSERT_TRUE(session.start(shellCommand)); }
+    std::string screen() { return session.screen(); }
+    bool waitFor(const std::string& text) { return session.waitFor(text); }
+    bool waitGone(const std::string& text) { return session.waitGone(text); }
+    std::string line(int y) { return session.line(y); }
 
-    std::string socket;
-    fs::path dir;
+    zor::test::TempDir scratch;
+    fs::path dir = scratch.path();
     std::string zor;
+    zor::test::TmuxSession session;
 };
 
 } // namespace
@@ -99,14 +73,15 @@ TEST_F(Tmux, MenuWithF10ThenAltXGivesTheTerminalBack) {
     tmux("send-keys Escape");
     tmux("send-keys M-x");
     ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+    // The modes are printed after the exit status: wait for them too.
+    EXPECT_TRUE(waitFor("icanon echo")) << screen(); // cooked mode again
     std::string s = screen();
-    EXPECT_NE(s.find("icanon echo"), std::string::npos) << s; // cooked mode again
-    EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s;   // off the program's screen
+    EXPECT_EQ(s.find("Berechnen"), std::string::npos) << s; // off the program's screen
 }
 
 TEST_F(Tmux, MouseDragThroughTheMenuToExit) {
-    // The documentation the program opens at start-up (looked for here, as the program is
-    // not found through PATH), so that no error box is in the way.
+    // The documentation the program opens at start-up, beside the program, so that no error
+    // box is in the way.
     std::ofstream(dir / "ZOR.DOK") << "ZOR\n";
     start("cd " + Quote(dir.string()) + " && " + Quote(zor) + "; echo EXIT=$?; sleep 30");
     ASSERT_TRUE(waitFor("Über ZOR")) << screen();
@@ -132,8 +107,27 @@ TEST_F(Tmux, SigtermRestoresTheTerminal) {
     ASSERT_FALSE(pid.empty());
     Shell("kill -TERM " + pid);
     ASSERT_TRUE(waitFor("EXIT=143")) << screen();
-    EXPECT_NE(screen().find("icanon"), std::string::npos);
+    ASSERT_TRUE(waitFor("icanon")) << screen(); // the modes, printed after the status
     EXPECT_EQ(screen().find("-icanon"), std::string::npos) << screen();
+}
+
+// Started by a relative path from a data directory, the program still opens its own
+// documentation and help.
+TEST_F(Tmux, StartedAsDotDotZorFromADataDirectoryFindsDocumentationAndHelp) {
+    for (const char* name : {"ZOR.DOK", "ZOR.HLP"})
+        fs::copy_file(fs::path(ZOR_SOURCE_DIR "/package") / name, dir / name);
+    fs::create_directories(dir / "daten");
+    start("cd " + Quote((dir / "daten").string()) + " && ../zor; echo EXIT=$?; sleep 30");
+    ASSERT_TRUE(waitFor("Über ZOR")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitFor("Programmdokumentation")) << screen();
+    EXPECT_EQ(screen().find("Kann die Programmdokumentation nicht laden"), std::string::npos);
+    tmux("send-keys F1");
+    ASSERT_TRUE(waitFor("Dieses Fenster zeigt die Programmdokumentation")) << screen();
+    tmux("send-keys Escape");
+    ASSERT_TRUE(waitGone("Dieses Fenster zeigt")) << screen();
+    tmux("send-keys M-x");
+    ASSERT_TRUE(waitFor("EXIT=0")) << screen();
 }
 
 // The fitting workflow by hand: data, form, result, saved result and a single value, each

@@ -1,4 +1,6 @@
 // Runs the built zorfit as a user would.
+#include "support/zorfit_run.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -101,7 +103,7 @@ TEST(ZorfitEval, ReportsErrorsOnStderrInUtf8) {
     }
 }
 
-TEST(ZorfitEval, RefusesBadArgumentsWithAOneLineUsage) {
+TEST(ZorfitEval, RefusesBadArgumentsWithTheReasonFirst) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--eval"},
@@ -119,8 +121,7 @@ TEST(ZorfitEval, RefusesBadArgumentsWithAOneLineUsage) {
         const std::string shown = args.empty() ? "(none)" : args.back();
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_EQ(run.out, "") << shown;
-        EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << shown << ": " << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << ": one line";
+        EXPECT_TRUE(zor::test::IsUsageError(run.err)) << shown << ": " << run.err;
     }
 }
 

@@ -1,12 +1,13 @@
 // zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
 #include "platform/gfx/png_file.h"
+#include "support/command_output.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace zor {
@@ -16,12 +17,7 @@ using test::TempDir;
 
 const std::string kSource = ZOR_SOURCE_DIR;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::ShellQuote;
 
 std::string Sample(const std::string& name) {
     return kSource + "/package/" + name;
@@ -45,13 +41,13 @@ class ZorfitPlot : public ::testing::Test {
         std::string out, err;
     };
     Outcome Zorfit(const std::vector<std::string>& args) {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TempDir::read(out), TempDir::read(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(out), test::ReadFile(err)};
     }
     std::string GraphFile(const std::vector<std::string>& lines) {
         std::string text;
@@ -97,6 +93,47 @@ TEST_F(ZorfitPlot, GraphFileAndModeGiveTheGoldenPicture) {
                                     std::string(ZOR_BINARY_DIR) + "/golden-diff-zorfit"));
 }
 
+TEST_F(ZorfitPlot, GraphTemplateReadsBackUnchanged) {
+    const Outcome shown = Zorfit({"--graph-template", Sample("DEMO2"), Sample("DEMO2.ZOR")});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    std::vector<std::string> lines;
+    std::istringstream in(shown.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 44u) << shown.out;
+    EXPECT_EQ(lines[0], " Variable");
+    EXPECT_EQ(lines[1], " Parameter");
+    EXPECT_EQ(lines[2], "%");
+    // The sample's first three records hold the three rod lengths: the default shows the family.
+    EXPECT_EQ(lines[20], "1");
+    EXPECT_EQ(lines[21], "2");
+    EXPECT_EQ(lines[22], "3");
+    EXPECT_EQ(lines[23], "%");
+    EXPECT_EQ(lines[41], "Grafik");
+    EXPECT_EQ(lines[42], "X1");
+    EXPECT_EQ(lines[43], "X3");
+    // As a graph file it gives the picture of the unchanged dialog.
+    const std::string graph = dir.write("template.txt", shown.out);
+    const Outcome viaFile = Zorfit(
+        {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("file.png"), "--graph", graph});
+    const Outcome direct =
+        Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("direct.png")});
+    ASSERT_EQ(viaFile.status, 0) << viaFile.err;
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(test::ReadFile(dir.file("file.png")), test::ReadFile(dir.file("direct.png")));
+    // A caption edited in its line.
+    lines[41] = "Stäbe aus Stahl";
+    std::string edited;
+    for (const auto& l : lines)
+        edited += l + "\n";
+    EXPECT_EQ(Zorfit({Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file("e.png"), "--graph",
+                      dir.write("edited.txt", edited)})
+                  .status,
+              0);
+    EXPECT_EQ(Zorfit({"--graph-template", Sample("DEMO2"), Sample("DEMO2.ZOR"), "-o", "x"}).status,
+              2);
+}
+
 TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
     struct Case {
         const char* printer;
@@ -116,7 +153,7 @@ TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
             Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", dir.file("p.png"), "--printer",
                     k.printer, "--printer-out", dump});
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string bytes = TempDir::read(dump);
+        const std::string bytes = test::ReadFile(dump);
         EXPECT_EQ(bytes.size(), k.size) << "the file is replaced, not appended to";
         EXPECT_EQ(bytes.substr(0, k.start.size()), k.start);
     }
@@ -176,7 +213,7 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         args.insert(args.end(), extra.begin(), extra.end());
         const Outcome run = Zorfit(args);
         EXPECT_EQ(run.status, 2) << extra.back();
-        EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
+        EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
     }
     // A graph file without its 44 lines.
     std::vector<std::string> lines = GraphLines();

@@ -1,5 +1,7 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
+#include "support/command_output.h"
 #include "support/temp_dir.h"
+#include "support/zorfit_run.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +22,21 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::ShellQuote;
 
 class ZorfitTest : public ::testing::Test {
   protected:
     // stdoutPath: where stdout goes instead of a file of the test (then out stays empty).
     Outcome Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
-        std::string command = Quote(ZOR_BINARY_DIR "/zorfit");
+        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
         for (const std::string& a : args)
-            command += " " + Quote(a);
+            command += " " + ShellQuote(a);
         const std::string out = stdoutPath.empty() ? dir.file("stdout") : stdoutPath;
         const std::string err = dir.file("stderr");
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
-                stdoutPath.empty() ? TempDir::read(out) : std::string(), TempDir::read(err)};
+                stdoutPath.empty() ? test::ReadFile(out) : std::string(), test::ReadFile(err)};
     }
     static std::string Sample(const char* name) {
         return std::string(ZOR_SOURCE_DIR) + "/package/" + name;
@@ -56,9 +53,9 @@ TEST_F(ZorfitTest, ReproducesThePackageResults) {
             Zorfit({"-o", result, Sample(name), Sample(name) + std::string(".ZOR")});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string expected = TempDir::read(Sample(name) + std::string(".ERG"));
+        const std::string expected = test::ReadFile(Sample(name) + std::string(".ERG"));
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(TempDir::read(result), expected);
+        EXPECT_EQ(test::ReadFile(result), expected);
     }
 }
 
@@ -141,8 +138,10 @@ TEST_F(ZorfitTest, ExitStatuses) {
         {{"--bogus", data, form}, 2, ""},
         {{dir.file("none"), form},
          2,
-         "   Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
-        {{data, dir.path()}, 2, "Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
+         dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
+        {{data, dir.path()},
+         2,
+         dir.path() + ": Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -154,7 +153,7 @@ TEST_F(ZorfitTest, ExitStatuses) {
          "Keine Lösung für das Gleichungssystem (evtl. 0 = 0: triviale Lösung)\n"},
         {{data, dir.write("ln.zor", "X2\r\nLN(X1-1)\r\n")},
          1,
-         "ln(x): Argument kleiner Null\nZeile:    1, Koeff.:   1\n"},
+         "ln(x): Argument kleiner Null\nZeile:    1, Koeff.:   1\n" + data + ":1: record 1: 1 2\n"},
         {{data, dir.write("range.zor", "X2\r\n0\r\n")},
          1,
          "Fehler beim Lösen des Gleichungssystems.\nWertebereich überschritten !\n"},
@@ -168,8 +167,7 @@ TEST_F(ZorfitTest, ExitStatuses) {
         const Outcome run = Zorfit(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         if (c.status == 2 && c.err.empty()) {
-            EXPECT_EQ(run.err.rfind("usage: ", 0), 0u) << run.err;
-            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
         } else {
             ASSERT_GE(run.err.size(), c.err.size()) << run.err;
             EXPECT_EQ(run.err.substr(run.err.size() - c.err.size()), c.err);
@@ -183,8 +181,11 @@ TEST_F(ZorfitTest, ExitStatuses) {
 TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     const std::string data = dir.write("d", "1 2\nx 3\n2 4\n3 6\n");
     const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
-    const std::string question =
-        "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\nAbbrechen ?\n";
+    // The question names the file, the line follows it.
+    const std::string question = data +
+                                 ": Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\n"
+                                 "Abbrechen ?\n" +
+                                 data + ":2: x 3\n";
     const Outcome no = Zorfit({data, form});
     EXPECT_EQ(no.status, 0);
     EXPECT_EQ(no.err.substr(0, question.size()), question);
@@ -200,8 +201,8 @@ TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     EXPECT_NE(block3.err.find("    3: Spalten"), std::string::npos);
     const Outcome block1 = Zorfit({"--format", "lines", "--block", "1", lines, form});
     EXPECT_EQ(block1.status, 1);
-    EXPECT_EQ(block1.err, "Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
-                          "vorhanden\nKein Ergebnis berechnet\n");
+    EXPECT_EQ(block1.err, lines + ": Fehler: Blocklänge (Datei Format)\nEs sind noch keine Daten "
+                                  "vorhanden\nKein Ergebnis berechnet\n");
 }
 
 TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
@@ -210,7 +211,7 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     const std::string result = dir.write("r.erg", "old");
     const Outcome run = Zorfit({"-o", result, data, form});
     EXPECT_EQ(run.status, 0);
-    const std::string bytes = TempDir::read(result);
+    const std::string bytes = test::ReadFile(result);
     EXPECT_EQ(bytes.substr(0, 40), "             ai               Ausdruck\r\n");
     EXPECT_NE(bytes.find("\xE4 ai * Ausdruck  \xF7 X2\r\n"), std::string::npos);
     // A result that cannot be written.
@@ -364,8 +365,9 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
         for (const char* checker : {"python3 -m json.tool", "jq ."}) {
             const std::string tool = std::string(checker).substr(0, std::string(checker).find(' '));
             if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) continue;
-            EXPECT_EQ(
-                std::system((std::string(checker) + " <" + Quote(file) + " >/dev/null").c_str()), 0)
+            EXPECT_EQ(std::system(
+                          (std::string(checker) + " <" + ShellQuote(file) + " >/dev/null").c_str()),
+                      0)
                 << checker << "\n"
                 << o->out;
         }

@@ -1,4 +1,5 @@
 #include "common/number_text.h"
+#include "support/german_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -53,23 +54,7 @@ TEST(ConvertNumber, AcceptsOnlyTheDecimalGrammar) {
 
 TEST(ConvertNumber, IgnoresTheProgramsLocale) {
     // A locale whose decimal point is a comma: the installed one, or one built for the test.
-    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (german == nullptr) {
-        const std::string dir = ZOR_BINARY_DIR "/test-locales";
-        const std::string numeric = dir + "/de_DE.UTF-8/LC_NUMERIC";
-        if (!std::filesystem::exists(numeric)) {
-            std::filesystem::create_directories(dir);
-            // localedef reports warnings through its status; the files tell whether it worked.
-            const std::string command =
-                "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-            (void)std::system(command.c_str());
-        }
-        if (!std::filesystem::exists(numeric)) GTEST_SKIP() << "cannot build a German locale";
-        setenv("LOCPATH", dir.c_str(), 1);
-        german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-        unsetenv("LOCPATH");
-    }
-    if (german == nullptr) GTEST_SKIP() << "no German locale";
+    if (!test::SetGermanLocale(ZOR_BINARY_DIR "/test-locales")) GTEST_SKIP() << "no German locale";
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     const NumberConversion point = ConvertNumber("1.5");
     const NumberConversion comma = ConvertNumber("1,5");

@@ -1,6 +1,7 @@
 #include "common/cp437.h"
 #include "data/reader.h"
 #include "expr/evaluator.h"
+#include "support/german_locale.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -186,20 +187,10 @@ TEST(BlockLength, Conversion) {
 TEST_F(ReaderTest, DecimalPointUnderGermanLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        const std::string locales = dir.file("locales");
-        ::mkdir(locales.c_str(), 0700);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            ::setenv("LOCPATH", locales.c_str(), 1);
-            std::setlocale(LC_ALL, "de_DE.UTF-8");
-        }
-    }
+    test::SetGermanLocale(ZOR_BINARY_DIR "/test-locales");
     const bool german = std::string(std::localeconv()->decimal_point) == ",";
     Read("1.5 2.25\n3 4\n");
     std::setlocale(LC_ALL, saved.c_str());
-    ::unsetenv("LOCPATH");
     if (!german) GTEST_SKIP() << "no German locale available";
     ASSERT_TRUE(table().dataValid);
     EXPECT_EQ(Value(1, 1), 1.5f);
@@ -259,6 +250,37 @@ TEST_F(ReaderTest, TenRejectedLinesAskEleventhStops) {
     EXPECT_EQ(Cp437ToUtf8(ui.messages[10].text), TenErrors);
     EXPECT_EQ(ui.messages[10].kind, MessageKind::Error);
     EXPECT_FALSE(ui.messages[10].question);
+}
+
+// The lines the reader rejects or repairs are named with their line numbers, a rejected one
+// right after its message; every record knows the line it began on.
+TEST_F(ReaderTest, NamesRejectedAndRepairedLinesAndKeepsEachRecordsLine) {
+    using E = DataLineEvent;
+    using Named = RecordingUi::NamedLine;
+    std::string wide;
+    for (int v = 1; v <= 22; ++v)
+        wide += std::to_string(v) + " ";
+    const std::string longLine = "5 6" + std::string(300, ' ') + "7";
+    Read("C comment\n1 2\n2 x\n\n3 4 \xE6\n" + wide + "\n" + longLine + "\n", DataFormat::Table);
+    ASSERT_TRUE(table().dataValid);
+    EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Rejected, 3, 0, "2 x", 1},
+                                                 {E::Replaced, 5, 0, "3 4 \xE6", 1},
+                                                 {E::ExtraValues, 6, 0, wide, 1},
+                                                 {E::Cut, 7, 0, longLine.substr(0, 255), 1}}));
+    EXPECT_EQ(ui.messages[0].text, Question);
+    EXPECT_EQ(table().recordCount, 4);
+    for (auto [record, line] : {std::pair{1, 2}, {2, 5}, {3, 6}, {4, 7}})
+        EXPECT_EQ(table().record(record).fileLine, line) << record;
+
+    // In the line format a record begins on its first value's line; the line that stops the
+    // read follows its message.
+    ui = RecordingUi();
+    ui.blockLengths = {"2"};
+    Read("C\n1\n\n2\n3\n4\nx\n", DataFormat::Lines);
+    EXPECT_EQ(table().record(1).fileLine, 2);
+    EXPECT_EQ(table().record(2).fileLine, 5);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
+    EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Rejected, 7, 0, "x", 1}}));
 }
 
 TEST_F(ReaderTest, TwoHundredFiftyRecords) {

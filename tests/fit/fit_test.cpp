@@ -230,6 +230,41 @@ TEST_F(FitTest, PrepareFormCompactsAndNames) {
                                                     "Syntax Fehler:   3 te Koeffizient"}));
 }
 
+// The fixed order is the language's: a form that reads differently under the school rule gets
+// one note per expression, naming it, and is fitted unchanged.
+TEST_F(FitTest, OperatorOrderNoteNamesEachExpressionAndTheFitStillRuns) {
+    SetData(state.data.dataTable, Rows(6));
+    FunctionForm form;
+    form[0] = "x2/2*x1";
+    form[2] = "1";
+    form[4] = "1/2*x1^2";
+    form[6] = "x1";
+    EXPECT_EQ(Fit(form), 0);
+    ASSERT_TRUE(Computed());
+    const std::string note =
+        "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet 1/(2*X1^2).\r";
+    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{
+                               {MessageKind::Information, note + "Funktionswert: X2/2*X1"},
+                               {MessageKind::Information, note + "Ausdruck von a2: 1/2*X1^2"}}));
+    const FitResult noted = state.fit.fitResult;
+
+    // The same fit written as the language reads it: the same coefficients, no note.
+    ui.messages.clear();
+    EXPECT_EQ(Fit(Form({"X2/(2*X1)", "1", "1/(2*X1^2)", "X1"})), 0);
+    ASSERT_TRUE(Computed());
+    EXPECT_TRUE(ui.messages.empty());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(state.fit.fitResult.coefficients[std::size_t(i)],
+                  noted.coefficients[std::size_t(i)])
+            << i;
+
+    // A form that fails its check shows its errors only.
+    ui.messages.clear();
+    EXPECT_EQ(Fit(Form({"1/2*X2", "1", "foo"})), 0);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"FOO ist nicht auswertbar",
+                                                    "Syntax Fehler:   2 te Koeffizient"}));
+}
+
 TEST_F(FitTest, BadFunctionValueShowsTwoMessages) {
     SetData(state.data.dataTable, Rows(4));
     EXPECT_EQ(Fit(Form({"x2+bar", "1"})), 0);

@@ -3,7 +3,7 @@
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "state/program_state.h"
 #include "support/golden.h"
 #include "support/recording_ui.h"

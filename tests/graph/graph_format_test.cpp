@@ -1,6 +1,7 @@
 #include "graph/graph_format_edit.h"
 
 #include "common/cp437.h"
+#include "common/number_text.h"
 #include "graph_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ using test::ScriptedDialog;
 using Result = GraphFormatDialog::Result;
 
 // f(X1, X2) = a1 + a2 X1 + a3 X2 fitted to X3; X4 is in the data but in no term.
+const char* const kTooMany = "zu viele Variablen oder\r         Parameter !";
+
 void TwoVariableWorld(GraphWorld& w) {
     w.setData({{1, 10, 5, 0}, {2, 20, 7, 0}, {3, 30, 9, 0}, {4, 40, 11, 0}});
     w.setFit("X3", {{"1", 1}, {"X1", 2}, {"X2", 0.1L}});
@@ -154,6 +157,56 @@ TEST(GraphDefaults, EdgeCasesOfTheRanges) {
     }
 }
 
+TEST(GraphDefaults, DefaultRangesPassTheirOwnCheck) {
+    // A quartz near 10 MHz that varies by a few Hz: the short form would round start and end
+    // of the ordinate to one text, and OK on the program's own proposal would be refused.
+    GraphWorld w;
+    w.setData({{1, 10000000}, {2, 10000002}, {3, 10000004}, {4, 10000006}});
+    w.setFit("X2", {{"X1", 2}, {"1", 9999998}});
+    ScriptedDialog dialog({Ok()});
+    GraphContext ctx = w.context();
+    EXPECT_TRUE(EditGraphFormat(ctx, dialog)) << w.ui.texts().front();
+    EXPECT_TRUE(w.ui.messages.empty());
+    const GraphFormat& f = w.format();
+    EXPECT_EQ(dialog.shown[0].yFromText, "9.999999E+0006");
+    EXPECT_EQ(dialog.shown[0].yToText, "1.000001E+0007");
+    EXPECT_EQ(dialog.shown[0].yStepText, "1.200000E+0000");
+    EXPECT_TRUE(f.yFrom < 10000000 && f.yTo > 10000006) << "the data stay inside";
+    EXPECT_EQ(f.xFromText, "0.4") << "values the short form tells apart keep it";
+    for (int i = 35; i < 41; ++i)
+        EXPECT_TRUE(IsValidNumberInput(f.field(i), 1, 20)) << f.field(i);
+
+    // Data that lack a variable of the form give no function value: the ordinate reads 0 to
+    // 0, which the check names, instead of a range no number line takes.
+    GraphWorld gone;
+    gone.setData({{1, 2}, {2, 3}});
+    gone.setFit("X3", {{"X1", 1}});
+    ScriptedDialog twice({Ok(), Ok()});
+    GraphContext goneCtx = gone.context();
+    EXPECT_FALSE(EditGraphFormat(goneCtx, twice));
+    EXPECT_EQ(twice.shown[0].yFromText, "0.0");
+    EXPECT_EQ(twice.shown[0].yToText, "0.0");
+    EXPECT_EQ(gone.ui.texts(), (std::vector<std::string>{"Ordinate nicht richtig formatiert!",
+                                                         "Ordinate nicht richtig formatiert!"}));
+}
+
+TEST(GraphChecks, EachParameterMarkCountsFromTheFirstEntry) {
+    // Two marks: both read the list from its start and each tells its own fault.
+    GraphWorld w;
+    w.setData({{1, 2, 3, 4}, {2, 3, 4, 5}});
+    w.setFit("X4", {{"X1", 1}, {"X2", 1}, {"X3", 1}});
+    GraphContext ctx = w.context();
+    ASSERT_TRUE(BuildVariableDefaults(ctx));
+    FillRangeDefaults(ctx);
+    w.format().constantText[2] = "p";
+    w.format().parameterText[0] = "x";
+    EXPECT_FALSE(CheckGraphFormat(ctx));
+    EXPECT_EQ(w.ui.texts(),
+              (std::vector<std::string>{"Kein korrekter Parameter angegeben!",
+                                        "Kein korrekter Parameter angegeben!", kTooMany}));
+    EXPECT_EQ(w.format().parameterCount, 0);
+}
+
 TEST(GraphDefaults, PreconditionsShowTheirMessages) {
     struct Case {
         const char* name;
@@ -226,8 +279,6 @@ TEST_P(GraphChecks, MessagesInOrder) {
         EXPECT_EQ(m.kind, MessageKind::Error);
 }
 
-const char* const kTooMany = "zu viele Variablen oder\r         Parameter !";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, GraphChecks,
     ::testing::Values(
@@ -238,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ordinate start = end",
                   [](GraphFormat& f) { f.yFromText = "12.2"; },
                   {"Ordinate nicht richtig formatiert!"}},
-        CheckCase{"decimal comma",
+        CheckCase{"a decimal comma in a range reads as the point, as the number line's check",
                   [](GraphFormat& f) { f.xStepText = "0,5"; },
-                  {"Falsche Formatangaben !"}},
+                  {}},
         CheckCase{"exponent at the bound",
                   [](GraphFormat& f) { f.yToText = "1E4999"; },
                   {"Falsche Formatangaben !"}},

@@ -179,66 +179,95 @@ std::vector<std::vector<bool>> DotsOf(const Canvas& c) {
     return out;
 }
 
+enum class Printer { Needle9, Needle24, Laser };
+
 struct DumpCase {
     AdapterMode mode;
-    int needle9Bands, needle9Columns;
-    int needle24Bands, needle24Columns;
-    int laserRows, laserBytes;
+    Printer printer;
+    int bands;   // needle bands; for the laser, raster rows (each screen row twice)
+    int columns; // columns of a band; for the laser, bytes of a raster row
 };
+
+bool Print(Printer printer, Canvas& c, sys::ByteSink& sink, Ui& ui) {
+    switch (printer) {
+    case Printer::Needle9:
+        return PrintNeedle9(c, sink, ui);
+    case Printer::Needle24:
+        return PrintNeedle24(c, sink, ui);
+    case Printer::Laser:
+        return PrintLaser(c, sink, ui);
+    }
+    return false;
+}
+
+Decoded Decode(const DumpCase& k, const std::string& bytes, const Canvas& c) {
+    switch (k.printer) {
+    case Printer::Needle9:
+        return DecodeNeedle9(bytes, c.width(), c.height());
+    case Printer::Needle24:
+        return DecodeNeedle24(bytes, c.width(), c.height());
+    case Printer::Laser:
+        return DecodeLaser(bytes, c.width(), c.height(), k.columns);
+    }
+    return {};
+}
+
+// The bytes of a whole dump: the lead-in, every band with its header and line end, the
+// lead-out.
+std::size_t DumpSize(const DumpCase& k) {
+    const std::size_t bands = std::size_t(k.bands), columns = std::size_t(k.columns);
+    switch (k.printer) {
+    case Printer::Needle9:
+        return 3 + bands * (4 + columns + 1) + 2;
+    case Printer::Needle24:
+        return 3 + bands * (5 + 3 * columns + 1) + 2;
+    case Printer::Laser:
+        return 2 + 7 + 5 + 5 +
+               bands * (("\x1B*b" + std::to_string(k.columns) + "W").size() + columns) + 4 + 2;
+    }
+    return 0;
+}
+
+std::string DumpName(const ::testing::TestParamInfo<DumpCase>& info) {
+    const char* modes[] = {"Cga", "EgaVga", "Hercules", "Att", "Pc3270"};
+    const char* printers[] = {"Needle9", "Needle24", "Laser"};
+    return std::string(modes[int(info.param.mode)]) + printers[int(info.param.printer)];
+}
 
 class PrinterDump : public ::testing::TestWithParam<DumpCase> {};
 
-TEST_P(PrinterDump, Needle9BandsDecodeBackToTheCanvas) {
+TEST_P(PrinterDump, BandsDecodeBackToTheCanvas) {
     const DumpCase& k = GetParam();
     Canvas c = Scribbled(k.mode);
     MemorySink sink;
     test::RecordingUi ui;
-    ASSERT_TRUE(PrintNeedle9(c, sink, ui));
+    ASSERT_TRUE(Print(k.printer, c, sink, ui));
     EXPECT_TRUE(ui.messages.empty());
-    const std::size_t size = 3 + std::size_t(k.needle9Bands) * (4 + k.needle9Columns + 1) + 2;
-    EXPECT_EQ(sink.data.size(), size);
-    const Decoded d = DecodeNeedle9(sink.data, c.width(), c.height());
-    EXPECT_EQ(d.bands, k.needle9Bands);
-    EXPECT_EQ(d.columns, k.needle9Columns);
+    EXPECT_EQ(sink.data.size(), DumpSize(k));
+    const Decoded d = Decode(k, sink.data, c);
+    EXPECT_EQ(d.bands, k.bands);
     EXPECT_EQ(d.dots, DotsOf(c));
+    if (k.printer == Printer::Laser) {
+        // Every string goes out on its own and is flushed at once.
+        EXPECT_EQ(sink.writes, 4 + k.bands + 2);
+        EXPECT_EQ(sink.flushes, sink.writes);
+    } else {
+        EXPECT_EQ(d.columns, k.columns);
+    }
 }
 
-TEST_P(PrinterDump, Needle24BandsDecodeBackToTheCanvas) {
-    const DumpCase& k = GetParam();
-    Canvas c = Scribbled(k.mode);
-    MemorySink sink;
-    test::RecordingUi ui;
-    ASSERT_TRUE(PrintNeedle24(c, sink, ui));
-    const std::size_t size = 3 + std::size_t(k.needle24Bands) * (5 + 3 * k.needle24Columns + 1) + 2;
-    EXPECT_EQ(sink.data.size(), size);
-    const Decoded d = DecodeNeedle24(sink.data, c.width(), c.height());
-    EXPECT_EQ(d.bands, k.needle24Bands);
-    EXPECT_EQ(d.columns, k.needle24Columns);
-    EXPECT_EQ(d.dots, DotsOf(c));
-}
-
-TEST_P(PrinterDump, LaserRowsDecodeBackToTheCanvas) {
-    const DumpCase& k = GetParam();
-    Canvas c = Scribbled(k.mode);
-    MemorySink sink;
-    test::RecordingUi ui;
-    ASSERT_TRUE(PrintLaser(c, sink, ui));
-    const std::string header = "\x1B*b" + std::to_string(k.laserBytes) + "W";
-    EXPECT_EQ(sink.data.size(),
-              2 + 7 + 5 + 5 + std::size_t(k.laserRows) * (header.size() + k.laserBytes) + 4 + 2);
-    const Decoded d = DecodeLaser(sink.data, c.width(), c.height(), k.laserBytes);
-    EXPECT_EQ(d.bands, k.laserRows);
-    EXPECT_EQ(d.dots, DotsOf(c));
-    // Every string goes out on its own and is flushed at once.
-    EXPECT_EQ(sink.writes, 4 + k.laserRows + 2);
-    EXPECT_EQ(sink.flushes, sink.writes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, PrinterDump,
-                         ::testing::Values(DumpCase{AdapterMode::EgaVga, 60, 640, 80, 960, 960, 80},
-                                           DumpCase{AdapterMode::Hercules, 44, 720, 90, 696, 696,
-                                                    90},
-                                           DumpCase{AdapterMode::Cga, 25, 640, 80, 400, 400, 80}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PrinterDump,
+    ::testing::Values(DumpCase{AdapterMode::EgaVga, Printer::Needle9, 60, 640},
+                      DumpCase{AdapterMode::EgaVga, Printer::Needle24, 80, 960},
+                      DumpCase{AdapterMode::EgaVga, Printer::Laser, 960, 80},
+                      DumpCase{AdapterMode::Hercules, Printer::Needle9, 44, 720},
+                      DumpCase{AdapterMode::Hercules, Printer::Needle24, 90, 696},
+                      DumpCase{AdapterMode::Hercules, Printer::Laser, 696, 90},
+                      DumpCase{AdapterMode::Cga, Printer::Needle9, 25, 640},
+                      DumpCase{AdapterMode::Cga, Printer::Needle24, 80, 400},
+                      DumpCase{AdapterMode::Cga, Printer::Laser, 400, 80}),
+    DumpName);
 
 TEST(PrinterDump, HeadersOfTheColourScreen) {
     Canvas c(AdapterMode::EgaVga);

@@ -1,81 +1,49 @@
 // zor-install as a user runs it: in a terminal (tmux), with a temporary home and package.
-#include "install/files.h"
-#include "temp_dir.h"
+#include "install/file_operations.h"
+#include "support/command_output.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
 namespace install {
 namespace {
 
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+using zor::test::ReadFile;
+using zor::test::ShellQuote;
+using zor::test::TempDir;
+using zor::test::WriteFile;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// A tmux server of its own, on a socket in a scratch directory (tmux leaves its socket file
-// behind after kill-server).
+// The session as these tests use it: WaitFor fails the test when the text never comes and
+// returns the screen that showed it.
 class Tmux {
   public:
-    Tmux() : socket_(Quote(dir_ / "socket")) {}
-    ~Tmux() { Run("kill-server 2>/dev/null"); }
-    static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-    int Run(const std::string& args) const {
-        return std::system(("tmux -u -S " + socket_ + " -f /dev/null " + args).c_str());
+    void Start(const std::string& command, int rows) {
+        ASSERT_TRUE(session_.start("bash -c " + ShellQuote(command), 80, rows));
     }
-    void Start(const std::string& command, int rows) const {
-        ASSERT_EQ(Run("new-session -d -s t -x 80 -y " + std::to_string(rows) + " " +
-                      Quote("bash -c " + Quote(command))),
-                  0);
-    }
-    void Keys(const std::string& keys) const { Run("send-keys -t t " + keys); }
-    std::string Screen() const {
-        return Output("tmux -u -S " + socket_ + " capture-pane -p -t t 2>/dev/null");
-    }
-    // Waits until the screen shows the text; returns what was shown last.
+    void Keys(const std::string& keys) const { session_.keys(keys); }
+    std::string Screen() const { return session_.screen(); }
     std::string WaitFor(const std::string& text) const {
-        std::string shown;
-        for (int i = 0; i < 200; ++i) {
-            shown = Screen();
-            if (shown.find(text) != std::string::npos) return shown;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "never shown: " << text << "\n--- screen ---\n" << shown;
-        return shown;
+        if (!session_.waitFor(text, 10000))
+            ADD_FAILURE() << "never shown: " << text << "\n--- screen ---\n"
+                          << session_.lastScreen();
+        return session_.lastScreen();
     }
 
   private:
-    TempDir dir_;
-    std::string socket_;
+    zor::test::TmuxSession session_;
 };
 
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(zor::test::TmuxSession::Available()) << "tmux is missing: make setup";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         int i = 0;
         for (const char* f : kPackageFiles) {
@@ -91,9 +59,9 @@ class EndToEndTest : public ::testing::Test {
         chmod((tools / "fake-shell").c_str(), 0755);
     }
     std::string Command(const std::string& after, const std::string& locale = "C.UTF-8") const {
-        return "cd " + Quote(pkg.path()) + " && env HOME=" + Quote(home.path()) +
-               " SHELL=" + Quote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
-               Quote(program) + "; " + after;
+        return "cd " + ShellQuote(pkg.path()) + " && env HOME=" + ShellQuote(home.path()) +
+               " SHELL=" + ShellQuote(tools / "fake-shell") + " LC_ALL=" + locale + " " +
+               ShellQuote(program) + "; " + after;
     }
 
     const std::string program = std::string(ZOR_BINARY_DIR) + "/zor-install";

@@ -1,16 +1,17 @@
 #include "install/installer.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace install {
 namespace {
 
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+using zor::test::ReadFile;
+using zor::test::TempDir;
+using zor::test::WriteFile;
 
 // Keeps a picture of the screen each time the installer waits for the keyboard.
 class RecordingScreen : public HeadlessScreen {
@@ -299,7 +300,7 @@ TEST_F(InstallerTest, SourceAsTargetKeepsTheFilesInPlace) {
     EXPECT_EQ(screen.CountShowing("Eine Taste drücken"), 0);
     for (const char* f : kPackageFiles)
         EXPECT_EQ(ReadFile(src / f), std::string("contents of ") + f);
-    EXPECT_EQ(test::Names(src.path()).size(), kPackageFiles.size());
+    EXPECT_EQ(zor::test::Names(src.path()).size(), kPackageFiles.size());
 }
 
 } // namespace

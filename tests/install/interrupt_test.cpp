@@ -1,8 +1,10 @@
 #include "install/interrupt.h"
-#include "temp_dir.h"
+#include "platform/sys/atomic_file.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/wait.h>
 
 namespace install {
@@ -30,22 +32,21 @@ TEST(InterruptTest, HoldDelaysTheSignalUntilItEnds) {
 }
 
 TEST(InterruptTest, InterruptRemovesTheTemporaryFileAndEndsBySignal) {
-    test::TempDir dir;
-    std::string temp = dir / ".ZOR.HLP.abcdef";
-    test::WriteFile(temp, "half a file");
+    zor::test::TempDir dir;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         termios none{};
         InstallInterruptHandlers(-1, none, "");
-        SetTemporaryFile(temp);
+        zor::sys::AtomicFile copy; // a copy in the middle
+        if (!copy.open(dir / "ZOR.HLP") || copy.write("half a file") != 11) _exit(2);
         raise(SIGINT);
         _exit(0); // not reached
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_TRUE(zor::test::Names(dir.path()).empty()) << zor::test::Names(dir.path())[0];
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 #include "data/reader.h"
-#include "results/files.h"
+#include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
 #include "state/program_state.h"
+#include "support/child_process.h"
 #include "support/recording_ui.h"
 #include "support/state_helpers.h"
 #include "support/temp_dir.h"
@@ -128,7 +129,7 @@ TEST_F(ResultsTest, FormFileRoundTrip) {
     ui.fileNames = {path};
     SaveFunctionForm(state.form, ui, "*.zor");
     EXPECT_TRUE(ui.messages.empty());
-    const std::string written = TempDir::read(path + ".zor");
+    const std::string written = test::ReadFile(path + ".zor");
     const auto lines = SplitCrLf(written);
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[0], "ln( x2 )");
@@ -199,7 +200,7 @@ TEST_F(ResultsTest, OverwriteQuestion) {
         ui.fileNames = {path};
         ui.answers = {answer};
         SaveFunctionForm(state.form, ui, "*.zor");
-        EXPECT_EQ(TempDir::read(path), "old\r\n");
+        EXPECT_EQ(test::ReadFile(path), "old\r\n");
         ASSERT_EQ(ui.texts(), std::vector<std::string>{Overwrite});
         EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
         EXPECT_TRUE(ui.messages[0].question);
@@ -207,7 +208,7 @@ TEST_F(ResultsTest, OverwriteQuestion) {
     ui.fileNames = {path};
     ui.answers = {Answer::Yes};
     SaveFunctionForm(state.form, ui, "*.zor");
-    EXPECT_EQ(SplitCrLf(TempDir::read(path)).size(), 21u);
+    EXPECT_EQ(SplitCrLf(test::ReadFile(path)).size(), 21u);
 }
 
 TEST_F(ResultsTest, WriteErrorKeepsEverything) {
@@ -235,7 +236,7 @@ TEST_F(ResultsTest, WriteErrorKeepsEverything) {
     ::chmod(dir.path().c_str(), 0700);
     if (::geteuid() != 0) {
         EXPECT_EQ(ui.texts(), (std::vector<std::string>{Overwrite, WriteError}));
-        EXPECT_EQ(TempDir::read(old), "old\r\n");
+        EXPECT_EQ(test::ReadFile(old), "old\r\n");
     }
 }
 
@@ -252,24 +253,10 @@ TEST_F(ResultsTest, WriteProtectedFileStaysAsItWas) {
         SaveFunctionForm(state.form, ui, "*.zor");
         return ui.texts() == std::vector<std::string>{Overwrite, WriteError};
     };
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(attempt()) << ::testing::PrintToString(ui.texts());
-    } else {
-        ::chmod(dir.path().c_str(), 0777);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::chmod(dir.path().c_str(), 0700);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    EXPECT_EQ(TempDir::read(path), "old\r\n");
+    const test::Unprivileged result = test::RunUnprivileged(attempt, dir.path());
+    if (result == test::Unprivileged::NotPossible) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(result, test::Unprivileged::Passed) << ::testing::PrintToString(ui.texts());
+    EXPECT_EQ(test::ReadFile(path), "old\r\n");
 }
 
 TEST_F(ResultsTest, SaveResult) {
@@ -285,7 +272,7 @@ TEST_F(ResultsTest, SaveResult) {
     SaveResult(state.form, state.fit.fitResult, state.output, ui, "*.erg");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.filePrompts[0].title, "Ergebnis Speichern");
-    const std::string bytes = TempDir::read(dir.file("r.erg"));
+    const std::string bytes = test::ReadFile(dir.file("r.erg"));
     const auto lines = SplitCrLf(bytes);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "             ai               Ausdruck");

@@ -36,6 +36,10 @@ std::optional<std::string> RecordingUi::askFileName(std::string_view pattern,
     return next;
 }
 
+void RecordingUi::dataLine(DataLineEvent event, int line, int record, std::string_view text) {
+    namedLines.push_back({event, line, record, std::string(text), messages.size()});
+}
+
 void RecordingUi::showProgress(const ProgressLines& lines, bool redraw) {
     ++(redraw ? progressRedraws : progressUpdates);
     lastProgress = lines;

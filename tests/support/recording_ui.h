@@ -26,6 +26,7 @@ class RecordingUi : public Ui {
     void showProgress(const ProgressLines& lines, bool redraw) override;
     // Every step is recorded.
     bool progressDue() override { return true; }
+    void dataLine(DataLineEvent event, int line, int record, std::string_view text) override;
 
     // Scripted answers, used in order; when they run out, questions answer No and the
     // block-length dialog is cancelled.
@@ -42,6 +43,15 @@ class RecordingUi : public Ui {
     ProgressLines lastProgress;
 
     std::vector<RecordedMessage> messages;
+    struct NamedLine {
+        DataLineEvent event;
+        int line;
+        int record;
+        std::string text;         // CP437
+        std::size_t afterMessage; // how many messages were shown before it
+        bool operator==(const NamedLine&) const = default;
+    };
+    std::vector<NamedLine> namedLines;
     int blockLengthDialogs = 0;
 
     // The texts alone, converted to UTF-8, for readable expectations.

@@ -2,6 +2,7 @@
 // The display adapters the plot can be drawn for, their resolutions, detection and the
 // kernel's result codes.
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace zor::gfx {
@@ -26,10 +27,11 @@ inline constexpr std::array<AdapterInfo, 5> kAdapters{{
 
 const AdapterInfo& Info(AdapterMode mode);
 
-// The canvas is not tied to a display, so detection always finds the colour adapter.
-inline constexpr AdapterMode DetectAdapter() {
-    return AdapterMode::EgaVga;
-}
+// The canvas is not tied to a display, so detection finds the colour adapter, unless
+// ZOR_ADAPTER names another (cga, ega, vga, hercules, att, 3270) to try its size and dumps.
+AdapterMode DetectAdapter();
+// The adapter of a ZOR_ADAPTER value, if it names one.
+std::optional<AdapterMode> AdapterNamed(std::string_view name);
 
 // Result of starting graphics; 0 is success, failures are negative.
 enum class GraphResult : int {

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace zor::gfx {
@@ -33,7 +35,52 @@ constexpr Rgb kSixteen[16] = {
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
-// Rows written by the caller's callback; keeps libpng's longjmp away from C++ objects.
+// Where libpng's bytes go: a file, or a string in memory.
+struct PngTarget {
+    std::FILE* file = nullptr;
+    std::string* memory = nullptr;
+    int level = -1; // zlib level; -1 the default
+};
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+
+// Everything libpng may jump over lives in the caller's frame.
+bool EncodeImage(const PngTarget& target, int width, int height, int colourType, int bitDepth,
+                 const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
+                 std::string& pngError) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+    if (!png) {
+        pngError = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    if (target.memory)
+        png_set_write_fn(png, target.memory, AppendToString, NoFlush);
+    else
+        png_init_io(png, target.file);
+    if (target.level >= 0) {
+        png_set_compression_level(png, target.level);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 bool WriteImage(const std::string& path, int width, int height, int colourType, int bitDepth,
                 const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
                 std::string* error) {
@@ -43,26 +90,11 @@ bool WriteImage(const std::string& path, int width, int height, int colourType, 
         return false;
     }
     std::string pngError;
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
-    if (!png) {
-        SetError(error, "out of memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!EncodeImage({file.get(), nullptr}, width, height, colourType, bitDepth, palette, rows,
+                     pngError)) {
         SetError(error, "PNG error: " + pngError);
         return false;
     }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    png_write_info(png, info);
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
         SetError(error, "write error on " + path);
         return false;
@@ -75,6 +107,15 @@ bool WriteImage(const std::string& path, int width, int height, int colourType, 
     return true;
 }
 
+std::vector<png_color> CanvasPalette(int maxColor) {
+    std::vector<png_color> palette;
+    for (int c = 0; c <= maxColor; ++c) {
+        const Rgb rgb = PaletteColour(c, maxColor);
+        palette.push_back({rgb.r, rgb.g, rgb.b});
+    }
+    return palette;
+}
+
 } // namespace
 
 Rgb PaletteColour(int colour, int maxColor) {
@@ -83,17 +124,31 @@ Rgb PaletteColour(int colour, int maxColor) {
 }
 
 bool WritePng(const Canvas& canvas, const std::string& path, std::string* error) {
-    std::vector<png_color> palette;
-    for (int c = 0; c <= canvas.maxColor(); ++c) {
-        const Rgb rgb = PaletteColour(c, canvas.maxColor());
-        palette.push_back({rgb.r, rgb.g, rgb.b});
-    }
+    const std::vector<png_color> palette = CanvasPalette(canvas.maxColor());
     std::vector<png_bytep> rows(std::size_t(canvas.height()));
     auto& pixels = const_cast<std::vector<std::uint8_t>&>(canvas.pixels());
     for (int y = 0; y < canvas.height(); ++y)
         rows[std::size_t(y)] = pixels.data() + std::size_t(y) * canvas.width();
     return WriteImage(path, canvas.width(), canvas.height(), PNG_COLOR_TYPE_PALETTE, 8, palette,
                       rows, error);
+}
+
+std::string EncodePng(const Bitmap& bitmap) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.pixels.size() != std::size_t(bitmap.width) * bitmap.height)
+        return {};
+    const std::vector<png_color> palette = CanvasPalette(bitmap.maxColor);
+    std::vector<png_bytep> rows(std::size_t(bitmap.height));
+    auto* pixels = const_cast<std::uint8_t*>(bitmap.pixels.data());
+    for (int y = 0; y < bitmap.height; ++y)
+        rows[std::size_t(y)] = pixels + std::size_t(y) * bitmap.width;
+    std::string out;
+    std::string pngError;
+    // A picture shown at once: speed matters more than the last percent of size.
+    if (!EncodeImage({nullptr, &out, 1}, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE, 8,
+                     palette, rows, pngError))
+        return {};
+    return out;
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels,
@@ -110,12 +165,43 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
     return WriteImage(path, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, error);
 }
 
-std::optional<IndexedImage> ReadPng(const std::string& path, std::string* error) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        SetError(error, "cannot open " + path);
-        return std::nullopt;
+namespace {
+
+struct ReadSource {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
+    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->at < length) png_error(png, "unexpected end of data");
+    std::copy_n(source->bytes.data() + source->at, length, reinterpret_cast<char*>(data));
+    source->at += length;
+}
+
+// RGB triples in place of the pixels become indices into a palette of the colours used.
+bool IndexColours(IndexedImage& image) {
+    std::map<std::uint32_t, std::uint8_t> index;
+    const std::size_t n = std::size_t(image.width) * image.height;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rgb rgb{image.pixels[3 * i], image.pixels[3 * i + 1], image.pixels[3 * i + 2]};
+        const std::uint32_t key = std::uint32_t(rgb.r) << 16 | std::uint32_t(rgb.g) << 8 | rgb.b;
+        auto found = index.find(key);
+        if (found == index.end()) {
+            if (image.palette.size() == 256) return false;
+            found = index.emplace(key, std::uint8_t(image.palette.size())).first;
+            image.palette.push_back(rgb);
+        }
+        image.pixels[i] = found->second;
     }
+    image.pixels.resize(n);
+    return true;
+}
+
+} // namespace
+
+std::optional<IndexedImage> DecodePng(std::string_view bytes, std::string* error) {
+    ReadSource source{bytes};
     std::string pngError;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
@@ -129,30 +215,61 @@ std::optional<IndexedImage> ReadPng(const std::string& path, std::string* error)
         SetError(error, "PNG error: " + pngError);
         return std::nullopt;
     }
-    png_init_io(png, file.get());
+    png_set_read_fn(png, &source, ReadFromMemory);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        SetError(error, path + " is not an indexed-colour PNG");
-        return std::nullopt;
+    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(png);
+    } else {
+        // Any other kind as 8-bit RGB, indexed by the colours it uses.
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_strip_alpha(png);
+        png_set_gray_to_rgb(png);
     }
-    png_set_packing(png);
     png_read_update_info(png, info);
     image->width = int(png_get_image_width(png, info));
     image->height = int(png_get_image_height(png, info));
-    png_colorp plte = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &plte, &count);
-    for (int i = 0; i < count; ++i)
-        image->palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-    image->pixels.assign(std::size_t(image->width) * image->height, 0);
+    const std::size_t channels = indexed ? 1 : 3;
+    if (indexed) {
+        png_colorp plte = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &plte, &count);
+        for (int i = 0; i < count; ++i)
+            image->palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    }
+    image->pixels.assign(std::size_t(image->width) * image->height * channels, 0);
     rows.resize(std::size_t(image->height));
     for (int y = 0; y < image->height; ++y)
-        rows[std::size_t(y)] = image->pixels.data() + std::size_t(y) * image->width;
+        rows[std::size_t(y)] = image->pixels.data() + std::size_t(y) * image->width * channels;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!indexed && !IndexColours(*image)) {
+        SetError(error, "more than 256 colours");
+        return std::nullopt;
+    }
     return std::move(*image);
+}
+
+std::optional<IndexedImage> ReadPng(const std::string& path, std::string* error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        SetError(error, "cannot open " + path);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, n);
+    if (std::ferror(file.get())) {
+        SetError(error, "cannot read " + path);
+        return std::nullopt;
+    }
+    std::string problem;
+    auto image = DecodePng(bytes, &problem);
+    if (!image) SetError(error, path + ": " + problem);
+    return image;
 }
 
 } // namespace zor::gfx

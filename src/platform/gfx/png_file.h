@@ -1,10 +1,12 @@
 #pragma once
 // PNG files of a canvas: indexed colour, one palette entry per canvas colour.
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/scale.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zor::gfx {
@@ -19,7 +21,11 @@ Rgb PaletteColour(int colour, int maxColor);
 // Writes the canvas; on failure returns false and, if asked, the reason.
 bool WritePng(const Canvas& canvas, const std::string& path, std::string* error = nullptr);
 
-// An indexed image read back from a PNG file that WritePng (or any palette PNG) wrote.
+// A bitmap as the bytes of an indexed PNG, in memory; empty when it cannot be encoded.
+std::string EncodePng(const Bitmap& bitmap);
+
+// An image read back from a PNG file: a palette PNG as it is, any other kind indexed by the
+// colours it uses (at most 256).
 struct IndexedImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels; // row-major palette indices
@@ -27,6 +33,7 @@ struct IndexedImage {
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 std::optional<IndexedImage> ReadPng(const std::string& path, std::string* error = nullptr);
+std::optional<IndexedImage> DecodePng(std::string_view bytes, std::string* error = nullptr);
 
 // An RGB image, for diff pictures.
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels,

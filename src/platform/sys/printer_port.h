@@ -2,6 +2,11 @@
 // The printer port: the device or file named by ZOR_LPT1 (default /dev/lp0), opened for
 // appending, or, when the name starts with "|", a command that gets the bytes on its standard
 // input (a print queue such as "|lp -o raw"). The channel is 8-bit clean.
+//
+// A printer that is switched off or out of paper must not freeze the program: the device is
+// opened without blocking and every write waits at most a deadline for the device to take
+// more bytes. The default device is never created (a plain file in /dev would swallow every
+// printout); a path the user named may be.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,10 +23,17 @@ class ByteSink {
 
 class PrinterPort final : public ByteSink {
   public:
+    static constexpr std::string_view kDefaultDevice = "/dev/lp0";
+    // How long a write may wait without the device taking a byte.
+    static constexpr int kDefaultDeadlineMs = 5000;
+
     // The configured target: $ZOR_LPT1, or /dev/lp0 when it is unset or empty.
     static std::string ConfiguredTarget();
 
-    explicit PrinterPort(std::string target = ConfiguredTarget());
+    // The configured target.
+    PrinterPort();
+    // A target named by the caller; a file of that name may be created.
+    explicit PrinterPort(std::string target, int deadlineMs = kDefaultDeadlineMs);
     ~PrinterPort() override;
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
@@ -31,20 +43,30 @@ class PrinterPort final : public ByteSink {
 
     // Opens the device or file for appending, or starts the command. Already open: true.
     bool open();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     bool write(std::string_view bytes) override;
     bool flush() override;
     // Flushes and closes; for a command, waits for it and fails unless it exits with 0.
     // Also false when an earlier write failed. Closing a closed port is true.
     bool close();
+    // For a command: false when it has stopped reading (ended) within waitMs.
+    bool commandReading(int waitMs) const;
 
   private:
+    bool send(std::string_view bytes);
+
     std::string target_;
-    std::FILE* file_ = nullptr;
+    bool mayCreate_;
+    int deadlineMs_;
+    int fd_ = -1;
+    std::FILE* pipe_ = nullptr;
+    std::string buffer_;
     bool failed_ = false;
 };
 
-// The printer test before a plot: the port takes a blank, CR and LF and closes cleanly.
+// The printer test before a plot: the port takes a blank, CR and LF. A device or file is
+// closed again (and must close cleanly); a command's pipe stays open for the printout that
+// follows, so that one plot is one print job, unless the command ended meanwhile.
 bool TestPrinter(PrinterPort& port);
 
 } // namespace zor::sys

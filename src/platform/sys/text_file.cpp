@@ -1,61 +1,14 @@
 #include "platform/sys/text_file.h"
 
 #include "common/cp437.h"
+#include "platform/sys/atomic_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zor {
-namespace {
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-mode_t DefaultMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes bytes to a new temporary file beside target and renames it over target.
-SaveResult ReplaceAtomically(const std::string& target, const std::string& bytes, mode_t mode,
-                             std::string& failedName) {
-    std::string pattern = target + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        failedName = target;
-        return SaveResult::CreateFailed;
-    }
-    bool ok =
-        ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(name.data(), target.c_str()) != 0) {
-        ::unlink(name.data());
-        failedName = target;
-        return SaveResult::WriteFailed;
-    }
-    return SaveResult::Ok;
-}
-
-} // namespace
 
 std::string FileNameForDisplay(const std::string& path) {
     return IsValidUtf8(path) ? Utf8ToCp437(path) : path;
@@ -74,19 +27,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     if (fd < 0) return ReadResult::Failed;
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = sys::ReadAll(fd, bytes);
     ::close(fd);
-    return ReadResult::Ok;
+    return read ? ReadResult::Ok : ReadResult::Failed;
 }
 
 std::string BackupName(const std::string& path) {
@@ -99,40 +42,25 @@ std::string BackupName(const std::string& path) {
 
 SaveResult SaveFileWithBackup(const std::string& path, const std::string& bytes,
                               std::string& failedName) {
-    // Save through a symbolic link into the file it names, keeping the link.
-    std::string target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto resolved = std::filesystem::canonical(path, ec);
-        if (!ec) target = resolved.string();
-    }
-    struct stat st {};
-    bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    sys::ReplaceOptions options;
+    options.backupPath = BackupName(sys::FollowLinks(path));
+    sys::FileError error;
+    if (sys::ReplaceFile(path, bytes, options, &error)) return SaveResult::Ok;
+    switch (error.kind) {
+    case sys::FileError::NotAFile:
         failedName = path;
         return SaveResult::CreateFailed;
-    }
-    // A file the user may not write is write-protected; the rename would replace it anyway.
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    case sys::FileError::WriteProtected:
+    case sys::FileError::Read:
         failedName = path;
         return SaveResult::WriteFailed;
+    case sys::FileError::Create:
+        failedName = error.path;
+        return SaveResult::CreateFailed;
+    default:
+        failedName = error.path;
+        return SaveResult::WriteFailed;
     }
-    mode_t mode = exists ? (st.st_mode & 07777) : DefaultMode();
-    if (exists) {
-        std::string previous;
-        if (ReadWholeFile(target, previous) != ReadResult::Ok) {
-            failedName = path;
-            return SaveResult::WriteFailed;
-        }
-        std::string backup = BackupName(target);
-        // A file that already has the backup name gets no copy: the new text would
-        // replace it at once.
-        if (backup != target) {
-            SaveResult r = ReplaceAtomically(backup, previous, mode, failedName);
-            if (r != SaveResult::Ok) return r;
-        }
-    }
-    return ReplaceAtomically(target, bytes, mode, failedName);
 }
 
 } // namespace zor

@@ -20,10 +20,11 @@ std::string BackupName(const std::string& path);
 
 enum class SaveResult { Ok, CreateFailed, WriteFailed };
 
-// Saves bytes under path: an existing file is first copied to its backup name, then the
-// bytes go to a temporary file in the same directory which replaces the file, so that a
-// failed save never leaves a half-written file. An existing file keeps its mode. failedName
-// tells which file could not be created or written.
+// Saves bytes under path (through a symbolic link into the file it names): an existing file
+// is first copied to its backup name, then the new version replaces it in one step, so that
+// a failed save never leaves a half-written file. An existing file keeps its mode and, where
+// allowed, its owner; a write-protected one is not replaced. failedName tells which file
+// could not be created or written.
 SaveResult SaveFileWithBackup(const std::string& path, const std::string& bytes,
                               std::string& failedName);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <set>
 #include <utility>
@@ -37,7 +39,18 @@ TEST(Adapter, ModesHaveTheirResolutionsAndDetectionPicksVga) {
         EXPECT_EQ(canvas.color(), c.maxColor) << "drawing colour is the highest";
         EXPECT_TRUE(SetPixels(canvas).empty()) << "starts on background 0";
     }
+    ::unsetenv("ZOR_ADAPTER");
     EXPECT_EQ(DetectAdapter(), AdapterMode::EgaVga);
+    // A user may pick another adapter to see its canvas and its printer dumps.
+    const std::pair<const char*, AdapterMode> named[] = {
+        {"cga", AdapterMode::Cga},           {"ega", AdapterMode::EgaVga},
+        {"hercules", AdapterMode::Hercules}, {"att", AdapterMode::Att},
+        {"3270", AdapterMode::Pc3270},       {"svga", AdapterMode::EgaVga}};
+    for (const auto& [name, mode] : named) {
+        ::setenv("ZOR_ADAPTER", name, 1);
+        EXPECT_EQ(DetectAdapter(), mode) << name;
+    }
+    ::unsetenv("ZOR_ADAPTER");
     EXPECT_EQ(GraphResultText(GraphResult::Ok), "Kein Fehler");
     EXPECT_NE(GraphResultText(GraphResult::NotDetected), GraphResultText(GraphResult::NoMemory));
 }
@@ -223,6 +236,8 @@ TEST(Font, CoversAsciiGermanLettersAndSymbolsWithDistinctGlyphs) {
     for (int c = 32; c < 127; ++c)
         chars += char(c);
     chars += "\x8E\x99\x9A\x84\x94\x81\xE1\xF8\xFD\xE6\xF1\x15\x82\xE4\xF7\xFB"; // ÄÖÜäöüß°²µ±§éΣ≈√
+    // The Greek letters and signs of code page 437 that captions take: αΓπστΦΘΩδ∞φε∩≡≥≤÷∙·ⁿ
+    chars += "\xE0\xE2\xE3\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF0\xF2\xF3\xF6\xF9\xFA\xFC";
     std::set<Glyph> seen;
     for (unsigned char ch : chars) {
         EXPECT_TRUE(HasGlyph(ch)) << int(ch);

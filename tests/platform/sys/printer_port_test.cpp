@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zor::sys {
@@ -105,6 +108,52 @@ TEST_F(PrinterPortTest, PrinterTestSendsBlankCarriageReturnLineFeed) {
     EXPECT_FALSE(TestPrinter(missing));
     PrinterPort refusing("|exit 1");
     EXPECT_FALSE(TestPrinter(refusing));
+    EXPECT_FALSE(refusing.isOpen());
+    PrinterPort ending("|exit 0");
+    EXPECT_FALSE(TestPrinter(ending)) << "a command that does not read is no printer";
+
+    // A command keeps its pipe from the test to the end of the printout: one print job.
+    const std::string job = path("job.bin");
+    PrinterPort spooler("|cat > '" + job + "'");
+    ASSERT_TRUE(TestPrinter(spooler));
+    EXPECT_TRUE(spooler.isOpen());
+    EXPECT_TRUE(spooler.write(kBinary));
+    EXPECT_TRUE(spooler.close());
+    EXPECT_EQ(Read(job), " \r\n" + kBinary);
+}
+
+TEST_F(PrinterPortTest, TheDefaultDeviceIsNeverCreated) {
+    if (fs::exists(PrinterPort::kDefaultDevice)) GTEST_SKIP() << "this machine has a printer";
+    ::unsetenv("ZOR_LPT1");
+    PrinterPort port;
+    EXPECT_EQ(port.target(), "/dev/lp0");
+    EXPECT_FALSE(TestPrinter(port));
+    EXPECT_FALSE(fs::exists(PrinterPort::kDefaultDevice));
+    // A file the user names may be made.
+    ::setenv("ZOR_LPT1", path("new.prn").c_str(), 1);
+    PrinterPort named;
+    EXPECT_TRUE(TestPrinter(named));
+    EXPECT_EQ(Read(path("new.prn")), " \r\n");
+}
+
+TEST_F(PrinterPortTest, APrinterThatTakesNothingEndsInAFailureWithinTheDeadline) {
+    const std::string fifo = path("lp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody reads: the device is not there.
+    PrinterPort absent(fifo, 200);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TestPrinter(absent));
+    // Somebody holds it open but never reads: the test passes, the printout stalls.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrinterPort stalled(fifo, 200);
+    EXPECT_TRUE(TestPrinter(stalled));
+    ASSERT_TRUE(stalled.open());
+    const std::string page(1 << 20, '\x55');
+    EXPECT_FALSE(stalled.write(page) && stalled.flush());
+    EXPECT_FALSE(stalled.close());
+    ::close(reader);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 } // namespace

@@ -1,23 +1,18 @@
 #include "platform/sys/text_file.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class TextFileTest : public ::testing::Test {
   protected:
@@ -26,8 +21,8 @@ class TextFileTest : public ::testing::Test {
         ::mkdir(dir_.c_str(), 0755);
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     std::string dir_;
 };
@@ -51,18 +46,13 @@ TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) 
     std::string path = dir_ + "/neu.txt";
     std::string failed;
     ASSERT_EQ(SaveFileWithBackup(path, "eins\n", failed), SaveResult::Ok);
-    EXPECT_EQ(Slurp(path), "eins\n");
+    EXPECT_EQ(test::ReadFile(path), "eins\n");
     EXPECT_NE(::access((dir_ + "/neu.BAK").c_str(), F_OK), 0);
     ASSERT_EQ(SaveFileWithBackup(path, "zwei\n", failed), SaveResult::Ok);
-    EXPECT_EQ(Slurp(path), "zwei\n");
-    EXPECT_EQ(Slurp(dir_ + "/neu.BAK"), "eins\n");
+    EXPECT_EQ(test::ReadFile(path), "zwei\n");
+    EXPECT_EQ(test::ReadFile(dir_ + "/neu.BAK"), "eins\n");
     // No temporary files are left behind.
-    int count = 0;
-    std::string cmd =
-        "ls -A '" + dir_ + "' | wc -l > '" + dir_ + "/../count_" + std::to_string(::getpid()) + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream(dir_ + "/../count_" + std::to_string(::getpid())) >> count;
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(test::Names(dir_), (std::vector<std::string>{"neu.BAK", "neu.txt"}));
 }
 
 TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
@@ -73,25 +63,10 @@ TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
         std::string failed;
         return SaveFileWithBackup(path, "neu", failed) == SaveResult::WriteFailed && failed == path;
     };
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(attempt());
-    } else {
-        // Root ignores the mode: try as an ordinary user.
-        ::chmod(dir_.c_str(), 0777);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::chmod(dir_.c_str(), 0755);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    EXPECT_EQ(Slurp(path), "alt");
+    const test::Unprivileged result = test::RunUnprivileged(attempt, dir_);
+    if (result == test::Unprivileged::NotPossible) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(result, test::Unprivileged::Passed);
+    EXPECT_EQ(test::ReadFile(path), "alt");
     EXPECT_NE(::access((dir_ + "/geschuetzt.BAK").c_str(), F_OK), 0);
 }
 
@@ -108,8 +83,8 @@ TEST_F(TextFileTest, KeepsTheModeAndWritesThroughSymlinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u);
-    EXPECT_EQ(Slurp(path), "neu");
-    EXPECT_EQ(Slurp(dir_ + "/skript.BAK"), "alt");
+    EXPECT_EQ(test::ReadFile(path), "neu");
+    EXPECT_EQ(test::ReadFile(dir_ + "/skript.BAK"), "alt");
 }
 
 TEST_F(TextFileTest, FailuresNameTheFileAndLeaveTheOldTextIntact) {
@@ -123,7 +98,7 @@ TEST_F(TextFileTest, FailuresNameTheFileAndLeaveTheOldTextIntact) {
         ::chmod(ro.c_str(), 0555);
         EXPECT_NE(SaveFileWithBackup(ro + "/x.txt", "neu", failed), SaveResult::Ok);
         EXPECT_EQ(failed, ro + "/x.BAK");
-        EXPECT_EQ(Slurp(ro + "/x.txt"), "alt");
+        EXPECT_EQ(test::ReadFile(ro + "/x.txt"), "alt");
         ::chmod(ro.c_str(), 0755);
     }
     EXPECT_EQ(SaveFileWithBackup(dir_, "a", failed), SaveResult::CreateFailed);

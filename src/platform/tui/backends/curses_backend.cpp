@@ -1,7 +1,11 @@
 #include "platform/tui/backends/curses_backend.h"
 
 #include "common/cp437.h"
+#include "platform/sys/atomic_file.h"
+#include "platform/sys/terminal_graphics.h"
+#include "platform/sys/terminal_hangup.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -9,10 +13,8 @@
 #include <curses.h>
 #include <deque>
 #include <langinfo.h>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,25 +22,24 @@ namespace zor::tui {
 namespace {
 
 // Terminal state for the emergency restore; written before ncurses takes the terminal.
-int gTtyFd = -1;
+volatile sig_atomic_t gTtyFd = -1;
 struct termios gSavedTermios;
 volatile sig_atomic_t gHaveTermios = 0;
-volatile sig_atomic_t gActive = 0;
+// While a picture is shown: the bytes that remove it, for the emergency restore.
+char gPictureRemoval[256];
+volatile sig_atomic_t gPictureRemovalLength = 0;
+volatile sig_atomic_t gInPicture = 0;
 
 // Mouse drag reports (1002), metaSendsEscape (1036): ncurses sets neither.
 constexpr char kEnterModes[] = "\033[?1036h\033[?1002h";
 constexpr char kLeaveModes[] = "\033[?1002l\033[?1036l";
+constexpr char kMouseOff[] = "\033[?1002l";
+constexpr char kClearScreen[] = "\033[H\033[2J";
+constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
+                               BUTTON1_DOUBLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                               REPORT_MOUSE_POSITION;
 constexpr char kEmergency[] =
     "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
-
-void WriteAll(int fd, const char* s, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, s, n);
-        if (w <= 0) return;
-        s += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 // Key codes of our own for sequences the terminal description may lack.
 constexpr int kKeyCtrlLeft = KEY_MAX + 1;
@@ -64,7 +65,6 @@ struct CursesBackend::Impl {
     SCREEN* scr = nullptr;
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
-    bool ownStreams = false;
     Screen shadow; // what the terminal shows
     bool full = true;
     int colors = 0;
@@ -73,13 +73,12 @@ struct CursesBackend::Impl {
     std::vector<bool> pairReady;
     std::deque<Event> queued;
     std::uint8_t held = 0; // mouse buttons down
-    int endedReads = 0;    // reads in a row that found the input at its end
-    Point cursor{-1, -1};
+    sys::HangUpWatch hangUp;
     int cursorMode = -1;
 
     void writeModes(const char* s) {
         std::fflush(out);
-        WriteAll(fileno(out), s, std::strlen(s));
+        sys::WriteAll(fileno(out), s, std::strlen(s));
     }
 
     int pairFor(std::uint8_t attr, attr_t& extra) {
@@ -337,9 +336,7 @@ struct CursesBackend::Impl {
         intrflush(stdscr, FALSE);
         set_escdelay(25);
         curs_set(0);
-        mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
-                      BUTTON3_PRESSED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION,
-                  nullptr);
+        mousemask(kMouseMask, nullptr);
         mouseinterval(0);
         refresh();
         writeModes(kEnterModes);
@@ -348,7 +345,7 @@ struct CursesBackend::Impl {
     }
 };
 
-CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
+CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_unique<Impl>()) {
     const char* cur = std::setlocale(LC_ALL, nullptr);
     if (!cur || std::strcmp(cur, "C") == 0 || std::strcmp(cur, "POSIX") == 0)
         std::setlocale(LC_ALL, "");
@@ -361,12 +358,10 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(new Impl) {
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
     impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
-        delete impl_;
-        impl_ = nullptr;
+        impl_.reset();
         throw std::runtime_error("no usable terminal");
     }
     set_term(impl_->scr);
-    gActive = 1;
     if (has_colors()) {
         start_color();
         impl_->colors = COLORS;
@@ -386,9 +381,7 @@ CursesBackend::~CursesBackend() {
     impl_->writeModes(kLeaveModes);
     curs_set(1);
     endwin();
-    gActive = 0;
     delscreen(impl_->scr);
-    delete impl_;
 }
 
 Point CursesBackend::size() const {
@@ -408,27 +401,18 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
     std::uint64_t start = nowMs();
     int r = wget_wch(stdscr, &ch);
     if (r == ERR) {
-        // Nothing read although the input says it is ready, well before the timeout: it has
-        // ended (terminal closed, end of file). Waking up for nothing again and again would
-        // keep a processor busy; it is the hang-up the terminal did not signal.
-        struct pollfd p {
-            fileno(impl_->in), POLLIN, 0
-        };
-        bool early = timeoutMs > 0 && (nowMs() - start) * 2 < static_cast<std::uint64_t>(timeoutMs);
-        // Bytes still waiting mean input curses did not take, not the end.
-        int waiting = 0;
-        if (early && ::poll(&p, 1, 0) == 1 && p.revents != 0 &&
-            (::ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0)) {
-            if (++impl_->endedReads >= 3) {
-                ::raise(SIGHUP);
-                ::poll(nullptr, 0, timeoutMs); // SIGHUP ignored: at least do not spin
-            }
-        } else {
-            impl_->endedReads = 0;
-        }
+        // Nothing read well before the timeout (or from a wait without one): either a signal
+        // woke the read, or the input has ended without a hang-up.
+        const std::uint64_t waited = nowMs() - start;
+        const bool early =
+            timeoutMs < 0 || (timeoutMs > 0 && waited * 2 < static_cast<std::uint64_t>(timeoutMs));
+        if (!early)
+            impl_->hangUp.reset();
+        else if (impl_->hangUp.emptyRead(fileno(impl_->in)))
+            sys::EndAsHungUp();
         return false;
     }
-    impl_->endedReads = 0;
+    impl_->hangUp.reset();
     if (r == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
             impl_->full = true;
@@ -502,7 +486,6 @@ void CursesBackend::show(const Screen& s) {
         }
     }
     wnoutrefresh(stdscr);
-    m.cursor = {-1, -1};
 }
 
 void CursesBackend::setCursor(Point where, bool visible, bool block) {
@@ -515,20 +498,68 @@ void CursesBackend::setCursor(Point where, bool visible, bool block) {
     if (visible) wmove(stdscr, where.y, where.x);
     wnoutrefresh(stdscr);
     doupdate();
-    m.cursor = where;
 }
 
 void CursesBackend::suspend() {
     impl_->writeModes(kLeaveModes);
     curs_set(1);
     endwin();
-    gActive = 0;
 }
 
 void CursesBackend::resume() {
-    gActive = 1;
     reset_prog_mode();
     impl_->enter();
+}
+
+void CursesBackend::enterPicture(std::string_view removal) {
+    const std::size_t n = std::min(removal.size(), sizeof gPictureRemoval);
+    std::memcpy(gPictureRemoval, removal.data(), n);
+    gPictureRemovalLength = static_cast<sig_atomic_t>(n);
+    gInPicture = 1;
+    // Clicks must not turn into reports while the picture is shown.
+    mousemask(0, nullptr);
+    impl_->writeModes(kMouseOff);
+    curs_set(0);
+    impl_->cursorMode = 0;
+}
+
+void CursesBackend::leavePicture() {
+    doupdate();
+    std::fflush(impl_->out);
+    sys::WriteAll(fileno(impl_->out), gPictureRemoval, std::size_t(gPictureRemovalLength));
+    gInPicture = 0;
+    gPictureRemovalLength = 0;
+    // Some terminals keep a picture until its cells are written again: clear, then the next
+    // show() rewrites every cell.
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+    impl_->full = true;
+    impl_->cursorMode = -1;
+    mousemask(kMouseMask, nullptr);
+    impl_->writeModes(kEnterModes);
+}
+
+void CursesBackend::writeRaw(std::string_view bytes) {
+    doupdate();
+    std::fflush(impl_->out);
+    sys::WriteAll(fileno(impl_->out), bytes.data(), bytes.size());
+}
+
+int CursesBackend::terminalFd() const {
+    return fileno(impl_->out);
+}
+
+std::string CursesBackend::queryTerminal(std::string_view query, int timeoutMs) {
+    doupdate();
+    std::fflush(impl_->out);
+    return sys::QueryTerminal(fileno(impl_->in), fileno(impl_->out), query, timeoutMs);
+}
+
+void CursesBackend::unreadInput(std::string_view bytes) {
+    // ungetch puts a byte in front of the others: the last one first keeps their order.
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        ungetch(static_cast<unsigned char>(*it));
 }
 
 void CursesBackend::beep() {
@@ -537,9 +568,13 @@ void CursesBackend::beep() {
 
 void CursesBackend::emergencyRestore() noexcept {
     if (gTtyFd < 0) return;
-    WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
+    if (gInPicture) {
+        sys::WriteAll(gTtyFd, gPictureRemoval, std::size_t(gPictureRemovalLength));
+        sys::WriteAll(gTtyFd, kClearScreen, sizeof kClearScreen - 1);
+        gInPicture = 0;
+    }
+    sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
-    gActive = 0;
 }
 
 } // namespace zor::tui

@@ -3,13 +3,14 @@
 #include "platform/tui/core/backend.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace zor::tui {
 
 class CursesBackend : public Backend {
   public:
-    // Takes the terminal on the given streams (the controlling terminal by default).
+    // Takes the terminal on the given streams (standard output and input by default).
     // Throws std::runtime_error when there is no usable terminal.
     explicit CursesBackend(std::FILE* out = nullptr, std::FILE* in = nullptr);
     ~CursesBackend() override;
@@ -24,14 +25,21 @@ class CursesBackend : public Backend {
     void suspend() override;
     void resume() override;
     void beep() override;
+    void enterPicture(std::string_view removal) override;
+    void leavePicture() override;
+    void writeRaw(std::string_view bytes) override;
+    int terminalFd() const override;
+    std::string queryTerminal(std::string_view query, int timeoutMs) override;
+    void unreadInput(std::string_view bytes) override;
 
     // Puts the terminal back as it was found, with async-signal-safe calls only (write,
-    // tcsetattr). Safe to call at any time, also twice, also when no backend exists.
+    // tcsetattr); a picture shown is removed and the screen cleared first. Safe to call at
+    // any time, also twice, also when no backend exists.
     static void emergencyRestore() noexcept;
 
   private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
     ColorMode mode_ = ColorMode::Color;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/tui/backends/headless_backend.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace zor::tui {
 
@@ -48,6 +49,42 @@ void HeadlessBackend::show(const Screen& screen) {
 void HeadlessBackend::setCursor(Point where, bool visible, bool) {
     cursor = where;
     cursorVisible = visible;
+}
+
+void HeadlessBackend::enterPicture(std::string_view bytes) {
+    inPicture = true;
+    ++pictures;
+    removal = bytes;
+}
+
+void HeadlessBackend::leavePicture() {
+    raw += removal;
+    removal.clear();
+    inPicture = false;
+}
+
+void HeadlessBackend::writeRaw(std::string_view bytes) {
+    raw += bytes;
+}
+
+bool HeadlessBackend::pollKey(Event& key) {
+    // Only input waiting at the front is taken; a call or a pause stands for time passing,
+    // which a poll does not wait for.
+    Event e;
+    while (!script_.empty() &&
+           (script_.front().kind == Step::EventStep || script_.front().kind == Step::Resize) &&
+           waitEvent(e, 0)) {
+        if (e.what == evKeyDown) {
+            key = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string HeadlessBackend::queryTerminal(std::string_view query, int) {
+    queries += query;
+    return std::exchange(answers, {});
 }
 
 void HeadlessBackend::push(const Event& e) {

@@ -29,6 +29,14 @@ class HeadlessBackend : public Backend {
     void setCursor(Point where, bool visible, bool block) override;
     void suspend() override { ++suspends; }
     void resume() override { ++resumes; }
+    void enterPicture(std::string_view removal) override;
+    void leavePicture() override;
+    void writeRaw(std::string_view bytes) override;
+    // Takes the events at the front of the script; stops at a call or a pause (they wait
+    // for a blocking read) and when the script is empty, instead of ending the run.
+    bool pollKey(Event& key) override;
+    std::string queryTerminal(std::string_view query, int timeoutMs) override;
+    void unreadInput(std::string_view bytes) override { unread += bytes; }
     std::uint64_t nowMs() const override { return now_; }
     std::time_t wallTime() const override { return wall_; }
 
@@ -69,7 +77,16 @@ class HeadlessBackend : public Backend {
     int shows = 0;
     int suspends = 0;
     int resumes = 0;
-    int waits = 0;       // calls of waitEvent, timeouts included
+    int waits = 0; // calls of waitEvent, timeouts included
+    // Graphics mode: whether a picture is shown, how often one was, what was written raw
+    // (the removal bytes too, when leaving), the queries asked and the answers they get.
+    bool inPicture = false;
+    int pictures = 0;
+    std::string raw;
+    std::string removal;
+    std::string queries;
+    std::string answers;
+    std::string unread;
     int lastTimeout = 0; // the timeout of the last call
 
   private:

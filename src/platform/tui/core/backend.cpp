@@ -10,4 +10,27 @@ std::uint64_t Backend::nowMs() const {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+bool Backend::pollKey(Event& key) {
+    Event e;
+    while (waitEvent(e, 0)) {
+        if (e.what == evKeyDown) {
+            key = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Backend::waitKey(Event& key) {
+    for (;;) {
+        Event e;
+        if (!waitEvent(e, 500)) continue;
+        if (e.what == evKeyDown) {
+            key = e;
+            return true;
+        }
+        if (e.what == evBroadcast && e.message.command == cmScreenResized) return false;
+    }
+}
+
 } // namespace zor::tui

@@ -1,6 +1,7 @@
 #pragma once
 // What the editor window does, apart from drawing and reading keys: cursor, selection,
 // scrolling, editing, search and replace on an EditBuffer.
+#include "common/ui.h"
 #include "platform/tui/editor/edit_buffer.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ struct ReplaceDialogData {
                                    kReplaceAll = 8;
 };
 
-enum class ReplaceAnswer { Yes, No, Cancel };
+using ReplaceAnswer = Answer;
 
 class EditorCore {
   public:

@@ -10,7 +10,6 @@
 
 namespace zor::tui {
 
-EditorDialogHook FileEditor::editorDialog = [](int, void*) -> Command { return cmCancel; };
 zor::FindDialogData FileEditor::findData;
 zor::ReplaceDialogData FileEditor::replaceData;
 
@@ -30,8 +29,9 @@ char ControlLetter(unsigned char c) {
 } // namespace
 
 FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator* ind,
-                       std::string fileName)
-    : View(bounds), hScrollBar(h), vScrollBar(v), indicator(ind), fileName_(std::move(fileName)) {
+                       std::string fileName, EditorDialogs& dialogs)
+    : View(bounds), hScrollBar(h), vScrollBar(v), indicator(ind), dialogs_(dialogs),
+      fileName_(std::move(fileName)) {
     options |= ofSelectable;
     growMode = gfGrowHiX | gfGrowHiY;
     eventMask |= evBroadcast;
@@ -47,12 +47,12 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator
             case zor::ReadResult::Missing:
                 break;
             case zor::ReadResult::Failed:
-                editorDialog(edReadError, &fileName_);
+                dialogs_.notice(EditorDialogs::Notice::ReadError, fileName_);
                 loaded_ = false;
                 break;
             }
         } catch (const std::bad_alloc&) {
-            editorDialog(edOutOfMemory, nullptr);
+            dialogs_.notice(EditorDialogs::Notice::OutOfMemory, "");
             loaded_ = false;
         }
     }
@@ -61,7 +61,7 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator
 }
 
 FileEditor::~FileEditor() {
-    if (getState(sfActive)) enableEditorCommands(false);
+    if (getState(sfFocused)) enableEditorCommands(false);
 }
 
 Palette FileEditor::getPalette() const {
@@ -77,7 +77,9 @@ void FileEditor::enableEditorCommands(bool enable) {
 
 void FileEditor::setState(std::uint16_t flag, bool enable) {
     View::setState(flag, enable);
-    if (flag == sfActive) enableEditorCommands(enable);
+    // Only the editor of the active window saves: every window on the desktop is sfActive,
+    // but only the selected one's editor is on the focus chain (F2 plots everywhere else).
+    if (flag == sfFocused) enableEditorCommands(enable);
 }
 
 void FileEditor::changeBounds(const Rect& bounds) {
@@ -133,10 +135,9 @@ void FileEditor::draw() {
 bool FileEditor::valid(Command command) {
     if (command == cmValid) return loaded_;
     if ((command == cmClose || command == cmQuit) && modified()) {
-        Command answer = fileName_.empty() ? editorDialog(edSaveUntitled, nullptr)
-                                           : editorDialog(edSaveModify, &fileName_);
-        if (answer == cmYes) return save();
-        return answer == cmNo;
+        const Answer answer = dialogs_.saveModified(fileName_);
+        if (answer == Answer::Yes) return save();
+        return answer == Answer::No;
     }
     return true;
 }
@@ -148,7 +149,7 @@ bool FileEditor::save() {
 
 bool FileEditor::saveAs() {
     std::string name = fileName_;
-    if (editorDialog(edSaveAs, &name) == cmCancel || name.empty()) return false;
+    if (!dialogs_.saveAsName(name) || name.empty()) return false;
     if (!saveTo(name)) return false;
     fileName_ = name;
     if (owner) owner->drawView();
@@ -161,15 +162,15 @@ bool FileEditor::saveTo(const std::string& name) {
     try {
         r = zor::SaveFileWithBackup(name, core.buffer.toBytes(), failed);
     } catch (const std::bad_alloc&) {
-        editorDialog(edOutOfMemory, nullptr);
+        dialogs_.notice(EditorDialogs::Notice::OutOfMemory, "");
         return false;
     }
     if (r == zor::SaveResult::CreateFailed) {
-        editorDialog(edCreateError, &failed);
+        dialogs_.notice(EditorDialogs::Notice::CreateError, failed);
         return false;
     }
     if (r == zor::SaveResult::WriteFailed) {
-        editorDialog(edWriteError, &failed);
+        dialogs_.notice(EditorDialogs::Notice::WriteError, failed);
         return false;
     }
     core.buffer.modified = false;
@@ -179,7 +180,8 @@ bool FileEditor::saveTo(const std::string& name) {
 
 void FileEditor::doSearch(bool replacing) {
     if (!replacing) {
-        if (!core.findNext(findData.find, findData.options)) editorDialog(edSearchFailed, nullptr);
+        if (!core.findNext(findData.find, findData.options))
+            dialogs_.notice(EditorDialogs::Notice::SearchFailed, "");
         updateAfterChange();
         return;
     }
@@ -189,18 +191,15 @@ void FileEditor::doSearch(bool replacing) {
         std::size_t col = core.buffer.column(start);
         Point where = makeGlobal({static_cast<int>(col) - static_cast<int>(core.leftColumn),
                                   static_cast<int>(start.line) - static_cast<int>(core.topLine)});
-        Command c = editorDialog(edReplacePrompt, &where);
-        return c == cmYes  ? zor::ReplaceAnswer::Yes
-               : c == cmNo ? zor::ReplaceAnswer::No
-                           : zor::ReplaceAnswer::Cancel;
+        return dialogs_.confirmReplace(where);
     });
-    if (found == 0) editorDialog(edSearchFailed, nullptr);
+    if (found == 0) dialogs_.notice(EditorDialogs::Notice::SearchFailed, "");
     updateAfterChange();
 }
 
 void FileEditor::find() {
     FindDialogData data = findData;
-    if (editorDialog(edFind, &data) == cmCancel) return;
+    if (!dialogs_.find(data)) return;
     findData = data;
     lastWasReplace_ = false;
     doSearch(false);
@@ -208,7 +207,7 @@ void FileEditor::find() {
 
 void FileEditor::replace() {
     ReplaceDialogData data = replaceData;
-    if (editorDialog(edReplace, &data) == cmCancel) return;
+    if (!dialogs_.replace(data)) return;
     replaceData = data;
     lastWasReplace_ = true;
     doSearch(true);
@@ -414,7 +413,7 @@ void FileEditor::handleEvent(Event& event) {
             break;
         }
     } catch (const std::bad_alloc&) {
-        editorDialog(edOutOfMemory, nullptr);
+        dialogs_.notice(EditorDialogs::Notice::OutOfMemory, "");
         clearEvent(event);
     }
 }
@@ -466,14 +465,14 @@ void Indicator::draw() {
     writeStr(x, 0, t.substr(1), color);
 }
 
-EditWindow::EditWindow(const Rect& bounds, std::string fileName, int number)
+EditWindow::EditWindow(const Rect& bounds, std::string fileName, EditorDialogs& dialogs, int number)
     : Window(bounds, std::string(), number) {
     options |= ofTileable;
     ScrollBar* v = standardScrollBar(true);
     ScrollBar* h = standardScrollBar(false, 18);
     auto* ind = new Indicator(Rect(2, size.y - 1, 16, size.y));
     insert(ind);
-    editor = new FileEditor(interior(), h, v, ind, std::move(fileName));
+    editor = new FileEditor(interior(), h, v, ind, std::move(fileName), dialogs);
     insert(editor);
 }
 

@@ -1,44 +1,27 @@
 #pragma once
 // The text editor: the editing view, its position indicator and the editor window.
 #include "platform/tui/editor/editor_core.h"
+#include "platform/tui/editor/editor_dialogs.h"
 #include "platform/tui/frame/window.h"
 
-#include <functional>
 #include <string>
 
 namespace zor::tui {
 
 class ScrollBar;
 
-// The situations in which the editor asks its owner program (the dialog hook).
-enum EditorDialogCode : int {
-    edOutOfMemory = 0,
-    edReadError = 1,      // info: const std::string* file name
-    edWriteError = 2,     // info: const std::string* file name
-    edCreateError = 3,    // info: const std::string* file name
-    edSaveModify = 4,     // info: const std::string* file name
-    edSaveUntitled = 5,   // info: null
-    edSaveAs = 6,         // info: std::string* file name to edit
-    edFind = 7,           // info: FindDialogData*
-    edSearchFailed = 8,   // info: null
-    edReplace = 9,        // info: ReplaceDialogData*
-    edReplacePrompt = 10, // info: Point* screen position of the occurrence
-};
-using EditorDialogHook = std::function<Command(int code, void* info)>;
-
 class Indicator;
 
 class FileEditor : public View {
   public:
     // Reads the file; a name of no existing file gives an empty text under that name, an
-    // empty name an untitled text. A file that cannot be read is reported through the
-    // dialog hook and the editor is not valid().
+    // empty name an untitled text. A file that cannot be read is reported through dialogs
+    // and the editor is not valid(). dialogs must outlive the editor.
     FileEditor(const Rect& bounds, ScrollBar* hScrollBar, ScrollBar* vScrollBar,
-               Indicator* indicator, std::string fileName);
+               Indicator* indicator, std::string fileName, EditorDialogs& dialogs);
     ~FileEditor() override;
 
-    // Shared by every editor of the program.
-    static EditorDialogHook editorDialog; // answers cmCancel until the program sets one
+    // The last search, shared by every editor of the program.
     static zor::FindDialogData findData;
     static zor::ReplaceDialogData replaceData;
 
@@ -50,7 +33,7 @@ class FileEditor : public View {
     Palette getPalette() const override;
 
     bool save();   // false when the user cancelled or writing failed
-    bool saveAs(); // asks for a name (edSaveAs)
+    bool saveAs(); // asks for a name
     bool modified() const { return core.buffer.modified; }
     const std::string& fileName() const { return fileName_; }
 
@@ -72,6 +55,7 @@ class FileEditor : public View {
     void enableEditorCommands(bool enable);
     bool handleKey(const KeyEvent& key);
     void trackMouse(Event& event);
+    EditorDialogs& dialogs_;
     std::string fileName_;
     bool loaded_ = true;
     bool ctrlQ_ = false;
@@ -94,7 +78,8 @@ class Indicator : public View {
 
 class EditWindow : public Window {
   public:
-    EditWindow(const Rect& bounds, std::string fileName, int number = wnNoNumber);
+    EditWindow(const Rect& bounds, std::string fileName, EditorDialogs& dialogs,
+               int number = wnNoNumber);
     const std::string& getTitle(int maxSize) const override;
     void sizeLimits(Point& min, Point& max) override;
 

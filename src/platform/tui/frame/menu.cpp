@@ -44,6 +44,11 @@ Palette MenuView::getPalette() const {
     return MenuPaletteEntries();
 }
 
+MenuColors MenuColorsOf(const View& view) {
+    return {view.getColor(0x0301), view.getColor(0x0202), view.getColor(0x0604),
+            view.getColor(0x0505)};
+}
+
 std::uint16_t MenuView::getHelpCtx() {
     if (openBox) return openBox->getHelpCtx();
     if (menu && currentIndex >= 0 && currentIndex < static_cast<int>(menu->items.size()))
@@ -135,10 +140,7 @@ Rect MenuBar::itemRect(int index) const {
 
 void MenuBar::draw() {
     DrawBuffer b(size.x);
-    std::uint16_t normal = getColor(0x0301);
-    std::uint16_t disabled = getColor(0x0202);
-    std::uint16_t selected = getColor(0x0604);
-    std::uint16_t selDisabled = getColor(0x0505);
+    const auto [normal, disabled, selected, selDisabled] = MenuColorsOf(*this);
     b.moveChar(0, ' ', static_cast<std::uint8_t>(normal & 0xFF), size.x);
     if (menu)
         for (int i = 0; i < static_cast<int>(menu->items.size()); ++i) {
@@ -444,10 +446,7 @@ Rect MenuBox::itemRect(int index) const {
 
 void MenuBox::draw() {
     int w = size.x;
-    std::uint16_t normal = getColor(0x0301);
-    std::uint16_t disabled = getColor(0x0202);
-    std::uint16_t selected = getColor(0x0604);
-    std::uint16_t selDisabled = getColor(0x0505);
+    const auto [normal, disabled, selected, selDisabled] = MenuColorsOf(*this);
     std::uint8_t frame = static_cast<std::uint8_t>(normal & 0xFF);
     DrawBuffer b(w);
     b.moveChar(0, 0xC4, frame, w);

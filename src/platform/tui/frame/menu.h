@@ -39,6 +39,13 @@ MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> 
 // The shortcut letter of a ~x~ text, upper case, or 0.
 unsigned char HotKeyChar(std::string_view name);
 
+// The colour pairs (text in the low byte, shortcut in the high byte) of a view on the menu
+// palette: the menu bar, the menu boxes and the status line.
+struct MenuColors {
+    std::uint16_t normal, disabled, selected, selectedDisabled;
+};
+MenuColors MenuColorsOf(const View& view);
+
 class MenuBox;
 
 // The common part of the bar and the boxes. While a menu is open the bar runs modally

@@ -107,6 +107,20 @@ void Program::suspend() {
 
 void Program::resume() {
     backend_.resume();
+    repaintAll();
+}
+
+void Program::enterPicture(std::string_view removal) {
+    flushScreen();
+    backend_.enterPicture(removal);
+}
+
+void Program::leavePicture() {
+    backend_.leavePicture();
+    repaintAll();
+}
+
+void Program::repaintAll() {
     Point s = backend_.size();
     if (s != size) screenResized(s);
     invalidate();

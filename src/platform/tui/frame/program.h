@@ -75,9 +75,13 @@ class Program : public Group {
     // reserve. None by default: on this system only a failed allocation counts.
     std::function<bool()> lowMemory;
 
-    // Gives the terminal back (shell, graphics) and takes it again with a full repaint.
+    // Gives the terminal back (command shell) and takes it again with a full repaint.
     void suspend();
     void resume();
+    // Graphics mode (Backend::enterPicture): the screen is brought up to date first; leaving
+    // repaints everything at the terminal's size of then.
+    void enterPicture(std::string_view removal);
+    void leavePicture();
 
     // Repaints now and brings the terminal up to date (long operations call this so that
     // their progress shows).
@@ -112,6 +116,7 @@ class Program : public Group {
     friend class View;
     friend class MenuBar;
     void repaint();
+    void repaintAll();
     void placeCursor();
     bool translateStatusKey(Event& event);
     Backend& backend_;

@@ -1,6 +1,7 @@
 // The terminal backend on a pseudo-terminal: what the keys and the mouse of real terminals
 // send must arrive as the program's key codes.
 #include "platform/tui/backends/curses_backend.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -21,13 +21,10 @@ using namespace zor::tui;
 namespace {
 
 // A pty whose master side is drained in the background (ncurses blocks on a full pty).
-class Pty {
+class Pty : public zor::test::PtyPair {
   public:
-    Pty(int cols = 80, int rows = 25) {
-        struct winsize ws {};
-        ws.ws_col = static_cast<unsigned short>(cols);
-        ws.ws_row = static_cast<unsigned short>(rows);
-        if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return;
+    Pty() {
+        if (!PtyPair::ok()) return;
         out = fdopen(dup(slave), "w");
         in = fdopen(dup(slave), "r");
         reader = std::thread([this] {
@@ -50,15 +47,12 @@ class Pty {
         if (reader.joinable()) reader.join();
         if (out) fclose(out);
         if (in) fclose(in);
-        close(slave);
-        close(master);
     }
     void send(const std::string& s) {
         ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
     }
     bool ok() const { return out && in; }
 
-    int master = -1, slave = -1;
     FILE* out = nullptr;
     FILE* in = nullptr;
     std::atomic<bool> stop{false};
@@ -263,47 +257,39 @@ TEST(CursesBackend, ModesAreSetAgainAfterResume) {
 // Input that has ended (a closed terminal, stdin at end of file) is a hang-up: the program
 // ends as on SIGHUP instead of waking up for nothing as fast as it can.
 TEST(CursesBackend, EndedInputIsAHangUpNotABusyLoop) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int master = -1, slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+    const int status = zor::test::RunInChild([] {
+        zor::test::PtyPair pty;
         setenv("TERM", "xterm-256color", 1);
-        FILE* out = fdopen(slave, "w");
+        FILE* out = fdopen(dup(pty.slave), "w");
         FILE* in = fopen("/dev/null", "r");
-        if (!out || !in) _exit(2);
+        if (!pty.ok() || !out || !in) return 2;
         CursesBackend b(out, in);
         Event e;
         int wakeups = 0;
         for (int i = 0; i < 50; ++i)
             if (!b.waitEvent(e, 100)) ++wakeups;
-        _exit(wakeups == 50 ? 0 : 3); // 50 empty wake-ups without any wait: it spun
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        return wakeups == 50 ? 0 : 3; // 50 empty wake-ups without any wait: it spun
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 // Bytes that are not UTF-8 (a terminal set to Latin-1 typing umlauts) are no end of input.
 TEST(CursesBackend, BytesThatAreNotUtf8AreNoHangUp) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int master = -1, slave = -1;
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(2);
+    const int status = zor::test::RunInChild([] {
+        zor::test::PtyPair pty;
         setenv("TERM", "xterm-256color", 1);
-        FILE* out = fdopen(slave, "w");
-        FILE* in = fdopen(dup(slave), "r");
-        if (!out || !in) _exit(2);
+        FILE* out = fdopen(dup(pty.slave), "w");
+        FILE* in = fdopen(dup(pty.slave), "r");
+        if (!pty.ok() || !out || !in) return 2;
         CursesBackend b(out, in);
         const char latin1[] = "\xe4\xf6\xfc\xe4\xf6\xfc\xe4\xf6\xfc";
-        if (write(master, latin1, sizeof latin1 - 1) != sizeof latin1 - 1) _exit(2);
+        if (write(pty.master, latin1, sizeof latin1 - 1) != sizeof latin1 - 1) return 2;
         Event e;
         for (int i = 0; i < 10; ++i)
             b.waitEvent(e, 100);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        return 0;
+    });
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -226,10 +226,7 @@ TEST(EditorCore, ReplaceOnceAllAndWithPrompt) {
     // the whole replace-all.
     EditorCore e;
     e.buffer = EditBuffer::FromBytes("aa");
-    R data;
-    data.find = "a";
-    data.replace = "aa";
-    data.options = R::kReplaceAll;
+    const R data{"a", "aa", R::kReplaceAll};
     EXPECT_EQ(e.replace(data, [] { return ReplaceAnswer::Yes; }), 2u);
     EXPECT_EQ(e.buffer.toBytes(), "aaaa");
     e.act(EditAction::Undo);

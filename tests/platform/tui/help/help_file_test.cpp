@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -107,6 +109,38 @@ TEST(HelpFile, PackageHelpFileCoversEveryContext) {
         for (const std::string& l : t.lines)
             EXPECT_LE(l.size(), 76u) << t.title << ": " << l;
     }
+}
+
+// Lists of references with a description beside each read as two columns on the screen: a
+// reference shows shorter than it is written, so the source must not be what lines up.
+TEST(HelpFile, PackageHelpListsLineUpAsShown) {
+    HelpFile file;
+    ASSERT_TRUE(HelpFile::Load(ZOR_SOURCE_DIR "/package/ZOR.HLP", file));
+    int lists = 0;
+    for (const HelpTopic& t : file.topics()) {
+        // For each line that starts with a reference followed by two or more blanks and a
+        // text: the indentation and the column of that text.
+        std::map<std::size_t, std::pair<std::size_t, std::size_t>> rows;
+        for (const HelpReference& r : t.references) {
+            const std::string& l = t.lines[r.line];
+            if (r.column == 0 || l.find_first_not_of(' ') != r.column) continue;
+            const std::size_t end = r.column + r.length;
+            const std::size_t text = l.find_first_not_of(' ', end);
+            if (text == std::string::npos || text < end + 2) continue;
+            rows[r.line] = {r.column, text};
+        }
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            const auto next = std::next(it);
+            if (next == rows.end() || next->first != it->first + 1 ||
+                next->second.first != it->second.first)
+                continue;
+            ++lists;
+            EXPECT_EQ(next->second.second, it->second.second)
+                << Cp437ToUtf8(t.lines[it->first]) << "\n"
+                << Cp437ToUtf8(t.lines[next->first]);
+        }
+    }
+    EXPECT_GT(lists, 20);
 }
 
 TEST(HelpFile, LoadRefusesMissingFilesAndDirectories) {

@@ -1,0 +1,154 @@
+#include "batch/data_source.h"
+
+#include "batch/batch_commands.h"
+#include "batch/csv_input.h"
+#include "common/cp437.h"
+#include "data/reader.h"
+#include "results/form_result_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zor::batch {
+
+namespace {
+
+// Reads the whole of a file descriptor; false on a read error or beyond MaxStreamBytes.
+bool ReadAll(int fd, std::string& bytes, std::string& problem) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            problem = std::strerror(errno);
+            return false;
+        }
+        if (bytes.size() + std::size_t(n) > MaxStreamBytes) {
+            problem = "more than 64 MiB: no data file";
+            return false;
+        }
+        bytes.append(buffer, std::size_t(n));
+    }
+}
+
+// The bytes of a file or a stream; false with the problem.
+bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem) {
+    if (argument == "-") return ReadAll(STDIN_FILENO, bytes, problem);
+    const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    const bool ok = ReadAll(fd, bytes, problem);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TemporaryFile::~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+bool TemporaryFile::create(std::string_view bytes) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/zorfit-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    path_ = name;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+std::vector<std::string> LinesAsWritten(std::string_view bytes) {
+    bytes = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+    const bool utf8 = IsValidUtf8(bytes);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t stop = bytes.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) stop = bytes.size();
+        const std::string_view line = bytes.substr(start, stop - start);
+        lines.push_back(utf8 ? std::string(line) : Cp437ToUtf8(line));
+        start = stop + 1;
+        if (stop + 1 < bytes.size() && bytes[stop] == '\r' && bytes[stop + 1] == '\n') ++start;
+    }
+    return lines;
+}
+
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
+                  std::string& problem) {
+    input.name = DisplayName(argument);
+    input.path = argument;
+    struct stat st;
+    const bool dash = argument == "-";
+    // What the readers refuse with their own message stays theirs.
+    if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+                  ::access(argument.c_str(), R_OK) != 0))
+        return true;
+    const bool stream = dash || !S_ISREG(st.st_mode);
+    std::string bytes;
+    if (!stream && !csv) {
+        // The lines as written, for naming them; a file too large for that is read without.
+        std::string ignored;
+        if (ReadInput(argument, bytes, ignored)) input.original.text = LinesAsWritten(bytes);
+        return true;
+    }
+    if (!ReadInput(argument, bytes, problem)) {
+        problem = input.name + ": " + problem;
+        return false;
+    }
+    if (csv) {
+        CsvTable table = ConvertCsv(bytes);
+        input.original = std::move(table.original);
+        input.columnNames = std::move(table.names);
+        input.headerLine = table.headerLine;
+        bytes = std::move(table.table);
+    } else {
+        input.original.text = LinesAsWritten(bytes);
+    }
+    if (!input.copy.create(bytes)) {
+        problem = input.name + ": cannot write a temporary copy: " + std::strerror(errno);
+        return false;
+    }
+    input.path = input.copy.path();
+    return true;
+}
+
+int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
+                    const std::string& form, bool csv) {
+    PreparedInput dataInput, formInput;
+    std::string problem;
+    if (!PrepareInput(data, csv, dataInput, problem) ||
+        !PrepareInput(form, false, formInput, problem)) {
+        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        return ExitUsage;
+    }
+    if (dataInput.headerLine > 0) {
+        std::string names;
+        for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
+            names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " + dataInput.columnNames[i];
+        std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
+                     dataInput.headerLine, names.c_str());
+    }
+    ui.setSubject(dataInput.name);
+    ui.setDataFile(dataInput.name, std::move(dataInput.original));
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    ui.setSubject(formInput.name);
+    const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
+    ui.setSubject("");
+    return loaded ? ExitOk : ExitUsage;
+}
+
+} // namespace zor::batch

@@ -1,0 +1,60 @@
+#pragma once
+// The files named on zorfit's command line, made ready for the readers, which open a regular
+// file by its name and may read it twice: "-" (standard input), a pipe or any other stream is
+// read once into a temporary copy, and a spreadsheet export is translated into the table
+// format first. The lines as the user wrote them go with it, for the messages.
+#include "batch/stderr_ui.h"
+#include "state/program_state.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor::batch {
+
+// A file of its own in the temporary directory, removed with this object.
+class TemporaryFile {
+  public:
+    TemporaryFile() = default;
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // Writes the bytes into a new file; false when that fails.
+    bool create(std::string_view bytes);
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A stream is read up to this size; a data file of 250 records is far smaller.
+inline constexpr std::size_t MaxStreamBytes = 64u << 20;
+
+// The lines of a file by the readers' rules (CR LF, CR or LF; Ctrl-Z ends the file), each in
+// UTF-8: as it is when the whole file is valid UTF-8, else read as CP437.
+std::vector<std::string> LinesAsWritten(std::string_view bytes);
+
+struct PreparedInput {
+    std::string path; // what the readers open
+    std::string name; // what the messages call it
+    OriginalLines original;
+    std::vector<std::string> columnNames; // of a spreadsheet's header line, UTF-8
+    int headerLine = 0;                   // its line number, 0 without one
+    TemporaryFile copy;
+};
+
+// Prepares DATA or FORM. A path that names no file, a directory or an unreadable file is
+// passed on as it is, so that the readers give their own message. With csv the file is read
+// as a spreadsheet export (see csv_input.h). False with the problem when a stream cannot be
+// read or the copy cannot be written.
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
+                  std::string& problem);
+
+// Reads DATA as the read-data command does and loads FORM, every message naming the file it
+// is about and each line the reader names given with its number in DATA; with csv, DATA is a
+// spreadsheet export, whose column names are reported first. The data format is the state's.
+// ExitOk, or the status to end with.
+int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
+                    const std::string& form, bool csv);
+
+} // namespace zor::batch

@@ -1,0 +1,22 @@
+#pragma once
+// The two small "Auswahl" dialogs of the graphics menu: where the next plot goes, and what it
+// shows.
+#include "graph/graph_state.h"
+#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/cluster.h"
+
+#include <memory>
+
+namespace zor {
+
+// Built, not yet run (exposed for tests); throw std::bad_alloc.
+std::unique_ptr<tui::Dialog> MakeOutputTargetDialog(tui::RadioButtons*& choice);
+std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice);
+
+// The output target: reset to the screen first, so the dialog always opens on "Bildschirm"
+// and cancelling leaves the screen; any other end stores the choice.
+void SelectOutputTarget(GraphState& graph);
+// The plot mode: opens on the current one; any end but Cancel stores the choice.
+void SelectPlotMode(GraphState& graph);
+
+} // namespace zor

@@ -1,0 +1,222 @@
+#include "graph/ui/graphics_mode.h"
+
+#include "graph/printer_output.h"
+#include "graph/ui/graph_format_dialog.h"
+#include "platform/sys/printer_port.h"
+
+#include <unistd.h>
+
+namespace zor {
+namespace {
+
+// A lone Escape ends a plot; every other key is some other code.
+class ProgramKeyboard final : public PlotKeyboard {
+  public:
+    explicit ProgramKeyboard(tui::Backend& backend) : backend_(backend) {}
+    std::optional<int> poll() override {
+        tui::Event key;
+        if (!backend_.pollKey(key)) return std::nullopt;
+        if (key.keyDown.keyCode == tui::kbEsc) return KeyEscape;
+        return 0x10000 + int(key.keyDown.keyCode);
+    }
+
+  private:
+    tui::Backend& backend_;
+};
+
+// Questions from the terminal are answered within this time, or never.
+constexpr int kQueryTimeoutMs = 500;
+
+} // namespace
+
+GraphicsMode::GraphicsMode(tui::Program& program)
+    : program_(program), keyboard_(std::make_unique<ProgramKeyboard>(program.backend())) {
+    const int fd = program.backend().terminalFd();
+    environment = sys::GraphicsEnvironment::FromProcess(fd >= 0 && ::isatty(fd));
+}
+
+GraphicsMode::~GraphicsMode() {
+    leave();
+}
+
+bool GraphicsMode::registerDrivers() {
+    for (const gfx::AdapterInfo& adapter : gfx::kAdapters)
+        if (graphics_.registerDriver(adapter.mode) < 0) return false;
+    return true;
+}
+
+void GraphicsMode::detect() {
+    if (protocol_) return;
+    tui::Backend& backend = program_.backend();
+    const sys::WindowSize window = sys::TerminalWindowSize(backend.terminalFd());
+    const bool needPixels = window.width <= 0 || window.height <= 0;
+    sys::TerminalReplies replies;
+    const std::string query = sys::GraphicsQuery(environment, needPixels);
+    if (!query.empty()) {
+        replies = sys::ParseReplies(backend.queryTerminal(query, kQueryTimeoutMs));
+        backend.unreadInput(replies.other);
+    }
+    const tui::Point cells = backend.size();
+    if (needPixels && replies.windowWidth > 0 && replies.windowHeight > 0 && cells.x > 0 &&
+        cells.y > 0) {
+        replyCellWidth_ = replies.windowWidth / cells.x;
+        replyCellHeight_ = replies.windowHeight / cells.y;
+    }
+    protocol_ = sys::ChooseProtocol(environment, replies, !needPixels || replyCellWidth_ > 0);
+    display_ = gfx::MakeDisplay(*protocol_);
+}
+
+gfx::PictureArea GraphicsMode::area() const {
+    const tui::Point cells = program_.backend().size();
+    gfx::PictureArea a;
+    a.columns = std::max(cells.x, 1);
+    a.rows = std::max(cells.y - 1, 1); // the last row stays empty, or the terminal scrolls
+    const sys::WindowSize window = sys::TerminalWindowSize(program_.backend().terminalFd());
+    if (window.width > 0 && window.height > 0 && window.columns > 0 && window.rows > 0) {
+        a.cellWidth = window.width / window.columns;
+        a.cellHeight = window.height / window.rows;
+        a.pixelsKnown = true;
+    } else if (replyCellWidth_ > 0 && replyCellHeight_ > 0) {
+        a.cellWidth = replyCellWidth_;
+        a.cellHeight = replyCellHeight_;
+        a.pixelsKnown = true;
+    }
+    a.cellWidth = std::max(a.cellWidth, 1);
+    a.cellHeight = std::max(a.cellHeight, 1);
+    return a;
+}
+
+bool GraphicsMode::enter() {
+    if (graphics_.active()) return true;
+    detect();
+    program_.enterPicture(display_ ? display_->removal() : std::string());
+    inPicture_ = true;
+    if (!display_) {
+        result_ = gfx::GraphResult::NoDisplay;
+        leave();
+        return false;
+    }
+    graphics_.init(0, 0);
+    if (graphics_.driver() < 0) {
+        result_ = graphics_.result();
+        leave();
+        return false;
+    }
+    return true;
+}
+
+void GraphicsMode::leave() {
+    if (graphics_.active()) graphics_.close();
+    if (!inPicture_) return;
+    inPicture_ = false;
+    shown_ = false;
+    program_.leavePicture();
+}
+
+void GraphicsMode::release() {
+    leave();
+}
+
+gfx::GraphResult GraphicsMode::lastResult() {
+    const gfx::GraphResult r = result_;
+    result_ = gfx::GraphResult::Ok;
+    return r;
+}
+
+void GraphicsMode::show() {
+    if (!display_ || !graphics_.active()) return;
+    tui::Backend& backend = program_.backend();
+    const gfx::PictureArea where = area();
+    const gfx::Picture picture = display_->render(*graphics_.canvas(), where);
+    // The cells first: black everywhere (no text may show beside or through the picture),
+    // and for the text displays the picture itself.
+    const tui::Point size = backend.size();
+    tui::Screen screen(size.x, size.y);
+    screen.clear({U' ', 0x00});
+    const gfx::CellPicture& cells = picture.cells;
+    for (int y = 0; y < cells.rows && y < size.y; ++y)
+        for (int x = 0; x < cells.columns && x < size.x; ++x)
+            screen.set(x, y, {cells.at(x, y), cells.colour(x, y)});
+    backend.show(screen);
+    backend.setCursor({0, 0}, false, false);
+    if (display_->writesBytes()) {
+        if (shown_) backend.writeRaw(display_->removal());
+        backend.writeRaw(picture.bytes);
+    }
+    shown_ = true;
+}
+
+void GraphicsMode::waitForKey() {
+    tui::Event key;
+    while (!program_.backend().waitKey(key))
+        show(); // the terminal's size changed
+}
+
+void DeferredUi::message(MessageKind kind, std::string_view text) {
+    kept_.emplace_back(kind, std::string(text));
+}
+
+Answer DeferredUi::ask(MessageKind kind, std::string_view text) {
+    message(kind, text);
+    return Answer::Cancel;
+}
+
+void DeferredUi::replay(Ui& ui) {
+    auto kept = std::move(kept_);
+    kept_.clear();
+    for (const auto& [kind, text] : kept)
+        ui.message(kind, text);
+}
+
+void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
+    if (!ctx.formatEntered) {
+        ctx.ui.error(kNoGraphFormat);
+        return;
+    }
+    // After a failed fit the format may still stand, but its coefficients are gone.
+    if (!ctx.fitResult.computed) {
+        ctx.ui.error(kNoResult);
+        return;
+    }
+    GraphState& graph = ctx.graph;
+    sys::PrinterPort port;
+    if (graph.outputTarget != OutputScreen && !sys::TestPrinter(port)) {
+        ctx.ui.error(kPrinterNotReady);
+        graph.outputTarget = OutputScreen;
+    }
+    if (!mode.enter()) {
+        port.close();
+        ctx.ui.error(std::string(gfx::GraphResultText(mode.lastResult())) + ".");
+        return;
+    }
+    DeferredUi later;
+    {
+        GraphicsGuard guard(mode);
+        gfx::Canvas& canvas = *mode.canvas();
+        const PlotOutcome outcome = DrawPlot(ctx, canvas, mode.keyboard());
+        if (outcome.kind != PlotOutcome::Kind::Completed) {
+            mode.leave();
+            port.close(); // a print command's job ends here, empty but for the test
+            ShowPlotOutcome(ctx.ui, outcome);
+            return;
+        }
+        mode.show();
+        if (graph.outputTarget != OutputScreen) {
+            // The dump is not interrupted; a printer that stops taking bytes ends it.
+            const bool opened = port.open();
+            const bool printed = opened && PrintCanvas(graph.outputTarget, canvas, port, later);
+            if (!port.close() && printed) later.error(kPrinterWriteFault);
+            if (!opened) later.error(kPrinterWriteFault);
+        }
+        mode.waitForKey();
+    }
+    graph.outputTarget = OutputScreen;
+    later.replay(ctx.ui);
+}
+
+void GraphFormatCommand(GraphicsMode& mode, GraphContext& ctx) {
+    TuiGraphFormatDialog dialog;
+    if (EditGraphFormat(ctx, dialog)) ShowGraph(mode, ctx);
+}
+
+} // namespace zor

@@ -1,0 +1,111 @@
+#include "platform/gfx/display.h"
+
+#include "platform/gfx/png_file.h"
+
+#include <algorithm>
+
+namespace zor::gfx {
+namespace {
+
+using sys::PictureProtocol;
+
+int CeilDiv(int a, int b) {
+    return b > 0 ? (a + b - 1) / b : 0;
+}
+
+// The picture centred in the area: ESC 7, the cursor to its top-left cell, the picture, ESC 8.
+std::string Placed(const PictureArea& area, Size pixels, const std::string& payload) {
+    const int columns = CeilDiv(pixels.width, area.cellWidth);
+    const int rows = CeilDiv(pixels.height, area.cellHeight);
+    const int left = std::max(0, (area.columns - columns) / 2);
+    const int top = std::max(0, (area.rows - rows) / 2);
+    return "\x1B"
+           "7\x1B[" +
+           std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H" + payload +
+           "\x1B"
+           "8";
+}
+
+class KittyDisplay final : public Display {
+  public:
+    PictureProtocol protocol() const override { return PictureProtocol::Kitty; }
+    Picture render(const Canvas& canvas, const PictureArea& area) const override {
+        Picture p;
+        p.size = FitPicture(canvas.width(), canvas.height(), area.columns * area.cellWidth,
+                            area.rows * area.cellHeight);
+        const std::string png = EncodePng(ScaleOr(canvas, p.size));
+        // With a guessed cell size the terminal is told the cells, and scales into them.
+        const int columns = area.pixelsKnown ? 0 : CeilDiv(p.size.width, area.cellWidth);
+        const int rows = area.pixelsKnown ? 0 : CeilDiv(p.size.height, area.cellHeight);
+        p.bytes = Placed(area, p.size, KittyCommands(png, kKittyImageId, columns, rows));
+        return p;
+    }
+    std::string removal() const override { return KittyDelete(kKittyImageId); }
+};
+
+class SixelDisplay final : public Display {
+  public:
+    PictureProtocol protocol() const override { return PictureProtocol::Sixel; }
+    Picture render(const Canvas& canvas, const PictureArea& area) const override {
+        Picture p;
+        // Whole bands of six rows, so that the last band stays inside the area too.
+        const int height = area.rows * area.cellHeight / 6 * 6;
+        p.size = FitPicture(canvas.width(), canvas.height(), area.columns * area.cellWidth, height);
+        p.bytes = Placed(area, p.size, EncodeSixel(ScaleOr(canvas, p.size)));
+        return p;
+    }
+};
+
+class TextDisplay final : public Display {
+  public:
+    explicit TextDisplay(bool braille) : braille_(braille) {}
+    PictureProtocol protocol() const override {
+        return braille_ ? PictureProtocol::Braille : PictureProtocol::HalfBlocks;
+    }
+    Picture render(const Canvas& canvas, const PictureArea& area) const override {
+        const int dx = braille_ ? 2 : 1, dy = braille_ ? 4 : 2;
+        Picture p;
+        // A dot is a cell's width / dx by its height / dy; only the ratio counts.
+        p.size = FitPicture(canvas.width(), canvas.height(), area.columns * dx, area.rows * dy,
+                            area.cellWidth * dy, area.cellHeight * dx);
+        const CellPicture picture = CellsOf(ScaleOr(canvas, p.size), braille_);
+        CellPicture& cells = p.cells;
+        cells.columns = std::max(area.columns, 0);
+        cells.rows = std::max(area.rows, 0);
+        const std::size_t n = std::size_t(cells.columns) * cells.rows;
+        cells.chars.assign(n, U' ');
+        cells.colours.assign(n, 0);
+        const int left = std::max(0, (cells.columns - picture.columns) / 2);
+        const int top = std::max(0, (cells.rows - picture.rows) / 2);
+        for (int y = 0; y < picture.rows && top + y < cells.rows; ++y)
+            for (int x = 0; x < picture.columns && left + x < cells.columns; ++x) {
+                const std::size_t i = std::size_t(top + y) * cells.columns + left + x;
+                cells.chars[i] = picture.at(x, y);
+                cells.colours[i] = picture.colour(x, y);
+            }
+        return p;
+    }
+
+  private:
+    bool braille_;
+};
+
+} // namespace
+
+std::unique_ptr<Display> MakeDisplay(PictureProtocol protocol) {
+    switch (protocol) {
+    case PictureProtocol::Kitty:
+        return std::make_unique<KittyDisplay>();
+    case PictureProtocol::Sixel:
+        return std::make_unique<SixelDisplay>();
+    case PictureProtocol::Braille:
+        return std::make_unique<TextDisplay>(true);
+    case PictureProtocol::HalfBlocks:
+        return std::make_unique<TextDisplay>(false);
+    case PictureProtocol::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace zor::gfx

@@ -1,0 +1,235 @@
+#include "platform/sys/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zor::sys {
+namespace {
+
+// The temporary files in the making, for RemoveUnfinishedFiles. A slot's path is complete
+// before it is marked used, so a signal handler never sees half a name. Two at once are
+// the most any caller has (a backup and its file); the rest is room.
+struct Unfinished {
+    char path[PATH_MAX];
+    volatile sig_atomic_t used;
+};
+Unfinished gUnfinished[4];
+
+int Remember(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < 4; ++i) {
+        if (gUnfinished[i].used) continue;
+        std::memcpy(gUnfinished[i].path, path.c_str(), path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        gUnfinished[i].used = 1;
+        return i;
+    }
+    return -1;
+}
+
+void Forget(int slot) {
+    if (slot >= 0) gUnfinished[slot].used = 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::size_t WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+mode_t DefaultFileMode() {
+    // Reading the umask means setting it; both programs are single-threaded.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string FollowLinks(const std::string& path) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return resolved;
+    }
+    return path; // a new file, or a dangling link: the name itself
+}
+
+std::string FileError::describe() const {
+    return path + ": " + std::strerror(error);
+}
+
+bool AtomicFile::fail(FileError::Kind kind, int error, const std::string& path) {
+    error_ = {kind, error, path};
+    discard();
+    return false;
+}
+
+bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
+    discard();
+    error_ = {};
+    target_ = options.followLinks ? FollowLinks(path) : path;
+    struct stat old {};
+    const bool exists = (options.followLinks ? ::stat(target_.c_str(), &old)
+                                             : ::lstat(target_.c_str(), &old)) == 0 &&
+                        !S_ISLNK(old.st_mode);
+    if (exists && !S_ISREG(old.st_mode))
+        return fail(FileError::NotAFile, S_ISDIR(old.st_mode) ? EISDIR : EINVAL, target_);
+    if (exists && options.keepWriteProtected && ::access(target_.c_str(), W_OK) != 0)
+        return fail(FileError::WriteProtected, errno, target_);
+
+    if (exists && !options.backupPath.empty() && options.backupPath != target_) {
+        std::string previous;
+        const int in = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const bool read = in >= 0 && ReadAll(in, previous);
+        const int readError = errno;
+        if (in >= 0) ::close(in);
+        if (!read) return fail(FileError::Read, readError, target_);
+        ReplaceOptions backup;
+        backup.mode = old.st_mode & 07777;
+        backup.owner = options.owner;
+        backup.followLinks = false;
+        backup.keepWriteProtected = false;
+        AtomicFile copy;
+        // The backup belongs to whoever owned the previous version.
+        if (copy.open(options.backupPath, backup)) {
+            if (options.owner != Owner::Ours) {
+                copy.uid_ = old.st_uid;
+                copy.gid_ = old.st_gid;
+            }
+            copy.write(previous);
+            copy.commit();
+        }
+        if (copy.error().kind != FileError::None) {
+            error_ = copy.error();
+            return false;
+        }
+    }
+
+    mode_ = options.mode ? *options.mode : exists ? (old.st_mode & 07777) : DefaultFileMode();
+    owner_ = options.owner;
+    uid_.reset();
+    gid_.reset();
+    if (exists && owner_ != Owner::Ours) {
+        uid_ = old.st_uid;
+        gid_ = old.st_gid;
+    }
+    // Hidden, and short enough for any name the file system takes.
+    const std::size_t slash = target_.rfind('/');
+    const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+    temporary_ = DirectoryOf(target_) + "/." + base.substr(0, 200) + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temporary_.clear();
+        return fail(FileError::Create, errno, target_);
+    }
+    slot_ = Remember(temporary_);
+    return true;
+}
+
+std::size_t AtomicFile::write(std::string_view data) {
+    if (fd_ < 0) return 0;
+    const std::size_t n = WriteAll(fd_, data.data(), data.size());
+    if (n != data.size()) {
+        // Keep the object usable for the caller's own count; commit() then refuses.
+        error_ = {FileError::Write, errno, target_};
+    }
+    return n;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0 || error_.kind != FileError::None) {
+        if (error_.kind == FileError::None) error_ = {FileError::Write, EBADF, target_};
+        discard();
+        return false;
+    }
+    // A full disk may show only when the data reach it.
+    if (::fsync(fd_) != 0) return fail(FileError::Write, errno, target_);
+    if (uid_ || gid_) {
+        struct stat now {};
+        ::fstat(fd_, &now);
+        const uid_t uid = uid_.value_or(now.st_uid);
+        const gid_t gid = gid_.value_or(now.st_gid);
+        if ((uid != now.st_uid || gid != now.st_gid) && ::fchown(fd_, uid, gid) != 0) {
+            if (owner_ == Owner::KeptOrFail) return fail(FileError::Write, errno, target_);
+            // A member of the group may still give the group.
+            [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), gid);
+        }
+    }
+    // After the owner: a change of owner clears the set-user-ID bits.
+    if (::fchmod(fd_, mode_) != 0) return fail(FileError::Write, errno, target_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(FileError::Write, errno, target_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail(FileError::Replace, errno, target_);
+    Forget(slot_);
+    slot_ = -1;
+    temporary_.clear();
+    SyncDirectory(DirectoryOf(target_));
+    return true;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    Forget(slot_);
+    slot_ = -1;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view data, const ReplaceOptions& options,
+                 FileError* error) {
+    AtomicFile file;
+    const bool ok = file.open(path, options) && file.write(data) == data.size() && file.commit();
+    if (!ok && error) *error = file.error();
+    return ok;
+}
+
+void RemoveUnfinishedFiles() noexcept {
+    for (Unfinished& u : gUnfinished)
+        if (u.used) ::unlink(u.path);
+}
+
+} // namespace zor::sys

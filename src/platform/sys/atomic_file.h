@@ -1,0 +1,114 @@
+#pragma once
+// Writing a file so that no failure leaves it half-written, empty or gone: the new version
+// is written to a temporary file beside it, synced, and renamed over it in one step; the
+// directory is synced after. Needs nothing but the operating system, so the installer uses
+// it as well as zor.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace zor::sys {
+
+// Writes all of data, going on after interrupted and short writes. Returns the bytes written:
+// fewer than size when a write failed (errno tells why). Safe in a signal handler.
+std::size_t WriteAll(int fd, const void* data, std::size_t size);
+
+// Reads everything from fd to its end into bytes (appended). False on a read error.
+bool ReadAll(int fd, std::string& bytes);
+
+// The permission bits a newly created file gets: 0666 less the umask.
+mode_t DefaultFileMode();
+
+// The file a write through path changes: the target of a symbolic link (also of a link to
+// a link), else path itself.
+std::string FollowLinks(const std::string& path);
+
+// Whose file the new version is.
+enum class Owner {
+    Ours,          // the process's, as for any file it creates
+    KeptIfAllowed, // the replaced file's owner and group where the process may give them
+                   // (always as root); else ours
+    KeptOrFail,    // the replaced file's owner and group, or the replacement fails
+};
+
+struct ReplaceOptions {
+    // Permission bits of the new version; by default those of the file replaced, or
+    // DefaultFileMode() for a new file.
+    std::optional<mode_t> mode;
+    Owner owner = Owner::KeptIfAllowed;
+    // Write through a symbolic link into the file it names (the link stays); else the link
+    // itself is replaced.
+    bool followLinks = true;
+    // Refuse to replace a file the user may not write (the rename would replace it anyway).
+    bool keepWriteProtected = true;
+    // Where the previous version goes before it is replaced, with its mode and owner
+    // (replacing what is there); empty for none. No backup is made of a new file, nor when
+    // the backup would be the file itself.
+    std::string backupPath;
+};
+
+struct FileError {
+    enum Kind {
+        None,
+        NotAFile,       // something other than a regular file has the name
+        WriteProtected, // keepWriteProtected refused it
+        Create,         // no temporary file could be made beside it
+        Read,           // the previous version could not be read for its backup
+        Write,          // writing, syncing or giving mode and owner failed
+        Replace,        // the rename failed
+    } kind = None;
+    int error = 0;    // errno
+    std::string path; // the file concerned: the target or its backup
+    // "path: reason", for a message.
+    std::string describe() const;
+};
+
+// A new version of a file in the making. Until commit() the file is untouched; a version
+// never committed is removed, when the object goes and also when a signal ends the program
+// (see RemoveUnfinishedFiles).
+class AtomicFile {
+  public:
+    AtomicFile() = default;
+    ~AtomicFile() { discard(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Checks the file, writes the backup if asked for, and creates the temporary file.
+    bool open(const std::string& path, const ReplaceOptions& options = {});
+    // Returns the bytes taken: fewer than offered after a failure.
+    std::size_t write(std::string_view data);
+    // Puts the new version in place. False (and the file untouched) when anything failed.
+    bool commit();
+    // Drops the new version.
+    void discard();
+
+    const FileError& error() const { return error_; }
+    // The file replaced (links followed).
+    const std::string& target() const { return target_; }
+
+  private:
+    bool fail(FileError::Kind kind, int error, const std::string& path);
+
+    int fd_ = -1;
+    int slot_ = -1;
+    std::string target_;
+    std::string temporary_;
+    mode_t mode_ = 0;
+    std::optional<uid_t> uid_;
+    std::optional<gid_t> gid_;
+    Owner owner_ = Owner::Ours;
+    FileError error_;
+};
+
+// Replaces (or creates) the file with data through an AtomicFile. On failure the reason is
+// in *error when given.
+bool ReplaceFile(const std::string& path, std::string_view data, const ReplaceOptions& options = {},
+                 FileError* error = nullptr);
+
+// Removes the temporary files of versions not yet committed. Async-signal-safe: for the
+// handlers of the signals that end a program.
+void RemoveUnfinishedFiles() noexcept;
+
+} // namespace zor::sys

@@ -1,0 +1,112 @@
+#include "results/form_result_files.h"
+
+#include "common/cp437.h"
+#include "common/text_files.h"
+
+#include <sys/stat.h>
+
+namespace zor {
+
+using namespace zor::literals;
+
+namespace {
+
+bool RegularFileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ReportWriteError(Ui& ui) {
+    ui.error("Fehler beim Schreiben der Datei"_cp);
+}
+
+// The save commands' common part: prompt, default extension, overwrite question. Empty when
+// the user cancelled.
+std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::string_view title,
+                                       std::string_view extension) {
+    const auto name = ui.askFileName(pattern, title);
+    if (!name) return std::nullopt;
+    std::string path = WithDefaultExtension(*name, extension);
+    // An existing file is never replaced without asking, readable or not.
+    if (RegularFileExists(path) && !ConfirmOverwrite(ui)) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+bool ConfirmOverwrite(Ui& ui) {
+    return ui.ask(MessageKind::Warning,
+                  "      Datei existiert bereits \r           überschreiben"_cp) == Answer::Yes;
+}
+
+std::string WithDefaultExtension(std::string name, std::string_view extension) {
+    // Only the last component: a point in a directory name is no extension.
+    const std::size_t slash = name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (name.find('.', start) == std::string::npos) name.append(extension);
+    return name;
+}
+
+std::vector<Text> FormFileLines(const FunctionForm& form) {
+    return std::vector<Text>(form.begin(), form.end());
+}
+
+bool ReadFormFile(const std::string& path, FunctionForm& form) {
+    LineReader reader(ExpressionLength);
+    if (!reader.open(path)) return false;
+    FunctionForm loaded;
+    for (Text& line : loaded)
+        if (!reader.readLine(line)) break;
+    if (reader.failed()) return false;
+    form = std::move(loaded);
+    return true;
+}
+
+bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
+    if (!IsReadableRegularFile(path)) {
+        ui.error("Die Datei existiert nicht\rBitte einen anderen Namen wählen!"_cp);
+        return false;
+    }
+    if (!ReadFormFile(path, form.enteredForm)) {
+        ui.error("Fehler beim Lesen der Datei"_cp);
+        return false;
+    }
+    return true;
+}
+
+bool WriteResultFile(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                     const std::string& path) {
+    BuildResultText(form, result, output);
+    const auto& lines = output.outputLines;
+    const std::vector<Text> content(lines.begin(), lines.begin() + output.lastOutputLine);
+    if (!WriteLinesReplacing(path, content)) {
+        ReportWriteError(ui);
+        return false;
+    }
+    return true;
+}
+
+void SaveFunctionForm(const FormState& form, Ui& ui, std::string_view pattern) {
+    const auto path = AskSaveName(ui, pattern, "Speichern der Form der Funktion", ".zor");
+    if (!path) return;
+    if (!WriteLinesReplacing(*path, FormFileLines(form.enteredForm))) ReportWriteError(ui);
+}
+
+bool LoadFunctionForm(FormState& form, Ui& ui, std::string_view pattern) {
+    const auto name = ui.askFileName(pattern, "Einlesen der Form der Funktion");
+    if (!name) return false;
+    return LoadFormFile(form, ui, *name);
+}
+
+void SaveResult(const FormState& form, const FitResult& result, OutputText& output, Ui& ui,
+                std::string_view pattern) {
+    if (!result.computed) {
+        ui.error("Kein Ergebnis berechnet"_cp);
+        return;
+    }
+    const auto path = AskSaveName(ui, pattern, "Ergebnis Speichern", ".erg");
+    if (!path) return;
+    WriteResultFile(form, result, output, ui, *path);
+}
+
+} // namespace zor

@@ -1,0 +1,207 @@
+// zorfit inside shell scripts: pipes, the notes and messages it leaves on stderr.
+#include "support/command_output.h"
+#include "support/temp_dir.h"
+#include "support/zorfit_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace zor {
+namespace {
+
+using test::ShellQuote;
+using test::TempDir;
+
+struct ShellRun {
+    int status;
+    std::string out, err;
+};
+
+class ZorfitScripts : public ::testing::Test {
+  protected:
+    // Runs a shell command line in which "zorfit" stands for the built program.
+    ShellRun Shell(const std::string& line) {
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string command = "zorfit() { " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                                    " \"$@\"; }; " + line + " >" + ShellQuote(out) + " 2>" +
+                                    ShellQuote(err);
+        const int raw = std::system(("sh -c " + ShellQuote(command) + " </dev/null").c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, zor::test::ReadFile(out),
+                zor::test::ReadFile(err)};
+    }
+    std::string q(const std::string& path) { return ShellQuote(path); }
+    TempDir dir;
+};
+
+// The note on the operator order goes to stderr before the fit, which runs unchanged.
+TEST_F(ZorfitScripts, OperatorOrderNoteOnStderrAndTheSameResult) {
+    const std::string data = dir.write("d", "1 1\n2 3\n3 2\n4 5\n");
+    const std::string noted = dir.write("n.zor", "X2\r\n1\r\n1/2*X1^2\r\n");
+    const std::string plain = dir.write("p.zor", "X2\r\n1\r\n1/(2*X1^2)\r\n");
+    const ShellRun a = Shell("zorfit " + q(data) + " " + q(noted));
+    const ShellRun b = Shell("zorfit " + q(data) + " " + q(plain));
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    const std::string read = "          4: Zeilen \n          2: Spalten\n           gelesen\n";
+    EXPECT_EQ(a.err, read + "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet "
+                            "1/(2*X1^2).\nAusdruck von a2: 1/2*X1^2\n");
+    EXPECT_EQ(b.err, read);
+    const std::string term = "* 1/(2*X1^2)\n";
+    ASSERT_NE(b.out.find(term), std::string::npos) << b.out;
+    std::string expected = b.out;
+    expected.replace(expected.find(term), term.size(), "* 1/2*X1^2\n");
+    EXPECT_EQ(a.out, expected);
+}
+
+// DATA from standard input, /dev/stdin, a named pipe (read once, also when the automatic
+// detection reads it again as lines); FORM from a pipe too.
+TEST_F(ZorfitScripts, StandardInputAndPipesAreData) {
+    const std::string data = dir.write("d", "1 2\n2 4.5\n3 5\n4 8\n");
+    const std::string lines = dir.write("l", "1\n2\n2\n4.5\n3\n5\n4\n8\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const ShellRun file = Shell("zorfit " + q(data) + " " + q(form));
+    ASSERT_EQ(file.status, 0) << file.err;
+    const std::string fifo = dir.file("fifo"), formFifo = dir.file("form-fifo");
+    ASSERT_EQ(std::system(("mkfifo " + q(fifo) + " " + q(formFifo)).c_str()), 0);
+    for (const std::string& line :
+         {"cat " + q(data) + " | zorfit - " + q(form),
+          "cat " + q(data) + " | zorfit /dev/stdin " + q(form),
+          "cat " + q(lines) + " | zorfit - " + q(form),
+          "cat " + q(data) + " >" + q(fifo) + " & zorfit " + q(fifo) + " " + q(form),
+          "cat " + q(form) + " >" + q(formFifo) + " & zorfit " + q(data) + " " + q(formFifo)}) {
+        const ShellRun run = Shell(line);
+        EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+        EXPECT_EQ(run.out, file.out) << line;
+        EXPECT_EQ(run.err, file.err) << line;
+    }
+    const ShellRun both = Shell("zorfit - -");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_TRUE(test::IsUsageError(both.err)) << both.err;
+}
+
+// Every message about a file begins with its name; a line the reader rejects follows its
+// message with the file's line number, an evaluation error with its record's line.
+TEST_F(ZorfitScripts, MessagesNameTheFileAndTheLine) {
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string missing = dir.file("fehlt");
+    EXPECT_EQ(Shell("zorfit " + q(missing) + " " + q(form)).err,
+              missing + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n");
+    const std::string table = dir.write("t", "1 2\n2 4\n");
+    const std::string noForm = Shell("zorfit - " + q(missing) + " <" + q(table)).err;
+    EXPECT_EQ(noForm.substr(noForm.find(missing)),
+              missing + ": Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n");
+    const ShellRun stdin =
+        Shell("printf 'C Messung\\n1 2\\n2 x\\n3 5\\n4 8\\n' | zorfit - " + q(form));
+    EXPECT_EQ(stdin.status, 0);
+    EXPECT_EQ(stdin.err.substr(0, stdin.err.find("          3: Zeilen")),
+              "(standard input): Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\n"
+              "Abbrechen ?\n(standard input):3: 2 x\n");
+    const std::string data = dir.write("d", "C\n\n3 2\n1 5\n4 7\n");
+    const ShellRun record =
+        Shell("zorfit " + q(data) + " " + q(dir.write("ln.zor", "X2\r\nLN(X1-2)\r\n")));
+    EXPECT_EQ(record.status, 1);
+    EXPECT_NE(record.err.find("Zeile:    2, Koeff.:   1\n" + data + ":4: record 2: 1 5\n"),
+              std::string::npos)
+        << record.err;
+    const std::string result = dir.file("kein/Verzeichnis.erg");
+    const ShellRun write = Shell("zorfit -o " + q(result) + " " + q(data) + " " + q(form));
+    EXPECT_EQ(write.status, 1);
+    EXPECT_NE(write.err.find(result + ": Fehler beim Schreiben der Datei\n"), std::string::npos)
+        << write.err;
+}
+
+// --single may be given for several points: one block each, in order; JSON gives them as an
+// array. A bad argument says why first, in one line.
+TEST_F(ZorfitScripts, SeveralSingleValuesAndShortReasons) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
+    const std::string files = q(data) + " " + q(form);
+    const ShellRun one = Shell("zorfit --single X1=5 " + files);
+    const ShellRun two = Shell("zorfit --single X1=7 " + files);
+    const ShellRun both = Shell("zorfit --single X1=5 --single X1=7 " + files);
+    ASSERT_EQ(both.status, 0) << both.err;
+    // The result once, then the window text of each point, as each alone prints it.
+    const std::size_t block = two.out.find("\n    X 1 =");
+    EXPECT_EQ(both.out, one.out + two.out.substr(block));
+    EXPECT_NE(both.out.find("f(xi)  =  1.00000000000000E+0001"), std::string::npos);
+    EXPECT_LT(both.out.find("1.00000000000000E+0001"), both.out.find("1.40000000000000E+0001"));
+    const ShellRun json = Shell("zorfit --json --single X1=5 --single X1=7 " + files);
+    EXPECT_NE(
+        json.out.find("\"single\": [\n    {\"inputs\": {\"X1\": 5, \"X2\": 2}, \"value\": 10},\n"
+                      "    {\"inputs\": {\"X1\": 7, \"X2\": 2}, \"value\": 14}\n  ]"),
+        std::string::npos)
+        << json.out;
+
+    struct Case {
+        std::string args, reason;
+    } const cases[] = {
+        {"--single X1=1,5 " + files,
+         "zorfit: --single X1=1,5: a comma separates the variables; write a decimal point"},
+        {"--single X1=1,X1=2 " + files, "zorfit: --single X1=1,X1=2: X1 twice"},
+        {"--single X1=1e " + files, "zorfit: --single X1=1e: \"1e\" is no number"},
+        {"--csv --format lines " + files,
+         "zorfit: --csv reads a table: no --format or --block with it"},
+        {"--eval X1 X1=1,5", "zorfit --eval: X1=1,5: write a decimal point, not a comma"},
+        {"", "zorfit: DATA and FORM needed (or --eval EXPR)"},
+    };
+    for (const Case& c : cases) {
+        const ShellRun run = Shell("zorfit " + c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.reason);
+    }
+}
+
+// Spreadsheet exports read as the table they hold: the separator from the first data line,
+// the decimal comma unless commas separate, one header line reported with the columns it
+// names, a line with an empty cell refused with its line number.
+TEST_F(ZorfitScripts, CsvExportsReadAsTheirTables) {
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string table = dir.write("t", "0 1.1\n1 3.4\n2 7.1\n3 11.4\n1234.5 2\n");
+    const ShellRun plain = Shell("zorfit " + q(table) + " " + q(form));
+    ASSERT_EQ(plain.status, 0);
+    const std::string summary = "          5: Zeilen \n          2: Spalten\n           gelesen\n";
+    const std::string refused =
+        "(standard input): Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\n"
+        "Abbrechen ?\n";
+    struct Case {
+        const char* name;
+        std::string bytes, err;
+    } const cases[] = {
+        {"German, Windows-1252, CR LF, an empty cell and an empty row",
+         "Zeit [s];Temperatur [\xB0"
+         "C]\r\n0;1,1\r\n1;3,4\r\n4;\r\n2;7,1\r\n3;11,4\r\n"
+         "1.234,5;2\r\n;\r\n",
+         "(standard input):1: header skipped: X1 = Zeit [s], X2 = Temperatur [°C]\n" + refused +
+             "(standard input):4: empty cell 2: 4;\n" + summary},
+        {"commas and points, a byte order mark, no header",
+         "\xEF\xBB\xBF"
+         "0,1.1\n1,3.4\n2,7.1\n3,11.4\n1234.5,2\n",
+         summary},
+        {"tabs, quoted names, the separator guessed from the data line, not the header",
+         "\"Zeit; s\"\t\"Weg \"\"m\"\"\"\n0\t1,1\n1\t3,4\n2\t7,1\n3\t11,4\n1234,5\t2\n",
+         "(standard input):1: header skipped: X1 = Zeit; s, X2 = Weg \"m\"\n" + summary},
+        {"a header cell over two lines keeps the line numbers",
+         "\"Zeit\n[s]\";Weg\n0;1,1\n1;3,4\n1 000;5\n2;7,1\n3;11,4\n1234,5;2\n",
+         "(standard input):1: header skipped: X1 = Zeit [s], X2 = Weg\n" + refused +
+             "(standard input):5: 1 000;5\n" + summary},
+    };
+    for (const Case& c : cases) {
+        const std::string csv = dir.write("export.csv", c.bytes);
+        const ShellRun run = Shell("cat " + q(csv) + " | zorfit --csv - " + q(form));
+        EXPECT_EQ(run.status, 0) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.out, plain.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
+    // A file by its name reads the same, and its messages name it.
+    const std::string csv = dir.write("export.csv", "x;y\n1;2\n2;\n3;5\n");
+    const ShellRun named = Shell("zorfit --csv " + q(csv) + " " + q(form));
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.err.find(csv + ":3: empty cell 2: 2;\n"), std::string::npos) << named.err;
+}
+
+} // namespace
+} // namespace zor

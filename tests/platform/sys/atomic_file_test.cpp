@@ -1,0 +1,191 @@
+#include "platform/sys/atomic_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace zor::sys {
+namespace {
+
+using test::Names;
+using test::ReadFile;
+using test::TempDir;
+
+struct stat Stat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Until commit the old file is all there is, also for a reader holding it open; afterwards
+// the new one, and nothing else in the directory.
+TEST(AtomicFileTest, TheFileChangesOnlyAtCommit) {
+    TempDir dir;
+    const std::string path = dir.write("daten.txt", "alt");
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    AtomicFile file;
+    ASSERT_TRUE(file.open(path));
+    EXPECT_EQ(file.write("neu, "), 5u);
+    EXPECT_EQ(file.write("länger"), 7u);
+    EXPECT_EQ(ReadFile(path), "alt");
+    ASSERT_TRUE(file.commit()) << file.error().describe();
+    EXPECT_EQ(ReadFile(path), "neu, länger");
+    char buf[8] = {};
+    EXPECT_EQ(::pread(reader, buf, sizeof buf, 0), 3);
+    ::close(reader);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"daten.txt"});
+}
+
+TEST(AtomicFileTest, AVersionNeverCommittedLeavesNothing) {
+    TempDir dir;
+    const std::string kept = dir.write("alt.txt", "alt");
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(kept));
+        file.write("halb");
+    }
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(dir / "neu.txt"));
+        file.write("halb");
+        file.discard();
+    }
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"alt.txt"});
+    EXPECT_EQ(ReadFile(kept), "alt");
+}
+
+TEST(AtomicFileTest, TheTemporaryFileIsClosedOnExecAndRemovedOnSignal) {
+    TempDir dir;
+    AtomicFile file;
+    ASSERT_TRUE(file.open(dir / "x"));
+    std::vector<std::string> names = Names(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(".x.", 0), 0u) << names[0];
+    // The descriptor open on it must not pass to a program run meanwhile.
+    bool found = false;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec).string() != dir / names[0]) continue;
+        found = true;
+        const int fd = std::stoi(e.path().filename().string());
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    }
+    EXPECT_TRUE(found);
+    RemoveUnfinishedFiles();
+    EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+TEST(AtomicFileTest, ModeComesFromTheReplacedFileOrTheUmask) {
+    TempDir dir;
+    const mode_t old = ::umask(027);
+    EXPECT_EQ(DefaultFileMode(), 0640u);
+    ASSERT_TRUE(ReplaceFile(dir / "neu", "a"));
+    EXPECT_EQ(Stat(dir / "neu").st_mode & 07777, 0640u);
+    const std::string script = dir.write("skript", "alt");
+    ::chmod(script.c_str(), 04751);
+    ASSERT_TRUE(ReplaceFile(script, "neu"));
+    EXPECT_EQ(Stat(script).st_mode & 07777, 04751u);
+    ReplaceOptions given;
+    given.mode = 0600;
+    ASSERT_TRUE(ReplaceFile(script, "neu", given));
+    EXPECT_EQ(Stat(script).st_mode & 07777, 0600u);
+    ::umask(old);
+}
+
+// Root saving somebody's file must not take it from them.
+TEST(AtomicFileTest, OwnerIsKeptWhenRootReplacesAFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+    TempDir dir;
+    const std::string path = dir.write("profil", "alt");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ::chmod(path.c_str(), 0640);
+    ReplaceOptions options;
+    options.backupPath = dir / "profil.bak";
+    ASSERT_TRUE(ReplaceFile(path, "neu", options));
+    for (const std::string& p : {path, options.backupPath}) {
+        const struct stat st = Stat(p);
+        EXPECT_EQ(st.st_uid, 4321u) << p;
+        EXPECT_EQ(st.st_gid, 4322u) << p;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << p;
+    }
+    options.backupPath.clear();
+    options.owner = Owner::Ours;
+    ASSERT_TRUE(ReplaceFile(path, "unser", options));
+    EXPECT_EQ(Stat(path).st_uid, 0u);
+}
+
+TEST(AtomicFileTest, BackupHoldsThePreviousVersion) {
+    TempDir dir;
+    ReplaceOptions options;
+    options.backupPath = dir / "a.BAK";
+    ASSERT_TRUE(ReplaceFile(dir / "a.txt", "eins", options));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"}) << "no backup of a new file";
+    ASSERT_TRUE(ReplaceFile(dir / "a.txt", "zwei", options));
+    ASSERT_TRUE(ReplaceFile(dir / "a.txt", "drei", options));
+    EXPECT_EQ(ReadFile(dir / "a.BAK"), "zwei");
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "drei");
+    // A file that is its own backup name is simply replaced.
+    options.backupPath = dir / "a.BAK";
+    ASSERT_TRUE(ReplaceFile(dir / "a.BAK", "vier", options));
+    EXPECT_EQ(ReadFile(dir / "a.BAK"), "vier");
+}
+
+TEST(AtomicFileTest, LinksAreFollowedUnlessTheLinkItselfIsToGo) {
+    TempDir dir;
+    const std::string real = dir.write("echt", "alt");
+    std::filesystem::create_symlink("echt", dir / "verweis");
+    ASSERT_TRUE(ReplaceFile(dir / "verweis", "durch"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis"));
+    EXPECT_EQ(ReadFile(real), "durch");
+    ReplaceOptions own;
+    own.followLinks = false;
+    ASSERT_TRUE(ReplaceFile(dir / "verweis", "statt", own));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "verweis"));
+    EXPECT_EQ(ReadFile(real), "durch");
+    EXPECT_EQ(ReadFile(dir / "verweis"), "statt");
+}
+
+TEST(AtomicFileTest, FailuresSayWhatAndWhere) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "ordner");
+    struct Case {
+        std::string path;
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {dir / "ordner", FileError::NotAFile},
+        {dir / "fehlt/x", FileError::Create},
+    };
+    for (const Case& c : cases) {
+        FileError error;
+        EXPECT_FALSE(ReplaceFile(c.path, "x", {}, &error));
+        EXPECT_EQ(error.kind, c.kind) << c.path;
+        EXPECT_EQ(error.path, c.path);
+        EXPECT_EQ(error.describe().rfind(c.path + ": ", 0), 0u) << error.describe();
+    }
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"ordner"});
+}
+
+// A full disk: the old file stays whole, no empty new file and no temporary is left.
+TEST(AtomicFileTest, AFullDiskLeavesTheOldFileOrNoFile) {
+    TempDir dir;
+    if (!dir.mountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
+    const std::string old = dir.write("alt", "die alte Fassung");
+    const std::string big(128 * 1024, 'x');
+    FileError error;
+    EXPECT_FALSE(ReplaceFile(old, big, {}, &error));
+    EXPECT_EQ(error.kind, FileError::Write);
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_FALSE(ReplaceFile(dir / "neu", big, {}, &error));
+    EXPECT_EQ(ReadFile(old), "die alte Fassung");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"alt"});
+}
+
+} // namespace
+} // namespace zor::sys
