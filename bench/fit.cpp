@@ -59,100 +59,27 @@ void Engine(benchmark::State& bs, const Subject* s) {
     }
 }
 
-// The same fit written out: design values, symmetric set-up, complete pivoting with the
-// scaling of all rows and the negated elimination, back substitution, residuals.
-struct Hand {
-    Real t[Records + 1][zor::MaxTerms + 1];
-    Real y[Records + 1];
-    Real N[zor::MaxTerms + 1][zor::MaxTerms + 2];
-    Real a[zor::MaxTerms + 1];
-    Real variance;
-
-    bool run(const zor::DataTable& table, const Subject* s) {
-        const int n = s->terms;
-        const int m = Records;
-        for (int d = 1; d <= m; ++d) {
-            const Real* v = table.record(d).values.data();
-            if (n == 4) {
-                const Real x = v[0];
-                t[d][1] = 1;
-                t[d][2] = x;
-                t[d][3] = x * x;
-                t[d][4] = x * x * x;
-                y[d] = v[1];
-            } else {
-                zor::bench::HandTerms(s->model, v, &t[d][1]);
-                y[d] = v[19];
-            }
-        }
-        for (int p = 1; p <= n; ++p) {
-            for (int r = 1; r <= n; ++r) {
-                Real sum = 0;
-                for (int d = 1; d <= m; ++d)
-                    sum += t[d][r] * t[d][p];
-                N[p][r] = sum;
-            }
-            Real sum = 0;
-            for (int d = 1; d <= m; ++d)
-                sum += y[d] * t[d][p];
-            N[p][n + 1] = sum;
-        }
-        int perm[zor::MaxTerms + 1];
-        for (int i = 1; i <= n; ++i)
-            perm[i] = i;
-        for (int k = 1; k < n; ++k) {
-            Real max = 0;
-            int pr = k, pc = k;
-            for (int i = k; i <= n; ++i)
-                for (int j = k; j <= n; ++j)
-                    if (std::fabs(N[i][j]) > std::fabs(max)) max = N[i][j], pr = i, pc = j;
-            if (max == 0) return false;
-            for (int j = 1; j <= n + 1; ++j)
-                std::swap(N[k][j], N[pr][j]);
-            std::swap(perm[k], perm[pc]);
-            for (int i = 1; i <= n; ++i)
-                std::swap(N[i][k], N[i][pc]);
-            for (int i = k; i <= n; ++i)
-                for (int j = k; j <= n + 1; ++j)
-                    N[i][j] /= max;
-            for (int i = k + 1; i <= n; ++i) {
-                const Real u = N[i][k], w = N[k][k];
-                for (int j = 1; j <= n + 1; ++j)
-                    N[i][j] = N[k][j] * u - N[i][j] * w;
-            }
-        }
-        if (N[n][n] == 0) return false;
-        Real x[zor::MaxTerms + 1];
-        x[n] = N[n][n + 1] / N[n][n];
-        x[n - 1] = (N[n - 1][n + 1] - x[n] * N[n - 1][n]) / N[n - 1][n - 1];
-        for (int i = n - 2; i >= 1; --i) {
-            Real s = 0;
-            for (int j = i + 1; j <= n - 1; ++j)
-                s += N[i][j] * x[j];
-            x[i] = ((N[i][n + 1] - s) - x[n] * N[i][n]) / N[i][i];
-        }
-        for (int i = 1; i <= n; ++i)
-            a[perm[i]] = x[i];
-        Real squares = 0;
-        for (int d = 1; d <= m; ++d) {
-            Real s = 0;
-            for (int f = 1; f <= n; ++f)
-                s += t[d][f] * a[f];
-            const Real residual = y[d] - s;
-            squares += residual * residual;
-        }
-        variance = squares / (m - 1);
-        return true;
+// The records' values, as the hand-written fit reads them.
+struct HandRecords {
+    const Real* values[Records];
+    explicit HandRecords(const zor::DataTable& table) {
+        for (int d = 1; d <= Records; ++d)
+            values[d - 1] = table.record(d).values.data();
     }
 };
+
+hand::Model HandModel(const Subject* s) {
+    return s->terms == 4 ? hand::Model::Start : s->model;
+}
 
 void HandFit(benchmark::State& bs, const Subject* s) {
     zor::DataTable table;
     FillData(table);
-    static Hand hand;
+    const HandRecords records(table);
+    static hand::Fit fit;
     for (auto _ : bs) {
-        if (!hand.run(table, s)) bs.SkipWithError("no solution");
-        benchmark::DoNotOptimize(hand.variance);
+        if (!fit.run(records.values, Records, HandModel(s))) bs.SkipWithError("no solution");
+        benchmark::DoNotOptimize(fit.variance);
     }
 }
 
@@ -219,7 +146,8 @@ int main(int argc, char** argv) {
         const zor::FunctionForm form = FormOf(&s);
         zor::DataTable table;
         FillData(table);
-        static Hand hand;
+        const HandRecords records(table);
+        static hand::Fit fit;
         const std::string what = std::string("complete fit ") + s.name + ", zor / hand-written";
         PrintGoal(what.c_str(),
                   PairedRatio(
@@ -229,8 +157,8 @@ int main(int argc, char** argv) {
                           benchmark::DoNotOptimize(state.fit.fitResult.variance);
                       },
                       [&] {
-                          hand.run(table, &s);
-                          benchmark::DoNotOptimize(hand.variance);
+                          fit.run(records.values, Records, HandModel(&s));
+                          benchmark::DoNotOptimize(fit.variance);
                       }),
                   2);
     }

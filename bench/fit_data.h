@@ -1,9 +1,10 @@
 #pragma once
 // The data and forms of the fit benchmarks: 250 records of 20 variables, fitted with 20 or
-// with 4 terms, and a Ui that shows nothing; and the hand-written term values of the forms
-// the goals are set for.
+// with 4 terms, and a Ui that shows nothing.
 #include "data/data_table.h"
 #include "fit/function_form.h"
+
+#include "hand_fit.h"
 
 #include <cmath>
 #include <optional>
@@ -74,7 +75,7 @@ inline constexpr const char* M20Terms[MaxTerms] = {
     "SIN(X3)", "COS(X3)",  "LN(X1)", "LN(X3)",   "EXP(X1)",   "EXP(-X3)",  "X1*LN(X1)",
     "X3^2.5",  "SQRT(X1)", "X1/X3",  "LN(X1)^2", "SIN(2*X1)", "COS(X1)*X3"};
 
-enum class Model { P20, M20 };
+using Model = hand::Model;
 
 inline FunctionForm FormOf(Model model) {
     FunctionForm form;
@@ -83,42 +84,6 @@ inline FunctionForm FormOf(Model model) {
         form[std::size_t(k)] =
             model == Model::P20 ? "X1^" + std::to_string(k - 1) : M20Terms[k - 1];
     return form;
-}
-
-// The term values of a record as one would write them by hand: powers multiplied out, the
-// functions of the C library, a value used by several terms computed once.
-inline void HandTerms(Model model, const Real* v, Real* t) {
-    const Real x1 = v[0];
-    if (model == Model::P20) {
-        t[0] = 1;
-        for (int k = 1; k < MaxTerms; ++k)
-            t[k] = t[k - 1] * x1;
-        return;
-    }
-    const Real x3 = v[2];
-    const Real s1 = std::sin(x1), c1 = std::cos(x1), l1 = std::log(x1);
-    const Real values[MaxTerms] = {1,
-                                   x1,
-                                   x3,
-                                   x1 * x1,
-                                   x1 * x3,
-                                   s1,
-                                   c1,
-                                   std::sin(x3),
-                                   std::cos(x3),
-                                   l1,
-                                   std::log(x3),
-                                   std::exp(x1),
-                                   std::exp(-x3),
-                                   x1 * l1,
-                                   x3 * x3 * std::sqrt(x3),
-                                   std::sqrt(x1),
-                                   x1 / x3,
-                                   l1 * l1,
-                                   std::sin(2 * x1),
-                                   c1 * x3};
-    for (int k = 0; k < MaxTerms; ++k)
-        t[k] = values[k];
 }
 
 } // namespace zor::bench
