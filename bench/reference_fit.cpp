@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     std::vector<const hand::Real*> records;
     for (int d = 0; d < m; ++d)
         records.push_back(values.data() + std::size_t(d) * hand::Values);
-    const hand::Model model = std::strcmp(argv[2], "M20") == 0 ? hand::Model::M20 : hand::Model::P20;
+    const hand::Model model =
+        std::strcmp(argv[2], "M20") == 0 ? hand::Model::M20 : hand::Model::P20;
     static hand::Fit fit;
     if (m < 2 || !fit.run(records.data(), m, model)) return 1;
     for (int f = 1; f <= hand::TermCount(model); ++f)
