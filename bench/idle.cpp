@@ -129,8 +129,9 @@ class Pty : public Terminal {
             if (k == "Enter") bytes = "\r";
             if (k == "F3") bytes = linux_ ? "\x1b[[C" : "\x1bOR";
             if (k == "F7") bytes = "\x1b[18~";
-            if (k == "M-b") bytes = "\x1b"
-                                    "b";
+            if (k == "M-b")
+                bytes = "\x1b"
+                        "b";
             sinceKey_ = output_.size();
             if (write(master_, bytes.data(), bytes.size()) < 0) return;
             wait(0.7);
@@ -200,8 +201,8 @@ Measured Measure(const std::string& name, Terminal& t) {
     }
     // The About box closed, data read, the form loaded and fitted, the graph format confirmed:
     // the plot is shown until a key is pressed.
-    t.keys({"Enter", "F3", "DICHTE", "Enter", "Enter", "M-b", "l", "DICHTE", "Enter", "Enter",
-            "F7", "Enter"});
+    t.keys({"Enter", "F3", "DICHTE", "Enter", "Enter", "M-b", "l", "DICHTE", "Enter", "Enter", "F7",
+            "Enter"});
     t.wait(2);
     if (t.plotShown()) {
         const long start = Switches(t.pid());
@@ -244,7 +245,8 @@ int main() {
             std::printf("%ld with a plot shown (goal 0)", m.plotWakeUps);
         else
             std::printf("the plot was not reached");
-        if (m.secondOffsetMs >= 0) std::printf("; the clock %d ms after the second", m.secondOffsetMs);
+        if (m.secondOffsetMs >= 0)
+            std::printf("; the clock %d ms after the second", m.secondOffsetMs);
         std::puts("");
     }
     bool met = !results.empty();
