@@ -77,6 +77,67 @@ void SeriesPoints::fill(int variable, Real value) {
     ++generations_[std::size_t(variable - 1)];
 }
 
+const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFacts& facts) const {
+    const std::size_t v = std::size_t(variable - 1);
+    const ColumnFacts& f = facts_[v];
+    // No point may fail, none needs its logarithm for the range rule.
+    if (f.noValue || f.special || std::max(std::abs(f.low), std::abs(f.high)) > y.safeBound)
+        return nullptr;
+    const std::uint32_t k = std::uint32_t(y.k);
+    const Real* x = columns_[v].data();
+    const std::size_t n = std::size_t(count_);
+    Powers& p = powers_[v];
+    if (p.generation != generations_[v]) {
+        p.generation = generations_[v];
+        p.reached = 1;
+        p.base.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            p.base[i] = SignificandOf(x[i]) == 0 ? Wide{} : WideOf(std::fabs(x[i]));
+        p.ladder = p.base;
+    }
+    if (p.columns.size() <= k) {
+        p.columns.resize(k + 1);
+        p.facts.resize(k + 1);
+    }
+    for (; p.reached < k; ++p.reached) {
+        const std::uint32_t j = p.reached + 1;
+        if (!p.columns[j]) p.columns[j] = std::make_unique<std::vector<Real>>(n);
+        Real* out = p.columns[j]->data();
+        const bool even = j % 2 == 0;
+        // The values are written by their bytes; the FPU's stores of them cost more than
+        // the power.
+        // The facts follow from the base's: zeros where it has them, every other power normal
+        // (the range rule holds without logarithms) and so no NoValue.
+        static const Real zero = 0;
+        ColumnFacts column;
+        column.zeroFrom = f.zeroFrom;
+        column.zeroTo = f.zeroTo;
+        int low = INT_MAX, high = INT_MIN;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p.base[i].sig == 0) {
+                std::memcpy(&out[i], &zero, 10); // Power gives +0 for a zero base
+                continue;
+            }
+            p.ladder[i] = Times(p.ladder[i], p.base[i]);
+            if (!RoundWide(p.ladder[i], j, out[i]))
+                out[i] = PowerOfMagnitudeByPairs(std::fabs(x[i]), Real(j));
+            unsigned char* bytes = reinterpret_cast<unsigned char*>(&out[i]);
+            if (!even && (reinterpret_cast<const unsigned char*>(&x[i])[9] & 0x80))
+                bytes[9] ^= 0x80; // an odd power of a negative base is negative
+            const int e = ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
+            low = std::min(low, e);
+            high = std::max(high, e);
+        }
+        if (low <= high) {
+            column.low = low;
+            column.high = high;
+        }
+        p.facts[j] = column;
+    }
+    facts = p.facts[k];
+    return p.columns[k]->data();
+}
+
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
@@ -142,8 +203,9 @@ bool ExpressionSeries::fastProduct(const ColumnFacts& fa, const ColumnFacts& fb)
 }
 
 const Real* ExpressionSeries::column(int reg) const {
-    return reg < VariableCount ? points_.column(reg + 1)
-                               : registers_[std::size_t(reg)].values.data();
+    if (reg < VariableCount) return points_.column(reg + 1);
+    const Register& r = registers_[std::size_t(reg)];
+    return r.shared ? r.shared : r.values.data();
 }
 
 const ColumnFacts& ExpressionSeries::facts(int reg) const {
@@ -187,8 +249,18 @@ void ExpressionSeries::run(Step& step) {
         if (target.operand) target.facts = FactsOf(out, n);
         return;
     }
+    target.shared = nullptr;
     if (in.kind == RaiseLiteral) {
         const Exponent& y = exponents_[in.what];
+        if (in.a < VariableCount && y.finite && y.fraction == 0 && !y.negative && y.k >= 2 &&
+            y.k < (1u << 16)) {
+            ColumnFacts facts;
+            if (const Real* powers = points_.wholePower(in.a + 1, y, facts)) {
+                target.shared = powers;
+                target.facts = facts;
+                return;
+            }
+        }
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;

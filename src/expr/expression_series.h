@@ -58,11 +58,27 @@ class SeriesPoints {
     // Counts the changes of a variable.
     std::uint64_t generation(int variable) const { return generations_[std::size_t(variable - 1)]; }
 
+    // Xn^k at every point as Power gives it, for an exponent with no fraction and
+    // 2 <= k < 2^16, with the facts of that column; null where some point could fail or
+    // need a logarithm, and the caller raises point by point. Each power of a variable is
+    // formed from the one below it by a single product the integer way, so the powers
+    // X1^2 .. X1^19 of the terms of a form cost a product each.
+    const Real* wholePower(int variable, const detail::Exponent& y,
+                           detail::ColumnFacts& facts) const;
+
   private:
     int count_;
     std::vector<Real> columns_[VariableCount];
     detail::ColumnFacts facts_[VariableCount];
     std::uint64_t generations_[VariableCount] = {};
+    struct Powers {
+        std::uint64_t generation = ~std::uint64_t(0); // of the values they are powers of
+        std::uint32_t reached = 0;                    // ladder holds the values ^ reached
+        std::vector<detail::Wide> base, ladder;
+        std::vector<std::unique_ptr<std::vector<Real>>> columns; // by exponent
+        std::vector<detail::ColumnFacts> facts;
+    };
+    mutable Powers powers_[VariableCount];
 };
 
 class ExpressionSeries {
@@ -115,7 +131,8 @@ class ExpressionSeries {
         bool failed = false;
     };
     struct Register {
-        std::vector<Real> values; // constants and results; variables are the points' columns
+        std::vector<Real> values;     // constants and results; variables are the points' columns
+        const Real* shared = nullptr; // a column of the points' powers instead of values
         detail::ColumnFacts facts;
         bool operand = false; // read by a later step, which needs its facts
     };

@@ -98,73 +98,24 @@ Twofold WholePower(Real m, std::uint64_t k) {
     }
 }
 
-// An unsigned number sig * 2^exp with 128 significant bits, bit 127 of sig set.
-struct Wide {
-    unsigned __int128 sig;
-    int exp;
-};
-
-// a * b truncated to 128 significant bits, without the product of the two low halves: below
-// the exact product by less than 2^-126 of it.
-Wide Times(const Wide& a, const Wide& b) {
-    using U = unsigned __int128;
-    const std::uint64_t a1 = std::uint64_t(a.sig >> 64), a0 = std::uint64_t(a.sig);
-    const std::uint64_t b1 = std::uint64_t(b.sig >> 64), b0 = std::uint64_t(b.sig);
-    const U p11 = U(a1) * b1;
-    const U p10 = b0 == 0 ? 0 : U(a1) * b0;
-    const U p01 = a0 == 0 ? 0 : &a == &b ? p10 : U(a0) * b1;
-    const U mid = U(std::uint64_t(p10)) + std::uint64_t(p01);
-    U top = p11 + (p10 >> 64) + (p01 >> 64) + (mid >> 64);
-    int exp = a.exp + b.exp + 128;
-    if (!(top >> 127)) {
-        top = top << 1 | (std::uint64_t(mid) >> 63);
-        --exp;
-    }
-    return {top, exp};
-}
-
 // m^k for a normal m > 0 and 2 <= k < 2^16, as the pair arithmetic of WholePower rounds it,
-// from the significand as an integer: several times faster. The integer power lies below
-// the exact one by less than k 2^-125 of it; WholePower's pair, as the tests measure, within
-// k 2^-124 of it on either side. Where no halfway point between two extended values lies
-// within k 2^-117 of the integer power, both round to the same value. Nearer to one (about
-// k powers in 2^53), false: WholePower decides.
+// from the significand as an integer, by repeated squaring.
 bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
-    unsigned char bytes[10];
-    std::memcpy(bytes, &m, 10);
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, bytes, 8);
-    const int e = detail::BinaryExponent(m);
-    if (e == detail::NoExponent) return false;
-    const std::uint64_t margin = std::uint64_t(k) << 10;
-    Wide base{static_cast<unsigned __int128>(significand) << 64, e - 63 - 64};
-    Wide power{};
+    if (detail::BinaryExponent(m) == detail::NoExponent) return false;
+    const std::uint32_t exponent = k;
+    detail::Wide base = detail::WideOf(m);
+    detail::Wide power{};
     bool first = true;
     for (;;) {
         if (k & 1) {
-            power = first ? base : Times(power, base);
+            power = first ? base : detail::Times(power, base);
             first = false;
         }
         k >>= 1;
         if (k == 0) break;
-        base = Times(base, base);
+        base = detail::Times(base, base);
     }
-    std::uint64_t top = std::uint64_t(power.sig >> 64);
-    const std::uint64_t rest = std::uint64_t(power.sig);
-    const std::uint64_t half = std::uint64_t(1) << 63;
-    if ((rest > half ? rest - half : half - rest) <= margin) return false;
-    int exponent = power.exp + 64 + 63;
-    if (rest > half && ++top == 0) {
-        top = half;
-        ++exponent;
-    }
-    const int biased = exponent + 16383;
-    if (biased < 1 || biased > 0x7FFE) return false;
-    std::memcpy(bytes, &top, 8);
-    const std::uint16_t high = std::uint16_t(biased);
-    std::memcpy(bytes + 8, &high, 2);
-    std::memcpy(&result, bytes, 10);
-    return true;
+    return detail::RoundWide(power, exponent, result);
 }
 
 // A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
@@ -218,6 +169,12 @@ template <bool Integers> Real PowerOf(Real magnitude, const detail::Exponent& y)
 }
 
 } // namespace
+
+detail::Wide detail::WideOf(Real m) {
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &m, 8);
+    return {static_cast<unsigned __int128>(significand) << 64, BinaryExponent(m) - 63 - 64};
+}
 
 detail::Exponent detail::PrepareExponent(Real y) {
     Exponent e;

@@ -98,6 +98,56 @@ Real PowerOfMagnitude(Real magnitude, const Exponent& y);
 inline Real PowerOfMagnitude(Real magnitude, Real y) {
     return PowerOfMagnitude(magnitude, PrepareExponent(y));
 }
+// Whole powers the integer way: a positive number sig * 2^exp with 128 significant bits, bit
+// 127 of sig set. m^k formed by k - 1 or fewer products of these lies below the exact power
+// by less than k 2^-125 of it (each product is truncated, below the exact one by less than
+// 2^-126 of it); the pair arithmetic of the repeated squaring lies within k 2^-124 of it on
+// either side, as the tests measure. Where no halfway point between two extended values lies
+// within k 2^-117 of the integer power, both round to the same value; nearer to one (about
+// k powers in 2^53) RoundWide says no, and the pairs decide.
+struct Wide {
+    unsigned __int128 sig = 0;
+    int exp = 0;
+};
+Wide WideOf(Real normalPositive); // exact
+inline Wide Times(const Wide& a, const Wide& b) {
+    using U = unsigned __int128;
+    const std::uint64_t a1 = std::uint64_t(a.sig >> 64), a0 = std::uint64_t(a.sig);
+    const std::uint64_t b1 = std::uint64_t(b.sig >> 64), b0 = std::uint64_t(b.sig);
+    const U p11 = U(a1) * b1;
+    const U p10 = b0 == 0 ? 0 : U(a1) * b0;
+    const U p01 = a0 == 0 ? 0 : &a == &b ? p10 : U(a0) * b1;
+    const U mid = U(std::uint64_t(p10)) + std::uint64_t(p01);
+    U top = p11 + (p10 >> 64) + (p01 >> 64) + (mid >> 64);
+    int exp = a.exp + b.exp + 128;
+    if (!(top >> 127)) {
+        top = top << 1 | (std::uint64_t(mid) >> 63);
+        --exp;
+    }
+    return {top, exp};
+}
+
+inline bool RoundWide(const Wide& power, std::uint32_t k, Real& result) {
+    std::uint64_t top = std::uint64_t(power.sig >> 64);
+    const std::uint64_t rest = std::uint64_t(power.sig);
+    const std::uint64_t half = std::uint64_t(1) << 63;
+    const std::uint64_t margin = std::uint64_t(k) << 10;
+    if ((rest > half ? rest - half : half - rest) <= margin) return false;
+    int exponent = power.exp + 64 + 63;
+    if (rest > half && ++top == 0) {
+        top = half;
+        ++exponent;
+    }
+    const int biased = exponent + 16383;
+    if (biased < 1 || biased > 0x7FFE) return false;
+    unsigned char bytes[10];
+    std::memcpy(bytes, &top, 8);
+    const std::uint16_t high = std::uint16_t(biased);
+    std::memcpy(bytes + 8, &high, 2);
+    std::memcpy(&result, bytes, 10);
+    return true;
+}
+
 // The same by the pairs of extended values alone: the reference of the integer way.
 Real PowerOfMagnitudeByPairs(Real magnitude, Real y);
 // The pair hi + lo of m^k (k >= 1) that the repeated squaring forms, for measuring its error.

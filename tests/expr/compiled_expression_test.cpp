@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -122,6 +123,55 @@ TEST(ExpressionSeries, EqualsSingleEvaluationsOverTheCorpusAndRandomTexts) {
             text += pieces[random() % std::size(pieces)];
         ExpectSeriesSameAsSingle(text, random);
         if (HasFatalFailure()) return;
+    }
+}
+
+// Whole powers of a variable shared by the series of one set of points, each formed from the
+// one below it: the same bits and codes as single evaluations, for negative and zero bases,
+// bases near the range rule's bound, after the variable changes, and in any order of exponents.
+TEST(ExpressionSeries, SharedPowersOfAVariableEqualSingleEvaluations) {
+    std::mt19937 random(5);
+    const int n = 40;
+    SeriesPoints points(n);
+    std::vector<std::unique_ptr<ExpressionSeries>> series;
+    std::vector<std::string> texts;
+    for (int k : {3, 2, 7, 5, 19, 40, 6, 300}) {
+        texts.push_back("X1^" + std::to_string(k));
+        texts.push_back("X2*X1^" + std::to_string(k));
+    }
+    for (const std::string& t : texts)
+        series.push_back(std::make_unique<ExpressionSeries>(t, points));
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Real> x1(n), x2(n);
+        for (int i = 0; i < n; ++i) {
+            const int pick = int(random() % 6);
+            x1[std::size_t(i)] = pick == 0   ? Real(0)
+                                 : pick == 1 ? -Real(random() % 1000) / 300
+                                 : pick == 2 ? std::ldexp(Real(1.25), int(random() % 1400) - 700)
+                                             : Real(random() % 100000) / 37000;
+            x2[std::size_t(i)] = Real(int(random() % 7)) - 3;
+        }
+        if (round == 4) x1[7] = NoValue();                  // the shared column is not taken
+        if (round == 5) x1[3] = std::ldexp(Real(1), 16000); // nor where the rule needs logs
+        points.set(1, x1);
+        if (round % 2 == 0) points.set(2, x2);
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            series[s]->evaluate();
+            for (int i = 0; i < n; ++i) {
+                VariableArray v;
+                ClearVariables(v);
+                v[0] = x1[std::size_t(i)];
+                v[1] = points.column(2)[i];
+                EvalError error = -1;
+                const Real single = EvaluateExpression(texts[s], v, error);
+                const EvalError seriesError = series[s]->errors() ? series[s]->errors()[i] : 0;
+                ASSERT_EQ(seriesError, error) << texts[s] << " point " << i << " round " << round;
+                if (error == 0) {
+                    ASSERT_TRUE(Same(series[s]->value(i), single))
+                        << texts[s] << " point " << i << " round " << round;
+                }
+            }
+        }
     }
 }
 

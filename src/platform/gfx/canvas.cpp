@@ -78,6 +78,29 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     }
     const std::uint8_t colour = std::uint8_t(colour_);
     std::uint8_t* const pixels = pixels_.data();
+    const auto inside = [&](long px, long py) {
+        return px + ox >= left && px + ox <= right && py + oy >= top && py + oy <= bottom;
+    };
+    if (inside(x1, y1) && inside(x2, y2)) {
+        // A line within the screen and the viewport: no pixel is tested for its place.
+        const long stride = long(width_);
+        std::uint8_t* p = pixels + (y + oy) * stride + (x + ox);
+        for (unsigned step = 0;; ++step) {
+            if (pattern == 0xFFFF || (pattern & (0x8000u >> (step % 16)))) *p = colour;
+            if (x == x2 && y == y2) return;
+            const long e = err;
+            if (e > -dx) {
+                err -= dy;
+                x += sx;
+                p += sx;
+            }
+            if (e < dy) {
+                err += dx;
+                y += sy;
+                p += sy * stride;
+            }
+        }
+    }
     for (unsigned step = 0;; ++step) {
         if (pattern & (0x8000u >> (step % 16))) {
             const long ax = x + ox, ay = y + oy;
