@@ -70,6 +70,10 @@ class CompiledExpression {
     int textLength_ = 0;
 };
 
+// The compiled form of a text from the cache EvaluateExpression uses, valid until the next
+// evaluation or look-up; null for a text beyond the working capacity.
+const CompiledExpression* CompiledExpressionFor(std::string_view text);
+
 // The plain rewriting of the text, step by step: the reference the compiled form must equal.
 Real EvaluateByRewriting(std::string_view text, const VariableArray& variables, EvalError& error);
 

@@ -109,6 +109,11 @@ Real EvaluateExpression(std::string_view text, const VariableArray& variables, E
     return CompiledFor(text).evaluate(variables, error);
 }
 
+const CompiledExpression* CompiledExpressionFor(std::string_view text) {
+    if (text.size() > std::size_t(WorkingTextCapacity)) return nullptr;
+    return &CompiledFor(text);
+}
+
 namespace {
 
 // CP437: \x84 ä, \x94 ö, \xE1 ß. The texts are the program's own, spelling included.

@@ -147,9 +147,10 @@ VariableArray SeriesPoints::point(int i) const {
 
 ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& points)
     : points_(points), text_(text) {
-    const auto compiled = std::make_unique<CompiledExpression>();
-    compiled->compile(text);
-    byRewriting_ = compiled->byRewriting_;
+    // The texts of a plot have been evaluated before, by the fit: their compiled forms are
+    // in the cache.
+    const CompiledExpression* compiled = CompiledExpressionFor(text);
+    byRewriting_ = !compiled || compiled->byRewriting_;
     if (byRewriting_) return;
     const int n = points.count();
     registers_.resize(std::size_t(compiled->registerCount_));

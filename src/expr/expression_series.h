@@ -101,6 +101,17 @@ class ExpressionSeries {
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
 
+    // When the value is the product of a factor that is the same nonzero value at every point
+    // and another: that first factor, else null; the other's values and facts. Where the other
+    // is not zero, the value is their plain product.
+    const Real* sameFactor() const {
+        return deferred_ && same_ && !zeroFactor_[0].zero() ? factors_[0] : nullptr;
+    }
+    const Real* otherFactor() const { return factors_[1]; }
+    // The values as a column, when they are not a product left to the reader.
+    const Real* column() const { return deferred_ ? nullptr : values_; }
+    const detail::ColumnFacts& otherFacts() const { return zeroFactor_[1]; }
+
     // s_j := c * value(i + j) + s_j for j < 4, each as that statement alone forms it.
     // Inlined, so that the sums stay in the FPU, whose eight registers hold them with the
     // factors; each 80-bit value read from memory costs more than an operation.

@@ -265,11 +265,33 @@ class CurveTerms {
     // so that their additions overlap; each sum is formed as it is alone.
     void sums(const std::array<Real, MaxTerms + 1>& a, Sum (&out)[Samples]) const {
         const int n = int(series_.size());
+        // Terms that are products of one common factor (a parameter) and their own column
+        // read that factor once, where none of their columns is zero; the others are columns
+        // of values. Any other term takes the general way.
+        const Real* common = nullptr;
+        for (const ExpressionSeries& t : series_)
+            if (!common) common = t.sameFactor();
+        bool product[MaxTerms] = {};
+        const Real* columns[MaxTerms] = {};
+        bool general = false;
+        int zeroFrom = Samples, zeroTo = -1;
+        for (int t = 0; t < n; ++t) {
+            const ExpressionSeries& term = series_[std::size_t(t)];
+            product[t] = common && term.sameFactor() == common;
+            columns[t] = product[t] ? term.otherFactor() : term.column();
+            general = general || !columns[t];
+            if (!product[t] || !term.otherFacts().zero()) continue;
+            zeroFrom = std::min(zeroFrom, term.otherFacts().zeroFrom);
+            zeroTo = std::max(zeroTo, term.otherFacts().zeroTo);
+        }
+        bool anyFails = false;
+        for (int t = 0; t < n; ++t)
+            anyFails = anyFails || series_[std::size_t(t)].errors();
         int i = 0;
         for (; i + 4 <= Samples; i += 4) {
             bool fails = false;
             for (const ExpressionSeries& t : series_)
-                if (const EvalError* e = t.errors())
+                if (const EvalError* e = anyFails ? t.errors() : nullptr)
                     fails = fails || e[i] || e[i + 1] || e[i + 2] || e[i + 3];
             if (fails) {
                 for (int j = i; j < i + 4; ++j)
@@ -277,8 +299,37 @@ class CurveTerms {
                 continue;
             }
             Real y0 = 0, y1 = 0, y2 = 0, y3 = 0;
-            for (int t = 0; t < n; ++t)
-                series_[std::size_t(t)].accumulate4(a[std::size_t(t + 1)], i, y0, y1, y2, y3);
+            if (!general && (i + 3 < zeroFrom || i > zeroTo)) {
+                // In the order of the terms: a run of products in one loop, whose registers
+                // the FPU keeps, a column term on its own.
+                for (int t = 0; t < n;) {
+                    if (!product[t]) {
+                        const Real c = a[std::size_t(t + 1)];
+                        const Real* y = columns[t] + i;
+                        y0 = c * y[0] + y0;
+                        y1 = c * y[1] + y1;
+                        y2 = c * y[2] + y2;
+                        y3 = c * y[3] + y3;
+                        ++t;
+                        continue;
+                    }
+                    int end = t;
+                    while (end < n && product[end])
+                        ++end;
+                    const Real x = *common;
+                    for (; t < end; ++t) {
+                        const Real c = a[std::size_t(t + 1)];
+                        const Real* y = columns[t] + i;
+                        y0 = c * (x * y[0]) + y0;
+                        y1 = c * (x * y[1]) + y1;
+                        y2 = c * (x * y[2]) + y2;
+                        y3 = c * (x * y[3]) + y3;
+                    }
+                }
+            } else {
+                for (int t = 0; t < n; ++t)
+                    series_[std::size_t(t)].accumulate4(a[std::size_t(t + 1)], i, y0, y1, y2, y3);
+            }
             out[i] = {y0, 0, !std::isfinite(y0)};
             out[i + 1] = {y1, 0, !std::isfinite(y1)};
             out[i + 2] = {y2, 0, !std::isfinite(y2)};
@@ -325,6 +376,26 @@ bool Matches(const VariableArray& vars, const DataTable& table, int r) {
 }
 
 } // namespace
+
+std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
+    const GraphFormat& f = ctx.graph.graphFormat;
+    VariableArray constants;
+    SetConstants(constants, f);
+    const bool withParameter =
+        f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
+    const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
+    const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
+    CurveTerms curve(ctx.form.workingForm, terms, constants, abscissa, f.xFrom,
+                     (f.xTo - f.xFrom) / 100);
+    curve.evaluate(withParameter ? int(f.parameterVar) : 0,
+                   withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0);
+    CurveTerms::Sum sums[CurveTerms::Samples];
+    curve.sums(ctx.fitResult.coefficients, sums);
+    std::vector<CurveSample> out;
+    for (const CurveTerms::Sum& sum : sums)
+        out.push_back({sum.y, sum.error, sum.overflow});
+    return out;
+}
 
 PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
     using gfx::HorizontalJustify;
@@ -376,9 +447,12 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
             VariableArray criteria = constants;
             if (withParameter) criteria[Slot(f.parameterVar)] = parameter;
             criteria[Slot(abscissa)] = NoValue();
+            // A record that does not match leaves the variables as the criteria, one that does
+            // as its own values.
+            bool lastMatched = true;
             for (int r = 1; r <= records; ++r) {
-                vars = criteria;
-                if (!Matches(vars, table, r)) continue;
+                lastMatched = Matches(criteria, table, r);
+                if (!lastMatched) continue;
                 for (int j = 1; j <= GraphVariableCount; ++j)
                     vars[Slot(j)] = table.value(r, j);
                 EvalError error = 0;
@@ -398,6 +472,7 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
                 }
                 lastConnected = p;
             }
+            if (records > 0 && !lastMatched) vars = criteria;
         }
         if (mode == PlotCurveAndPoints || mode == PlotCurveOnly ||
             mode == PlotCurveAndConnectedPoints) {

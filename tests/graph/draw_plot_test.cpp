@@ -307,6 +307,60 @@ TEST(DrawPlot, ACurveEndsAtItsFirstFailingSampleAsSampleBySample) {
     EXPECT_EQ(Draw(w, PlotCurveOnly).outcome.kind, PlotOutcome::Kind::EvalError);
 }
 
+// The sums of the curve, formed for all samples at once and, where the terms allow, in runs of
+// products of a common parameter, are those of the terms evaluated sample by sample: every
+// bit, for every parameter value, with zero, negative and fractional abscissas.
+TEST(DrawPlot, CurveSumsAreThoseOfTheTermsSampleBySample) {
+    GraphWorld w;
+    w.setData({{0, 1, 1}, {1, 2.5L, 2}});
+    w.setFit("X3", {{"X2", 1.5L},
+                    {"X2*X1", 0.5L},
+                    {"X2*X1^2", -0.25L},
+                    {"SIN(X1)", 2},
+                    {"X2*X1^3", 0.125L},
+                    {"X1^2", 3},
+                    {"X2*X1^19", 1e-3L},
+                    {"X2*X1^7", -7}});
+    for (const char* from : {"0", "-1.3", "0.37"}) {
+        GraphContext ctx = w.context();
+        test::ScriptedDialog dialog({Edit([&](GraphFormat& f) {
+            PlainRanges(f);
+            f.xFromText = from;
+            f.xToText = "2";
+            f.xStepText = "1";
+            f.parameterText.fill("%");
+            f.parameterText[0] = "1";
+            f.parameterText[1] = "2.5";
+        })});
+        ASSERT_TRUE(EditGraphFormat(ctx, dialog)) << from;
+        ASSERT_EQ(w.format().parameterVar, 2);
+        for (int p = 1; p <= 2; ++p) {
+            const std::vector<CurveSample> samples = CurveSamples(ctx, p);
+            ASSERT_EQ(samples.size(), 101u);
+            const Real dx = (w.format().xTo - w.format().xFrom) / 100;
+            Real xs = w.format().xFrom - dx;
+            for (int i = 0; i <= 100; ++i) {
+                xs += dx;
+                VariableArray vars;
+                ClearVariables(vars);
+                vars[0] = xs;
+                vars[1] = p == 1 ? Real(1) : Real(2.5L);
+                Real y = 0;
+                for (int t = 1; t <= w.state.form.termCount; ++t) {
+                    EvalError error = 0;
+                    const Real v =
+                        EvaluateExpression(w.state.form.workingForm[std::size_t(t)], vars, error);
+                    ASSERT_EQ(error, 0);
+                    y = w.state.fit.fitResult.coefficients[std::size_t(t)] * v + y;
+                }
+                EXPECT_EQ(samples[std::size_t(i)].error, 0);
+                EXPECT_EQ(std::memcmp(&samples[std::size_t(i)].y, &y, 10), 0)
+                    << "from " << from << ", parameter " << p << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST(DrawPlot, EscapeEndsAtTheNextPoll) {
     GraphWorld w;
     ParameterWorld(w, {"1", "2"});

@@ -85,6 +85,14 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
         // A line within the screen and the viewport: no pixel is tested for its place.
         const long stride = long(width_);
         std::uint8_t* p = pixels + (y + oy) * stride + (x + ox);
+        if (dx == 0 || dy == 0) {
+            // Along a row or a column, as the grid lines run.
+            const long steps = dx + dy;
+            const long advance = dx == 0 ? sy * stride : sx;
+            for (long step = 0; step <= steps; ++step, p += advance)
+                if (pattern & (0x8000u >> (step % 16))) *p = colour;
+            return;
+        }
         for (unsigned step = 0;; ++step) {
             if (pattern == 0xFFFF || (pattern & (0x8000u >> (step % 16)))) *p = colour;
             if (x == x2 && y == y2) return;
