@@ -89,8 +89,16 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
             // Along a row or a column, as the grid lines run.
             const long steps = dx + dy;
             const long advance = dx == 0 ? sy * stride : sx;
-            for (long step = 0; step <= steps; ++step, p += advance)
-                if (pattern & (0x8000u >> (step % 16))) *p = colour;
+            if (pattern == 0xFFFF) {
+                for (long step = 0; step <= steps; ++step, p += advance)
+                    *p = colour;
+                return;
+            }
+            unsigned mask = 0x8000u; // the pattern's bit for this step
+            for (long step = 0; step <= steps; ++step, p += advance) {
+                if (pattern & mask) *p = colour;
+                mask = mask == 1 ? 0x8000u : mask >> 1;
+            }
             return;
         }
         for (unsigned step = 0;; ++step) {
