@@ -5,11 +5,11 @@
 #
 # Each rule: a regular expression on a file's path below src/, and one on what its quoted
 # includes may name. The first rule whose path matches decides.
-set(_os "platform/sys/(atomic_file|terminal_hangup)\\.h$")
+set(_os "platform/sys/(atomic_file|ending_signals|terminal_hangup)\\.h$")
 set(_engine "(common|expr|data|fit|results|graph|platform/gfx|platform/sys)/[^/]+$")
 set(ZOR_LAYER_RULES
   # Operating-system services that the installer links too: nothing but themselves.
-  "^platform/sys/(atomic_file|terminal_hangup)\\.(h|cpp)$" "^${_os}"
+  "^platform/sys/(atomic_file|ending_signals|terminal_hangup)\\.(h|cpp)$" "^${_os}"
   "^common/" "^(common/|${_os})"
   "^platform/sys/" "^(common|platform/sys)/"
   "^platform/gfx/" "^(common|platform/gfx|platform/sys)/"

@@ -26,9 +26,15 @@ VariableArray VariableSet(int which) {
         case 1:
             v[std::size_t(i)] = i % 3 == 0 ? 0 : std::ldexp(Real(1), (i * 997) % 16000 - 8000);
             break;
-        default:
+        case 2:
             if (i % 2 == 0) v[std::size_t(i)] = -Real(i) - 0.5L;
             break;
+        default: {
+            // The edges of the range: sums beyond it, quotients of values below normal.
+            const Real edges[] = {1.1e4932L, -1.1e4932L, std::ldexp(Real(1), -16400), 1e4900L, 1};
+            v[std::size_t(i)] = edges[i % 5];
+            break;
+        }
         }
     }
     return v;
@@ -51,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompiledExpression compiled;
     for (const Text* t : {&raw, static_cast<const Text*>(&text)}) {
         compiled.compile(*t);
-        for (int set = 0; set < 3; ++set) {
+        for (int set = 0; set < 4; ++set) {
             const VariableArray vars = VariableSet(set);
             EvalError plainError = 0, compiledError = 0, cachedError = 0;
             const Real plain = EvaluateByRewriting(*t, vars, plainError);
@@ -61,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 !Same(plain, replayed) || !Same(plain, cached))
                 std::abort();
             if (plainError == 0) {
+                // No value that is not finite leaves the evaluator.
+                if (!std::isfinite(plain)) std::abort();
                 if (FormatA(plain).size() != 23) std::abort();
                 (void)FormatNumberForInput(plain);
             }

@@ -2,6 +2,7 @@
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
+#include "common/text_files.h"
 #include "platform/sys/command_shell.h"
 #include "platform/sys/text_file.h"
 #include "platform/tui/dialogs/mouse_dialog.h"
@@ -263,8 +264,7 @@ void EditFile(AuxiliaryContext&, std::string_view pattern) {
 
 void Documentation(AuxiliaryContext& ctx) {
     std::string path = ctx.fileBesideProgram ? ctx.fileBesideProgram("ZOR.DOK") : "ZOR.DOK";
-    std::string bytes;
-    if (zor::ReadWholeFile(path, bytes) != zor::ReadResult::Ok) {
+    if (!zor::IsReadableRegularFile(path)) {
         tui::MessageBox("Kann die Programmdokumentation nicht laden.",
                         tui::mfError | tui::mfOKButton);
         return;

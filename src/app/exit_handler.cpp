@@ -1,6 +1,7 @@
 #include "app/exit_handler.h"
 
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/ending_signals.h"
 #include "platform/tui/backends/curses_backend.h"
 
 #include <csignal>
@@ -17,23 +18,17 @@ void WriteStr(const char* s) {
 
 volatile sig_atomic_t gInHandler = 0;
 
-void FatalSignal(int) {
-    RunTimeErrorExit();
-}
-
+// Every signal that would end zor: the terminal goes back as it was, no half-written file
+// stays, a fault is reported as a run-time error, and zor ends by the signal after all, so
+// the parent sees why.
 void EndSignal(int sig) {
     if (!gInHandler) {
         gInHandler = 1;
+        sys::RemoveUnfinishedFiles();
         tui::CursesBackend::emergencyRestore();
+        if (sys::IsFaultSignal(sig)) WriteRunTimeErrorReport();
     }
-    // End as the signal would have ended us, so the parent sees why.
-    std::signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(sig);
-    ::_exit(128 + sig);
+    sys::EndBySignal(sig);
 }
 
 // A broken pipe is a failed write for zor, not its end. A caught signal, unlike an ignored
@@ -55,6 +50,7 @@ void WriteRunTimeErrorReport() noexcept {
 void RunTimeErrorExit() noexcept {
     if (!gInHandler) {
         gInHandler = 1;
+        sys::RemoveUnfinishedFiles();
         tui::CursesBackend::emergencyRestore();
         WriteRunTimeErrorReport();
     }
@@ -62,16 +58,10 @@ void RunTimeErrorExit() noexcept {
 }
 
 void InstallExitHandler() {
+    sys::CatchEndingSignals(EndSignal, SIGPIPE);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = FatalSignal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL})
-        sigaction(sig, &sa, nullptr);
-    sa.sa_handler = EndSignal;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(sig, &sa, nullptr);
     sa.sa_handler = BrokenPipe;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &sa, nullptr);

@@ -2,13 +2,12 @@
 
 #include "app/file_beside_program.h"
 #include "common/cp437.h"
+#include "common/text_files.h"
 #include "graph/ui/graphics_mode.h"
 #include "platform/tui/dialogs/msgbox.h"
 #include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
-
-#include <fstream>
 
 namespace zor {
 
@@ -180,12 +179,11 @@ void FitApplication::showHelp(Event& event) {
     } reset{shell.HelpInUse};
     std::uint16_t ctx = getHelpCtx();
     std::string path = FileBesideProgram("ZOR.HLP");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Like every other file: a regular one only, and nothing that could wait for a writer.
+    if (!IsReadableRegularFile(path)) {
         MessageBox("Die Hilfedatei kann nicht geöffnet werden."_cp, mfError | mfOKButton);
         return; // the event stays; nobody handles 117 after the fetch
     }
-    file.close();
     if (makeHelpWindow) {
         if (View* w = buildView<View>([&] { return makeHelpWindow(path, ctx); })) {
             execView(w);

@@ -3,9 +3,12 @@
 #include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
+#include "common/text_files.h"
 #include "data/reader.h"
+#include "platform/sys/atomic_file.h"
 #include "results/form_result_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +21,16 @@ namespace zor::batch {
 
 namespace {
 
-// Reads the whole of a file descriptor; false on a read error or beyond MaxStreamBytes.
-bool ReadAll(int fd, std::string& bytes, std::string& problem) {
+// Reads the whole of a file descriptor, at most limit bytes of it; false on a read error or
+// beyond MaxStreamBytes.
+bool ReadAll(int fd, std::string& bytes, std::string& problem,
+             std::uint64_t limit = MaxStreamBytes + 1) {
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::uint64_t room = limit - std::min<std::uint64_t>(limit, bytes.size());
+        if (room == 0) return true;
+        const ssize_t n =
+            ::read(fd, buffer, std::size_t(std::min<std::uint64_t>(room, sizeof buffer)));
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -38,14 +46,15 @@ bool ReadAll(int fd, std::string& bytes, std::string& problem) {
 }
 
 // The bytes of a file or a stream; false with the problem.
-bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem) {
+bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem,
+               std::uint64_t limit = MaxStreamBytes + 1) {
     if (argument == "-") return ReadAll(STDIN_FILENO, bytes, problem);
     const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, bytes, problem);
+    const bool ok = ReadAll(fd, bytes, problem, limit);
     ::close(fd);
     return ok;
 }
@@ -53,23 +62,30 @@ bool ReadInput(const std::string& argument, std::string& bytes, std::string& pro
 } // namespace
 
 TemporaryFile::~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (named_) ::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool TemporaryFile::create(std::string_view bytes) {
     const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/zorfit-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/zorfit-" +
+                       std::to_string(::getpid()) + "-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
     path_ = name;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += std::size_t(n);
+    named_ = true;
+    const bool written = sys::WriteAll(fd_, bytes.data(), bytes.size()) == bytes.size();
+    // The readers open the copy by a name; once it is open here, the one in /proc does, and
+    // the file's own name can go, so that nothing of it stays however zorfit ends.
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat mine {
+    }, seen{};
+    if (::fstat(fd_, &mine) == 0 && ::stat(byDescriptor.c_str(), &seen) == 0 &&
+        mine.st_ino == seen.st_ino && mine.st_dev == seen.st_dev && ::unlink(name.c_str()) == 0) {
+        path_ = byDescriptor;
+        named_ = false;
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return written;
 }
 
 std::vector<std::string> LinesAsWritten(std::string_view bytes) {
@@ -100,9 +116,13 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them; a file too large for that is read without.
+        // The lines as written, for naming them, read as far as the readers read; a file too
+        // large for that is read without.
+        const std::uint64_t size =
+            st.st_size > 0 ? std::uint64_t(st.st_size) : sys::kUnsizedFileBytes;
         std::string ignored;
-        if (ReadInput(argument, bytes, ignored)) input.original.text = LinesAsWritten(bytes);
+        if (size <= MaxStreamBytes && ReadInput(argument, bytes, ignored, size))
+            input.original.text = LinesAsWritten(bytes);
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {

@@ -12,7 +12,9 @@
 
 namespace zor::batch {
 
-// A file of its own in the temporary directory, removed with this object.
+// A file of its own in the temporary directory, gone with this object: open, but without a
+// name in the directory, where /proc lets it be opened by its descriptor; else named
+// "zorfit-PID-XXXXXX" and removed at the end.
 class TemporaryFile {
   public:
     TemporaryFile() = default;
@@ -25,6 +27,8 @@ class TemporaryFile {
 
   private:
     std::string path_;
+    int fd_ = -1;
+    bool named_ = false;
 };
 
 // A stream is read up to this size; a data file of 250 records is far smaller.

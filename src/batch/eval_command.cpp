@@ -31,6 +31,8 @@ bool ReadAssignment(std::string_view arg, VariableArray& variables) {
 }
 
 int RunEval(std::span<const std::string_view> args) {
+    // EXPR is the first argument, whatever it begins with; a "--" before it is allowed.
+    if (!args.empty() && args[0] == "--") args = args.subspan(1);
     if (args.empty()) return UsageError(EvalCommand, "EXPR missing");
     Text expression = Utf8ToCp437(args[0]);
     bool check = false;
@@ -73,8 +75,8 @@ int RunEval(std::span<const std::string_view> args) {
 
 const Command EvalCommand = {
     "--eval",
-    "zorfit --eval EXPR [--check] [Xn=VALUE ...]",
-    "--eval EXPR [--check] [Xn=VALUE ...]\n"
+    "zorfit --eval [--] EXPR [--check] [Xn=VALUE ...]",
+    "--eval [--] EXPR [--check] [Xn=VALUE ...]\n"
     "  Evaluates the expression EXPR as a fit does: it is upper-cased and its blanks are\n"
     "  removed, then it is evaluated with the operators applied in the fixed order\n"
     "  ^ * / + - (so 8/2*2 is 2 and 5-2+1 is 2), the functions SQR, SQRT, SIN, COS, TAN,\n"

@@ -113,6 +113,12 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
     bool formatGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (arg == "--") {
+            // Whatever follows is a file, also a name that begins with "-".
+            options.files.insert(options.files.end(), args.begin() + std::ptrdiff_t(i) + 1,
+                                 args.end());
+            break;
+        }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single" || arg == "--solver";
         if (!takesValue) {
@@ -361,14 +367,15 @@ const Command FitCommand = {
     "",
     "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--stats] [--json] [-o RESULT] "
-    "[--single X1=V,X2=V,... ... [--interval]] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
+    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
     "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
     "  confirming the function form dialog does. Prints the result text on stdout in UTF-8.\n"
     "  DATA may be - for standard input; DATA and FORM may be pipes (/dev/stdin, <(...), a\n"
-    "  FIFO): a stream is read once, however often the reader goes through it.\n"
+    "  FIFO): a stream is read once, however often the reader goes through it. After --\n"
+    "  every argument is a file, also one whose name begins with -.\n"
     "  --format auto|table|lines  the data format (default auto: a table, unless a data line\n"
     "                             holds a single value; then the file is read in lines)\n"
     "  --block N                  the block length of the line format (default 2)\n"

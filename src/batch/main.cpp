@@ -1,7 +1,11 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
 #include "batch/batch_commands.h"
+#include "platform/sys/atomic_file.h"
+#include "platform/sys/ending_signals.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,14 @@ const Command* const commands[] = {
     &GraphTemplateCommand,
     &EvalCommand,
 };
+
+// False when standard output did not take all that was written to it (a full disk, a
+// closed pipe): the output is lost, which is no success.
+bool StdoutTookEverything() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "zorfit: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
+}
 
 void PrintHelp() {
     std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
@@ -36,6 +48,13 @@ int Usage(std::string_view command, std::string_view problem) {
     return ExitUsage;
 }
 
+// A signal that ends zorfit leaves no half-written file behind; zorfit ends by it all the
+// same.
+void OnEndingSignal(int sig) {
+    sys::RemoveUnfinishedFiles();
+    sys::EndBySignal(sig);
+}
+
 } // namespace
 
 int UsageError(const Command& command, std::string_view problem) {
@@ -46,14 +65,22 @@ int UsageError(const Command& command, std::string_view problem) {
 
 int main(int argc, char** argv) {
     using namespace zor::batch;
+    zor::sys::CatchEndingSignals(OnEndingSignal);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
+    int status = ExitOk;
     if (args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
-        return ExitOk;
+    } else {
+        const Command* chosen = &FitCommand;
+        std::span<const std::string_view> rest = args;
+        for (const Command* command : commands)
+            if (!command->option.empty() && args[0] == command->option) {
+                chosen = command;
+                rest = rest.subspan(1);
+            }
+        status = chosen->run(rest);
     }
-    for (const Command* command : commands)
-        if (!command->option.empty() && args[0] == command->option)
-            return command->run(std::span<const std::string_view>(args).subspan(1));
-    return FitCommand.run(args);
+    if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
+    return status;
 }

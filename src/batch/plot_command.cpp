@@ -7,6 +7,7 @@
 #include "graph/plot.h"
 #include "graph/printer_output.h"
 #include "platform/gfx/png_file.h"
+#include "platform/sys/atomic_file.h"
 #include "platform/sys/printer_port.h"
 #include "state/program_state.h"
 
@@ -33,27 +34,23 @@ class BatchGraphDialog final : public GraphFormatDialog {
     int runs_ = 0;
 };
 
-// A printer dump file of its own: replaced, not appended to.
+// A printer dump file of its own: replaced whole, not appended to; a device or a pipe is
+// written directly.
 class DumpFile final : public sys::ByteSink {
   public:
-    explicit DumpFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
-    ~DumpFile() override { close(); }
-    DumpFile(const DumpFile&) = delete;
-    DumpFile& operator=(const DumpFile&) = delete;
-    bool isOpen() const { return file_ != nullptr; }
+    explicit DumpFile(const std::string& path) : open_(file_.open(path)) {}
+    bool isOpen() const { return open_; }
     bool write(std::string_view bytes) override {
-        return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+        return open_ && file_.write(bytes) == bytes.size();
     }
-    bool flush() override { return file_ && std::fflush(file_) == 0; }
-    bool close() {
-        if (!file_) return true;
-        const bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
+    bool flush() override { return open_; }
+    // Puts the dump in place; false when anything failed.
+    bool close() { return open_ && file_.commit(); }
+    const sys::FileError& error() const { return file_.error(); }
 
   private:
-    std::FILE* file_;
+    sys::OutputFile file_;
+    bool open_;
 };
 
 // The problem with a file, named by it unless the problem already names it.
@@ -73,6 +70,11 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
     bool anyPlotOption = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (arg == "--") {
+            // The end of the options: the rest are files, for the fit's options to take.
+            rest.insert(rest.end(), args.begin() + std::ptrdiff_t(i), args.end());
+            break;
+        }
         if (arg != "--plot" && arg != "--graph" && arg != "--mode" && arg != "--printer" &&
             arg != "--printer-out") {
             rest.push_back(arg);
@@ -148,7 +150,7 @@ int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     if (!gfx::WritePng(canvas, *options.png, &error)) return Fail(AboutFile(*options.png, error));
     if (options.printer != OutputScreen) {
         DumpFile dump(*options.printerOut);
-        if (!dump.isOpen()) return Fail("cannot open " + *options.printerOut + " for writing");
+        if (!dump.isOpen()) return Fail("cannot open " + dump.error().describe());
         ui.setSubject(*options.printerOut);
         const bool printed = PrintCanvas(options.printer, canvas, dump, ui);
         if (!dump.close() && printed) {

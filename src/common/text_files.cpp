@@ -2,6 +2,7 @@
 
 #include "platform/sys/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +16,15 @@ constexpr unsigned char CtrlZ = 26;
 
 } // namespace
 
-bool IsReadableRegularFile(const std::string& path) {
+FileAccess CheckFileAccess(const std::string& path) {
     LineReader reader;
-    return reader.open(path);
+    if (reader.open(path)) return FileAccess::Readable;
+    // A link to nothing names no file either.
+    return errno == ENOENT || errno == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
 }
 
-bool PathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+bool IsReadableRegularFile(const std::string& path) {
+    return CheckFileAccess(path) == FileAccess::Readable;
 }
 
 bool LineReader::open(const std::string& path) {
@@ -33,12 +35,15 @@ bool LineReader::open(const std::string& path) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return false;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     position_ = length_ = 0;
+    offset_ = bytesRead_ = 0;
+    end_ = sys::ReadableSize(fd);
     atEnd_ = failed_ = false;
     return true;
 }
@@ -52,7 +57,11 @@ void LineReader::close() {
 void LineReader::fill() {
     if (atEnd_ || position_ < length_) return;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        const std::uint64_t room = end_ > offset_ ? end_ - offset_ : 0;
+        const ssize_t n =
+            room == 0
+                ? 0
+                : ::read(fd_, buffer_, std::size_t(std::min<std::uint64_t>(room, sizeof buffer_)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed_ = true;
         if (n <= 0) {
@@ -61,7 +70,27 @@ void LineReader::fill() {
         }
         position_ = 0;
         length_ = std::size_t(n);
+        offset_ += std::uint64_t(n);
+        bytesRead_ += std::uint64_t(n);
         return;
+    }
+}
+
+void LineReader::skipRestOfLine() {
+    for (;;) {
+        for (; position_ < length_; ++position_) {
+            const unsigned char c = buffer_[position_];
+            if (c == '\n' || c == '\r' || c == CtrlZ) return;
+        }
+        if (atEnd_) return;
+        // A hole holds zeros, which end no line: go on where the file holds data again.
+        const off_t data = ::lseek(fd_, off_t(offset_), SEEK_DATA);
+        if (data >= 0 && std::uint64_t(data) > offset_)
+            offset_ = std::uint64_t(data);
+        else if (data < 0 && errno == ENXIO)
+            offset_ = end_; // nothing but a hole up to the end
+        fill();
+        if (position_ >= length_) return;
     }
 }
 
@@ -89,7 +118,10 @@ bool LineReader::readLine(Text& line) {
             if (peek() == '\n') ++position_;
             return true;
         }
-        if (line.size() < maxLength_) line.push_back(char(c));
+        if (line.size() < maxLength_)
+            line.push_back(char(c));
+        else
+            skipRestOfLine();
     }
 }
 

@@ -1,23 +1,28 @@
 #pragma once
 // Text files with the program's line rules, and safe replacement of a file.
 #include "common/types.h"
+#include "platform/sys/atomic_file.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zor {
 
-// True when the path names a regular file that can be opened for reading. A directory, a
-// FIFO or a device counts as no file: reading one would hang or read junk.
-bool IsReadableRegularFile(const std::string& path);
+// Whether a file can be read: Missing when nothing of that name exists; NotReadable when
+// something does that cannot be opened for reading or is no regular file (a directory, a
+// FIFO or a device counts as no file: reading one would hang or read junk).
+enum class FileAccess { Readable, Missing, NotReadable };
+FileAccess CheckFileAccess(const std::string& path);
 
-// True when something exists under the path (of any kind, a dangling link included).
-bool PathExists(const std::string& path);
+// True when the path names a regular file that can be opened for reading.
+bool IsReadableRegularFile(const std::string& path);
 
 // Reads a text file line by line: a line ends at CR LF, at CR alone and at LF alone; Ctrl-Z
 // or the physical end ends the file. Of a longer line the first maxLength characters are
-// kept and the rest is skipped. Holds one file handle from open() to close().
+// kept and the rest is skipped, without reading what a sparse file does not hold. Holds one
+// file handle from open() to close().
 class LineReader {
   public:
     explicit LineReader(std::size_t maxLength = 255) : maxLength_(maxLength) {}
@@ -35,16 +40,22 @@ class LineReader {
     bool readLine(Text& line);
     // True when the system reported an error while reading.
     bool failed() const { return failed_; }
+    // The bytes taken from the file since open().
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
   private:
     int peek(); // next byte, or -1 at the physical end or on an error
     void fill();
+    void skipRestOfLine();
 
     std::size_t maxLength_;
     int fd_ = -1;
     unsigned char buffer_[8192];
     std::size_t position_ = 0;
     std::size_t length_ = 0;
+    std::uint64_t offset_ = 0; // of the file, after the buffer
+    std::uint64_t end_ = 0;    // where reading stops
+    std::uint64_t bytesRead_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
 };

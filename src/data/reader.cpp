@@ -291,8 +291,14 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
 }
 
 bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
-    if (!IsReadableRegularFile(fileName)) {
+    switch (CheckFileAccess(fileName)) {
+    case FileAccess::Readable:
+        break;
+    case FileAccess::Missing:
         ui.error("   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp);
+        return false;
+    case FileAccess::NotReadable:
+        ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
     }
     ReadDataFile(data, formatEntered, ui, fileName);

@@ -214,9 +214,11 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
                 break;
             case Add:
                 out = a + b;
+                e = detail::CheckSum(out);
                 break;
             default:
                 out = a - b;
+                e = detail::CheckSum(out);
                 break;
             }
             if (e != 0) {

@@ -285,8 +285,9 @@ bool FindFunction(std::string_view name, Function& function) {
     return false;
 }
 
-Real ApplyFunction(Function function, Real x, EvalError& error) {
-    error = 0;
+namespace {
+
+Real Compute(Function function, Real x, EvalError& error) {
     switch (function) {
     case Function::Sqr:
         return Power(x, 2, error);
@@ -352,6 +353,24 @@ Real ApplyFunction(Function function, Real x, EvalError& error) {
         return HalfLogOfQuotient(x + 1, x - 1, error, 22);
     }
     return Fail(error, UnknownFunctionError);
+}
+
+// The code a function fails with when its result is not finite (COT just above zero): its
+// own, or for the four without one the evaluator's "argument not in the domain".
+EvalError CodeOf(Function function) {
+    static constexpr EvalError codes[FunctionCount] = {
+        3, 3, 51, 51, 6, 7, 11, 5, 10, 8, 9, 51, 51, 15, 16, 17, 18, 19, 20, 21, 22,
+    };
+    return codes[int(function)];
+}
+
+} // namespace
+
+Real ApplyFunction(Function function, Real x, EvalError& error) {
+    error = 0;
+    const Real result = Compute(function, x, error);
+    if (error == 0 && !std::isfinite(result)) return Fail(error, CodeOf(function));
+    return result;
 }
 
 Real ApplyFunction(std::string_view name, Real x, EvalError& error) {

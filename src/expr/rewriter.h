@@ -23,7 +23,13 @@
 
 namespace zor::detail {
 
-// An operator on two values: 58 when either is NoValue, then the checks of ^ * /.
+// A sum or a difference beyond the extended range. + and - have no code of their own: 53 is
+// the evaluator's general error, the one whose message names no other operation.
+inline EvalError CheckSum(Real sum) {
+    return std::isfinite(sum) ? 0 : kGeneralError;
+}
+
+// An operator on two values: 58 when either is NoValue, then the checks of ^ * / + -.
 inline EvalError ApplyOperatorValues(char op, Real left, Real right, Real& result) {
     if (left == NoValue() || right == NoValue()) return kValueNotAssigned;
     EvalError error = 0;
@@ -39,10 +45,10 @@ inline EvalError ApplyOperatorValues(char op, Real left, Real right, Real& resul
         break;
     case '+':
         result = left + right;
-        break;
+        return CheckSum(result);
     default:
         result = left - right;
-        break;
+        return CheckSum(result);
     }
     return error;
 }

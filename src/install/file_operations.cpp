@@ -189,9 +189,11 @@ ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& targe
         close(fd);
         return {false, false, Reason(real, err)};
     }
+    // A start-up file is a few lines: one that claims more (a sparse file) is not read.
     std::string content;
-    if (!zor::sys::ReadAll(fd, content)) {
-        int err = errno;
+    bool tooLarge = false;
+    if (!zor::sys::ReadRegularFile(fd, content, kMaxStartupFileBytes, &tooLarge)) {
+        int err = tooLarge ? EFBIG : errno;
         close(fd);
         return {false, false, Reason(real, err)};
     }
@@ -199,13 +201,17 @@ ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& targe
 
     if (HasLine(content, line)) return {true, false, ""};
 
+    // The line ends as the file's last one does: CR LF in a file written on DOS or Windows.
+    const std::size_t lastEnd = content.rfind('\n');
+    const std::string end =
+        lastEnd != std::string::npos && lastEnd > 0 && content[lastEnd - 1] == '\r' ? "\r\n" : "\n";
     std::string extended = content;
-    if (!extended.empty() && extended.back() != '\n') extended += '\n';
-    extended += line + "\n";
-    // The user's file keeps its mode and owner; so does its backup.
+    if (!extended.empty() && extended.back() != '\n') extended += end;
+    extended += line + end;
+    // The user's file keeps its mode and owner; so does its backup. A write-protected file is
+    // left as it is, as zor's own saves leave it.
     zor::sys::ReplaceOptions options;
     options.owner = zor::sys::Owner::KeptOrFail;
-    options.keepWriteProtected = false;
     options.backupPath = file.backupPath;
     zor::sys::FileError error;
     if (!zor::sys::ReplaceFile(real, extended, options, &error))

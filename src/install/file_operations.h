@@ -1,6 +1,7 @@
 #pragma once
 // The installer's file operations, free of any screen except the copy log.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,12 @@ struct ExtendResult {
     std::string error;    // what failed, when !ok
 };
 
-// Appends PathLine(target) unless the file has that line. The old contents go to the backup
-// first; the new file replaces the old one by rename, keeping mode and owner, and a symbolic
-// link is followed to the file it names. On failure the file is left as it was.
+// Appends PathLine(target) unless the file has that line, ended as the file's last line is
+// (CR LF or LF). The old contents go to the backup first; the new file replaces the old one by
+// rename, keeping mode and owner, and a symbolic link is followed to the file it names. A file
+// the user may not write is not replaced. On failure the file is left as it was.
 ExtendResult ExtendStartupFile(const StartupFile& file, const std::string& target);
+// A start-up file larger than this is reported and left alone.
+inline constexpr std::uint64_t kMaxStartupFileBytes = 16u << 20;
 
 } // namespace install

@@ -83,7 +83,9 @@ InstallerOutcome Installer::Run() {
     Greeting();
     ChooseDirectory();
     CopyPackage();
-    return AskStartupFile();
+    InstallerOutcome outcome = programCopied_ ? AskStartupFile() : WithoutTheProgram();
+    outcome.failedCopies = failedCopies_;
+    return outcome;
 }
 
 void Installer::Greeting() {
@@ -175,7 +177,11 @@ void Installer::CopyPackage() {
     for (const char* file : kPackageFiles) {
         std::string source = JoinPath(setup_.sourceDir, file);
         std::string dest = JoinPath(target_, file);
-        if (CopyFile(source, dest, s_) != CopyResult::Failed) continue;
+        if (CopyFile(source, dest, s_) != CopyResult::Failed) {
+            programCopied_ = programCopied_ || std::string_view(file) == kPackageFiles[0];
+            continue;
+        }
+        ++failedCopies_;
         s_.writeLine("Fehler beim kopieren von: " + source);
         s_.writeLine("                    nach: " + dest);
         ShowPromptLines(s_, "Eine Taste drücken", "", "");
@@ -188,11 +194,22 @@ void Installer::CopyPackage() {
     s_.writeLine();
 }
 
+// How many files are missing, in place of the success the installation is not.
+void Installer::TellFailedCopies() {
+    s_.writeLine(failedCopies_ == 1 ? " 1 Datei konnte nicht kopiert werden !"
+                                    : " " + std::to_string(failedCopies_) +
+                                          " Dateien konnten nicht kopiert werden !");
+    s_.writeLine(" Die Installation ist unvollständig.");
+}
+
 InstallerOutcome Installer::AskStartupFile() {
     const std::string& name = startup_.name;
     DrawDoubleFrame(s_, 7, 5, 74, 20);
     s_.writeLine();
-    s_.writeLine(" Sie haben das Programm erfolgreich installiert !");
+    if (failedCopies_ > 0)
+        TellFailedCopies();
+    else
+        s_.writeLine(" Sie haben das Programm erfolgreich installiert !");
     s_.writeLine();
     s_.writeLine(" Damit Sie das Programm aus einem beliebigen Unterverzeichnis");
     s_.writeLine(" heraus starten können, müssen Sie in der \"PATH\"- Anweisung");
@@ -219,10 +236,23 @@ InstallerOutcome Installer::AskStartupFile() {
     return AskNewSession();
 }
 
+// A PATH line would name a directory without the program: the start-up file is not offered.
+InstallerOutcome Installer::WithoutTheProgram() {
+    DrawDoubleFrame(s_, 7, 5, 74, 20);
+    s_.writeLine();
+    TellFailedCopies();
+    s_.writeLine();
+    s_.writeLine(std::string(" Das Programm ") + kPackageFiles[0] + " fehlt in " + target_ + ",");
+    s_.writeLine(" daher wird die " + startup_.name + " nicht angepasst.");
+    return LastWords();
+}
+
 InstallerOutcome Installer::FinishByHand() {
     DrawSingleFrame(s_, 7, 18, 74, 24);
     s_.writeLine();
-    s_.writeLine(" Die Installation ist komplett! Die " + startup_.name + " müssen ");
+    s_.writeLine(std::string(failedCopies_ > 0 ? " Die Installation ist unvollständig! Die "
+                                               : " Die Installation ist komplett! Die ") +
+                 startup_.name + " müssen ");
     s_.writeLine(" Sie selbst anpassen!");
     s_.writeLine();
     return LastWords();
@@ -254,7 +284,8 @@ InstallerOutcome Installer::AskNewSession() {
     if (!AskYesNo(s_)) {
         DrawSingleFrame(s_, 7, 18, 74, 24);
         s_.writeLine();
-        s_.writeLine(" Die Installation ist komplett!");
+        s_.writeLine(failedCopies_ > 0 ? " Die Installation ist unvollständig!"
+                                       : " Die Installation ist komplett!");
         s_.writeLine();
         return LastWords();
     }

@@ -20,6 +20,8 @@ struct InstallerOutcome {
     bool startLoginShell = false;
     // The screen was cleared for the last words: the shell may go on right below them.
     bool cursorBelowText = false;
+    // Package files that could not be copied; the installer then ends with status 1.
+    int failedCopies = 0;
 };
 
 class Installer {
@@ -42,6 +44,8 @@ class Installer {
     void ChooseDirectory();
     void CopyPackage();
     InstallerOutcome AskStartupFile();
+    InstallerOutcome WithoutTheProgram();
+    void TellFailedCopies();
     InstallerOutcome FinishByHand();
     InstallerOutcome AskNewSession();
     InstallerOutcome LastWords();
@@ -53,6 +57,8 @@ class Installer {
     std::string target_;
     int anchorX_ = 1, anchorY_ = 1;
     int shownLastRow_ = 1; // the last row the shown or typed entry reached
+    int failedCopies_ = 0;
+    bool programCopied_ = false;
 };
 
 } // namespace install

@@ -1,6 +1,7 @@
 #include "install/interrupt.h"
 
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/ending_signals.h"
 
 #include <algorithm>
 #include <csignal>
@@ -16,26 +17,27 @@ volatile sig_atomic_t g_restoreLen = 0;
 termios g_shellModes;
 int g_fd = -1;
 
+volatile sig_atomic_t g_ending = 0;
+
 extern "C" void OnInterrupt(int sig) {
-    zor::sys::RemoveUnfinishedFiles();
-    if (g_fd >= 0) {
-        tcsetattr(g_fd, TCSADRAIN, &g_shellModes);
-        if (g_restoreLen > 0) {
-            ssize_t ignored = ::write(g_fd, g_restore, static_cast<size_t>(g_restoreLen));
-            (void)ignored;
+    if (!g_ending) {
+        g_ending = 1;
+        zor::sys::RemoveUnfinishedFiles();
+        if (g_fd >= 0) {
+            tcsetattr(g_fd, TCSADRAIN, &g_shellModes);
+            if (g_restoreLen > 0)
+                zor::sys::WriteAll(g_fd, g_restore, static_cast<std::size_t>(g_restoreLen));
         }
     }
-    // Die of the signal, so the calling shell sees an interrupted program.
-    signal(sig, SIG_DFL);
-    raise(sig);
+    // Die of the signal, so the calling shell sees why.
+    zor::sys::EndBySignal(sig);
 }
 
+// The ending signals but the faults, which cannot wait.
 sigset_t HeldSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    sigset_t set = zor::sys::EndingSignals();
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (zor::sys::IsFaultSignal(sig)) sigdelset(&set, sig);
     return set;
 }
 
@@ -52,12 +54,7 @@ void InstallInterruptHandlers(int fd, const termios& shellModes, std::string res
     g_shellModes = shellModes;
     g_fd = fd;
     SetTerminalRestoreBytes(restore);
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_mask = HeldSignals();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &sa, nullptr);
+    zor::sys::CatchEndingSignals(OnInterrupt);
 }
 
 InterruptHold::InterruptHold() {

@@ -63,7 +63,8 @@ int main() {
     install::InstallerOutcome outcome = installer.Run();
     screen->Close(outcome.cursorBelowText ? screen->absoluteRow() + 1 : 0);
     screen.reset();
-    if (!outcome.startLoginShell) return 0;
+    // Files that could not be copied are no success, also for a script.
+    if (!outcome.startLoginShell) return outcome.failedCopies > 0 ? 1 : 0;
 
     // The new session: a login shell reads the start-up file that now names the target.
     for (const std::string& sh : {shell, std::string("/bin/sh")}) {

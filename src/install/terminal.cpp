@@ -31,7 +31,15 @@ TerminalScreen* TerminalScreen::Open(std::string& why) {
         why = "zor-install braucht ein Terminal.";
         return nullptr;
     }
-    SCREEN* sp = newterm(nullptr, stdout, stdin);
+    // An unknown terminal, or one without cursor addressing (TERM=dumb), on which nothing of
+    // the screen would be seen. setupterm, unlike newterm, keeps nothing of an unknown one.
+    int error = 0;
+    bool usable = setupterm(nullptr, STDOUT_FILENO, &error) == OK;
+    if (usable) {
+        usable = cursor_address != nullptr;
+        del_curterm(cur_term);
+    }
+    SCREEN* sp = usable ? newterm(nullptr, stdout, stdin) : nullptr;
     if (!sp) {
         why = "zor-install kann dieses Terminal nicht bedienen (TERM).";
         return nullptr;

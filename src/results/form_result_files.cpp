@@ -51,26 +51,46 @@ std::vector<Text> FormFileLines(const FunctionForm& form) {
     return std::vector<Text>(form.begin(), form.end());
 }
 
-bool ReadFormFile(const std::string& path, FunctionForm& form) {
-    LineReader reader(ExpressionLength);
+bool ReadFormFile(const std::string& path, FunctionForm& form, std::vector<int>* cutLines) {
+    // One character more than an expression holds tells whether the line was longer.
+    LineReader reader(ExpressionLength + 1);
     if (!reader.open(path)) return false;
     FunctionForm loaded;
-    for (Text& line : loaded)
-        if (!reader.readLine(line)) break;
+    std::vector<int> cut;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (!reader.readLine(loaded[i])) break;
+        if (loaded[i].size() > std::size_t(ExpressionLength)) {
+            loaded[i].resize(std::size_t(ExpressionLength));
+            cut.push_back(int(i) + 1);
+        }
+    }
     if (reader.failed()) return false;
     form = std::move(loaded);
+    if (cutLines) *cutLines = std::move(cut);
     return true;
 }
 
 bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
-    if (!IsReadableRegularFile(path)) {
+    switch (CheckFileAccess(path)) {
+    case FileAccess::Readable:
+        break;
+    case FileAccess::Missing:
         ui.error("Die Datei existiert nicht\rBitte einen anderen Namen wählen!"_cp);
         return false;
+    case FileAccess::NotReadable:
+        ui.error("Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!"_cp);
+        return false;
     }
-    if (!ReadFormFile(path, form.enteredForm)) {
+    std::vector<int> cut;
+    if (!ReadFormFile(path, form.enteredForm, &cut)) {
         ui.error("Fehler beim Lesen der Datei"_cp);
         return false;
     }
+    // The older files rely on the cut; it is not made silently.
+    for (int line : cut)
+        ui.message(MessageKind::Warning,
+                   "Zeile "_cp + std::to_string(line) +
+                       " der Formdatei ist länger als 50 Zeichen und wurde gekürzt."_cp);
     return true;
 }
 

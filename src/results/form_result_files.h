@@ -21,11 +21,13 @@ std::string WithDefaultExtension(std::string name, std::string_view extension);
 std::vector<Text> FormFileLines(const FunctionForm& form);
 
 // Reads a form file: of each of the first 21 lines its first 50 characters; missing lines
-// are empty. False when the file is no readable regular file or cannot be read.
-bool ReadFormFile(const std::string& path, FunctionForm& form);
+// are empty. False when the file is no readable regular file or cannot be read. cutLines
+// gets the numbers (from 1) of the lines that were longer.
+bool ReadFormFile(const std::string& path, FunctionForm& form,
+                  std::vector<int>* cutLines = nullptr);
 
-// Loads a form file into enteredForm with the command's messages; the form is unchanged on
-// failure. True when loaded.
+// Loads a form file into enteredForm with the command's messages, a cut line told in a
+// warning box; the form is unchanged on failure. True when loaded.
 bool LoadFormFile(FormState& form, Ui& ui, const std::string& path);
 
 // Writes the result file (lines 0..n+8) of the computed result; an existing file is replaced

@@ -319,6 +319,23 @@ TEST_F(AppTest, F1WithoutHelpFileTellsEachTime) {
     EXPECT_FALSE(app->shell.HelpInUse);
 }
 
+// A help file that is no regular file (a FIFO nobody writes) is opened like every other
+// file: refused at once, never waited for.
+TEST_F(AppTest, F1WithAHelpFileThatIsNoFileTellsAtOnce) {
+    ASSERT_EQ(::mkfifo((dir / "ZOR.HLP").c_str(), 0600), 0);
+    start();
+    bool built = false;
+    app->makeHelpWindow = [&](const std::string&, std::uint16_t) -> View* {
+        built = true;
+        return nullptr;
+    };
+    term.pushKey(kbF1);
+    check([&] { EXPECT_NE(term.find("Die Hilfedatei kann nicht geöffnet").y, -1); });
+    term.pushKey(kbEnter);
+    EXPECT_FALSE(run());
+    EXPECT_FALSE(built);
+}
+
 TEST_F(AppTest, F1OpensTheHelpWindowOnTheCurrentContext) {
     { std::ofstream(dir / "ZOR.HLP") << ".topic 0 Hilfe\n"; }
     start();

@@ -128,7 +128,7 @@ TEST(ZorfitEval, RefusesBadArgumentsWithTheReasonFirst) {
 TEST(ZorfitEval, HelpExplainsTheCommand) {
     const RunResult run = Zorfit({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--eval EXPR", "--check", "Xn=VALUE", "Fehler N", "Exit status"})
+    for (const char* word : {"--eval [--] EXPR", "--check", "Xn=VALUE", "Fehler N", "Exit status"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace zor {
 namespace {
@@ -156,6 +158,63 @@ TEST_F(ZorfitPlot, PrinterDumpsHaveTheirSizesAndHeaders) {
         const std::string bytes = test::ReadFile(dump);
         EXPECT_EQ(bytes.size(), k.size) << "the file is replaced, not appended to";
         EXPECT_EQ(bytes.substr(0, k.start.size()), k.start);
+    }
+}
+
+// The picture and the printer file replace a file whole or not at all, as the result file
+// does: a full disk leaves the old file as it was and no new one, an empty one included, and
+// nothing else behind. A device is written as it is.
+TEST_F(ZorfitPlot, PictureAndPrinterFilesAreReplacedWholeOrNotAtAll) {
+    TempDir full;
+    if (!full.mountTmpfs("64k")) GTEST_SKIP() << "mounting a tmpfs was refused";
+    const std::string oldPng = full.write("old.png", std::string(3000, 'p'));
+    const std::string oldDump = full.write("old.prn", std::string(3000, 'd'));
+    {
+        std::ofstream filler(full / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+        }
+    }
+    const std::vector<std::string> before = test::Names(full.path());
+    const std::string png = dir.file("p.png");
+    const std::vector<std::string> plot = {Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), plot.begin(), plot.end());
+        return Zorfit(args);
+    };
+    EXPECT_EQ(with({oldPng}).status, 1);
+    EXPECT_TRUE(test::ReadFile(oldPng) == std::string(3000, 'p')) << "the old picture is kept";
+    for (const std::string& dump : {oldDump, full.file("new.prn")}) {
+        SCOPED_TRACE(dump);
+        const Outcome run = with({png, "--printer", "hp", "--printer-out", dump});
+        EXPECT_EQ(run.status, 1) << run.err;
+    }
+    EXPECT_TRUE(test::ReadFile(oldDump) == std::string(3000, 'd')) << "the old dump is kept";
+    EXPECT_EQ(test::Names(full.path()), before);
+    const Outcome device = with({png, "--printer", "9", "--printer-out", "/dev/null"});
+    EXPECT_EQ(device.status, 0) << device.err;
+}
+
+// Replaced by root, a user's files stay the user's, with their modes.
+TEST_F(ZorfitPlot, ReplacedFilesKeepTheirOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the files another owner";
+    const std::string result = dir.write("r.erg", "alt"), png = dir.write("p.png", "alt"),
+                      dump = dir.write("d.prn", "alt");
+    for (const std::string& file : {result, png, dump}) {
+        ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    }
+    const Outcome run = Zorfit({"-o", result, Sample("DEMO1"), Sample("DEMO1.ZOR"), "--plot", png,
+                                "--printer", "24", "--printer-out", dump});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& file : {result, png, dump}) {
+        SCOPED_TRACE(file);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_NE(test::ReadFile(file), "alt");
     }
 }
 

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zor {
 namespace {
@@ -80,6 +85,73 @@ TEST_F(ZorfitScripts, StandardInputAndPipesAreData) {
     const ShellRun both = Shell("zorfit - -");
     EXPECT_EQ(both.status, 2);
     EXPECT_TRUE(test::IsUsageError(both.err)) << both.err;
+}
+
+// "--" ends the options: what follows are DATA and FORM, whatever they look like.
+TEST_F(ZorfitScripts, DoubleDashEndsTheOptions) {
+    const std::string data = dir.write("-d", "1 2\n2 4.5\n3 5\n4 8\n");
+    const std::string form = dir.write("--stats", "X2\r\n1\r\nX1\r\n");
+    const ShellRun plain = Shell("cd " + q(dir.path()) + " && zorfit ./-d ./--stats");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const std::string& line : {"cd " + q(dir.path()) + " && zorfit -- -d --stats",
+                                    "cd " + q(dir.path()) + " && zorfit --plot p.png -- -d --stats",
+                                    "cd " + q(dir.path()) + " && zorfit -- - --stats <-d"}) {
+        const ShellRun run = Shell(line);
+        EXPECT_EQ(run.status, 0) << line << "\n" << run.err;
+        EXPECT_EQ(run.out, plain.out) << line;
+    }
+    const ShellRun stats = Shell("cd " + q(dir.path()) + " && zorfit --stats -- -d --stats");
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    EXPECT_GT(stats.out.size(), plain.out.size());
+    const ShellRun three = Shell("cd " + q(dir.path()) + " && zorfit -- -d --stats --json");
+    EXPECT_EQ(three.status, 2);
+    EXPECT_TRUE(test::IsUsageError(three.err)) << three.err;
+    const ShellRun eval = Shell("zorfit --eval -- -X1 X1=3");
+    EXPECT_EQ(eval.status, 0) << eval.err;
+    EXPECT_EQ(eval.out, "-3.00000000000000E+0000\n");
+}
+
+// The copy of a stream the readers read has no name: nothing of it stays behind, also when
+// zorfit is killed by a signal no program can catch. While FORM, a FIFO, waits for its
+// writer, DATA from standard input has been copied.
+TEST_F(ZorfitScripts, CopiesOfStreamsLeaveNothingBehind) {
+    const std::string tmp = dir.file("tmp");
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    const std::string fifo = dir.file("form-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const std::string program = ZOR_BINARY_DIR "/zorfit";
+    const std::string tmpdir = "TMPDIR=" + tmp;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::close(input[0]);
+        ::close(input[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-"),
+                              const_cast<char*>(fifo.c_str()), nullptr};
+        char* const env[] = {const_cast<char*>(tmpdir.c_str()), nullptr};
+        ::execve(argv[0], argv, env);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ASSERT_EQ(::write(input[1], "1 2\n2 4\n3 5\n", 12), 12);
+    ::close(input[1]);
+    // The FIFO takes a writer once zorfit has opened it for reading.
+    int writer = -1;
+    for (int i = 0; i < 1000 && writer < 0; ++i) {
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) ::usleep(10000);
+    }
+    ASSERT_GE(writer, 0) << "zorfit never opened FORM";
+    EXPECT_EQ(test::Names(tmp), std::vector<std::string>{});
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(writer);
+    EXPECT_EQ(test::Names(tmp), std::vector<std::string>{});
 }
 
 // Every message about a file begins with its name; a line the reader rejects follows its

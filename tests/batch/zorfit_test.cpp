@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,7 +142,11 @@ TEST_F(ZorfitTest, ExitStatuses) {
          dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
         {{data, dir.path()},
          2,
-         dir.path() + ": Die Datei existiert nicht\nBitte einen anderen Namen wählen!\n"},
+         dir.path() + ": Die Datei kann nicht gelesen werden\nBitte einen anderen Namen wählen!\n"},
+        {{dir.path(), form},
+         2,
+         dir.path() +
+             ": Die Datei kann nicht gelesen werden!\n\nBitte einen anderen Namen wählen\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -158,6 +163,11 @@ TEST_F(ZorfitTest, ExitStatuses) {
          1,
          "Fehler beim Lösen des Gleichungssystems.\nWertebereich überschritten !\n"},
         {{data, form}, 0, "gelesen\n"},
+        // The cut of a long form line stays, told with the file's name.
+        {{data, dir.write("cut.zor", "X2\r\nx1" + std::string(60, ' ') + "^2\r\n")},
+         0,
+         dir.file("cut.zor") + ": Zeile 2 der Formdatei ist länger als 50 Zeichen und wurde "
+                               "gekürzt.\n"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -241,6 +251,7 @@ TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
     const std::vector<std::string> cases[] = {
         {data, form},
         {"--single", "X1=2", "-o", result, data, form},
+        {"--graph-template", data, form},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
@@ -250,6 +261,42 @@ TEST_F(ZorfitTest, StdoutThatCannotBeWrittenFails) {
         ASSERT_GE(run.err.size(), tail.size()) << run.err;
         EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
     }
+    // The help and the value of --eval as well.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--eval", "1"}}) {
+        SCOPED_TRACE(args[0]);
+        const Outcome run = Zorfit(args, "/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+    }
+}
+
+// No reader is kept busy by a file that reports more than it holds (a sparse file: 20 GB of
+// hole, then two records) or holds more than it reports (/proc). timeout only guards the
+// test against a hang; the reads take milliseconds.
+TEST_F(ZorfitTest, FilesThatClaimMoreThanTheyHoldEndTheReadAtOnce) {
+    const std::string sparse = dir.file("sparse");
+    const std::string tail = "\n1 2\n3 4\n";
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t(20) << 30), ssize_t(tail.size()));
+    ::close(fd);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const auto run = [&](const std::vector<std::string>& args) {
+        std::string command = "timeout 60 " + ShellQuote(ZOR_BINARY_DIR "/zorfit");
+        for (const std::string& a : args)
+            command += " " + ShellQuote(a);
+        command += " >/dev/null 2>" + ShellQuote(dir.file("stderr")) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "",
+                       test::ReadFile(dir.file("stderr"))};
+    };
+    const Outcome data = run({sparse, form});
+    EXPECT_EQ(data.status, 0) << data.err;
+    EXPECT_NE(data.err.find("   2: Zeilen"), std::string::npos) << data.err;
+    const Outcome asForm = run({dir.write("d", "1 2\n2 4\n"), sparse});
+    EXPECT_EQ(asForm.status, 1) << asForm.err;
+    EXPECT_EQ(run({"/proc/self/pagemap", form}).status, 1);
+    EXPECT_EQ(run({"--plot", dir.file("p.png"), "--graph", sparse, sparse, form}).status, 2);
 }
 
 } // namespace

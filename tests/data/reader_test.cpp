@@ -488,12 +488,17 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
     ASSERT_TRUE(table().dataValid);
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {dir.path(), fifo, std::string("/dev/zero"), dir.file("none")}) {
+    ASSERT_EQ(::symlink("none", dir.file("link").c_str()), 0);
+    const std::string missing = "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen";
+    const std::string unreadable =
+        "   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen";
+    for (const auto& [path, text] :
+         {std::pair{dir.path(), unreadable}, std::pair{fifo, unreadable},
+          std::pair{std::string("/dev/zero"), unreadable}, std::pair{dir.file("none"), missing},
+          std::pair{dir.file("none/x"), missing}, std::pair{dir.file("link"), missing}}) {
         ui.messages.clear();
         EXPECT_FALSE(ReadNamedDataFile(data, formatEntered, ui, path)) << path;
-        EXPECT_EQ(ui.texts(),
-                  std::vector<std::string>{
-                      "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"});
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{text}) << path;
         // The earlier data stay usable.
         EXPECT_TRUE(table().dataValid);
     }

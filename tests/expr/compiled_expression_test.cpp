@@ -18,7 +18,7 @@ using namespace zor;
 namespace {
 
 std::vector<VariableArray> VariableSets() {
-    std::vector<VariableArray> sets(4);
+    std::vector<VariableArray> sets(5);
     for (auto& s : sets)
         ClearVariables(s);
     for (int i = 0; i < VariableCount; ++i) {
@@ -26,6 +26,9 @@ std::vector<VariableArray> VariableSets() {
         sets[1][k] = Real(i) * 0.37L - 2;
         sets[2][k] = i % 3 == 0 ? 0 : std::ldexp(Real(1), (i * 997) % 16000 - 8000);
         if (i % 2 == 0) sets[3][k] = -Real(i) - 0.5L;
+        // The edges of the range: sums beyond it, quotients of values below the normal range.
+        const Real edges[] = {1.1e4932L, -1.1e4932L, std::ldexp(Real(1), -16400), 1e4900L, 1};
+        sets[4][k] = edges[k % 5];
     }
     return sets;
 }
@@ -48,6 +51,7 @@ void ExpectSameAsRewriting(const std::string& text, const std::vector<VariableAr
         ASSERT_EQ(cachedError, plainError) << '"' << text << "\" set " << s;
         ASSERT_TRUE(Same(replayed, plain)) << '"' << text << "\" set " << s;
         ASSERT_TRUE(Same(cached, plain)) << '"' << text << "\" set " << s;
+        ASSERT_TRUE(plainError != 0 || std::isfinite(plain)) << '"' << text << "\" set " << s;
     }
 }
 
@@ -205,7 +209,7 @@ TEST(CompiledExpression, EqualsTheRewritingOverRandomTexts) {
         "X1",  "X2",   "X3",   "X12",   "X20",    "X4",      "1",       "2",     "0",    "0.5",
         "1E3", "2.5",  "-",    "+",     "*",      "/",       "^",       "(",     ")",    "PI",
         "E",   "SIN(", "SQR(", "SQRT(", "LN(",    "EXP(",    "ARTANH(", "COTH(", "TAN(", "ARCOSH(",
-        "Z1",  "M1",   "R2",   "-X1",   "9E4931", "1E-4000", "Y",       ".",
+        "Z1",  "M1",   "R2",   "-X1",   "9E4931", "1E-4000", "Y",       ".",     "COT(",
     };
     std::mt19937 random(12345);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);

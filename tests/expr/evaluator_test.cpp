@@ -22,6 +22,8 @@ struct Case {
 };
 
 const Real none = NoValue();
+const Real denormal = std::ldexp(Real(1), -16400); // below the normal range
+const Real huge = 1.1e4932L;                       // more than half the largest value
 
 class Evaluate : public ::testing::TestWithParam<Case> {};
 
@@ -136,6 +138,15 @@ const Case errors[] = {
     {"X0*1", none, none, none, 0, 58},
     {"X99999*1", none, none, none, 0, 63},
     {"Y1", none, none, none, 0, 59},
+    // No value that is not finite leaves the evaluator: a function's own code, 53 for a sum
+    // or a difference beyond the range.
+    {"COT(X1)", denormal, none, none, 0, 7},
+    {"SIN(COT(X1))", denormal, none, none, 0, 7},
+    {"X1+X2", huge, huge, none, 0, 53},
+    {"X1+X2", -huge, -huge, none, 0, 53},
+    {"X1+X2-X3", huge, huge, 1, 0, 53},
+    {"9E4931-(0-9E4931)", none, none, none, 0, 53},
+    {"(X1+X2)*0", huge, huge, none, 0, 53}, // the sum fails before anything else sees it
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Evaluate, ::testing::ValuesIn(errors));
 

@@ -160,6 +160,9 @@ TEST(ApplyFunction, ChecksEachArgumentAsTabled) {
         {"COT", pi, 0, 7, 0},
         {"COT", HalfPi(), 0, 0, kClose},
         {"COT", pi / 4, 1, 0, kClose},
+        // Below the normal range the quotient is infinite: never a value.
+        {"COT", std::ldexp(Real(1), -16400), 0, 7, 0},
+        {"COT", -std::ldexp(Real(1), -16440), 0, 7, 0},
         {"EXP", 11000, std::exp(11000.0L), 0, 0},
         {"EXP", -11000, std::exp(-11000.0L), 0, 0},
         {"EXP", 11000.5L, 0, 11, 0},

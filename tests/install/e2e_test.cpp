@@ -111,6 +111,23 @@ TEST_F(EndToEndTest, InstallsExtendsTheProfileAndStartsALoginShell) {
     EXPECT_NE(marker.find(":" + (home / "zor") + "\n"), std::string::npos) << marker;
 }
 
+// A file that could not be copied is no success for the calling shell either.
+TEST_F(EndToEndTest, FilesNotCopiedEndWithStatusOne) {
+    std::filesystem::remove(pkg / "readme");
+    tmux.Start(Command("echo EXIT=$?; sleep 60"), 25);
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
+    tmux.Keys("j");
+    tmux.WaitFor("Eine Taste drücken");
+    tmux.Keys("x");
+    tmux.WaitFor("1 Datei konnte nicht kopiert werden !");
+    tmux.Keys("n");
+    tmux.WaitFor("Sie selbst anpassen!");
+    tmux.Keys("q");
+    tmux.WaitFor("EXIT=1");
+}
+
 TEST_F(EndToEndTest, LastKeyIsLeftForTheShell) {
     tmux.Start(Command("read -r -n1 k; echo; echo KEY=$k; sleep 60"), 25);
     tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");

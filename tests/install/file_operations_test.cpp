@@ -1,5 +1,6 @@
 #include "install/file_operations.h"
 #include "install/text_screen.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,9 @@ TEST_F(ExtendTest, PresentFileGetsTheLineAndAnExactBackup) {
         {"export EDITOR=vi\nPATH=$PATH:/x; export PATH\n",
          "export EDITOR=vi\nPATH=$PATH:/x; export PATH\n" + line},
         {"no newline at the end", "no newline at the end\n" + line},
-        {"dos\r\nlines\r\n", "dos\r\nlines\r\n" + line},
+        // A file of CR LF lines gets a CR LF line.
+        {"dos\r\nlines\r\n", "dos\r\nlines\r\nPATH=\"$PATH\":'/home/u/zor'\r\n"},
+        {"dos\r\nno end", "dos\r\nno end\r\nPATH=\"$PATH\":'/home/u/zor'\r\n"},
         {"", line},
         {std::string("\0binary\xff", 8), std::string("\0binary\xff\n", 9) + line},
     };
@@ -276,6 +279,42 @@ TEST_F(ExtendTest, OwnerIsKept) {
     ASSERT_EQ(stat(file.path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// Write protection is respected, as zor's own saves respect it: the rename of a new version
+// would replace the file all the same.
+TEST_F(ExtendTest, WriteProtectedFileIsReportedAndLeftAlone) {
+    WriteFile(file.path, "umask 022\n");
+    chmod(file.path.c_str(), 0444);
+    // The user's own file (RunUnprivileged runs as user 65534 under root).
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.path.c_str(), 65534, 65534), 0);
+    }
+    ExtendResult r;
+    const auto outcome = zor::test::RunUnprivileged(
+        [&] {
+            r = ExtendStartupFile(file, target);
+            return !r.ok && r.error.find(file.path) != std::string::npos;
+        },
+        home.path());
+    ASSERT_NE(outcome, zor::test::Unprivileged::NotPossible);
+    EXPECT_EQ(outcome, zor::test::Unprivileged::Passed) << r.error;
+    EXPECT_EQ(ReadFile(file.path), "umask 022\n");
+    EXPECT_EQ(Names(home.path()), std::vector<std::string>{".profile"}) << "no backup either";
+}
+
+// A file that claims more than a start-up file can be (20 GB of a sparse file's hole) is
+// not read into memory: it is reported and left as it is.
+TEST_F(ExtendTest, HugeFileIsReportedWithoutReadingIt) {
+    WriteFile(file.path, "");
+    ASSERT_EQ(truncate(file.path.c_str(), off_t(20) << 30), 0);
+    ExtendResult r = ExtendStartupFile(file, target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(file.path), std::string::npos) << r.error;
+    struct stat st;
+    ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(20) << 30);
+    EXPECT_EQ(Names(home.path()), std::vector<std::string>{".profile"});
 }
 
 TEST_F(ExtendTest, UnreadableFileIsReportedAndLeftAlone) {

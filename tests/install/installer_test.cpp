@@ -185,7 +185,10 @@ TEST_F(InstallerTest, ProposalUnderAHomeWithAColonIsRefusedToo) {
     EXPECT_EQ(screen.CountShowing("Eingabe OK"), 0);
 }
 
-TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes) {
+// Each file that could not be copied is reported as it fails; the end does not call the
+// installation a success but says how many files are missing, and the installer's status
+// tells it too. The start-up file is still offered, as zor itself is there.
+TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheEndCountsThem) {
     std::filesystem::remove(src / "DEMO2");
     std::filesystem::remove(src / "readme");
     screen.type(U"\nj");
@@ -195,6 +198,7 @@ TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes
     InstallerOutcome o = RunToEnd();
     EXPECT_FALSE(o.startLoginShell);
     EXPECT_TRUE(o.cursorBelowText);
+    EXPECT_EQ(o.failedCopies, 2);
 
     EXPECT_EQ(screen.CountShowing(" Eine Taste drücken\n"), 2);
     std::string report = screen.Showing("Eine Taste drücken");
@@ -202,8 +206,10 @@ TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes
     EXPECT_TRUE(Contains(report, "│                    nach: " + (home / "zor/readme")));
     EXPECT_FALSE(Contains(report, "DEMO2")) << "the log is cleared after each report";
 
-    std::string done = screen.Showing("erfolgreich installiert");
-    EXPECT_TRUE(Contains(done, "║ Sie haben das Programm erfolgreich installiert !"));
+    EXPECT_EQ(screen.CountShowing("erfolgreich"), 0);
+    std::string done = screen.FirstShowing("nicht kopiert"); // as the question is asked
+    EXPECT_TRUE(Contains(done, "║ 2 Dateien konnten nicht kopiert werden !"));
+    EXPECT_TRUE(Contains(done, "║ Die Installation ist unvollständig."));
     EXPECT_TRUE(Contains(done, "║ in Ihrer .profile den Pfad: " + Target() + " "));
     EXPECT_TRUE(Contains(done, "║   Soll die .profile angepasst werden :  (J)a   ?"));
     auto column = [&](const std::string& mark) {
@@ -214,7 +220,8 @@ TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes
     EXPECT_EQ(column("(J)a"), column("(N)ein ?")) << "(N) stands under (J)";
 
     std::string byHand = screen.Showing("selbst anpassen");
-    EXPECT_TRUE(Contains(byHand, "│ Die Installation ist komplett! Die .profile müssen  "));
+    EXPECT_TRUE(Contains(byHand, "│ Die Installation ist unvollständig! Die .profile müssen "));
+    EXPECT_EQ(screen.CountShowing("komplett"), 0);
     EXPECT_EQ(screen.rowText(1), " Viel Erfolg bei der Arbeit mit dem Programm, Vazizer");
     for (int r = 2; r <= 24; ++r)
         EXPECT_EQ(screen.rowText(r), "");
@@ -231,6 +238,27 @@ TEST_F(InstallerTest, MissingFilesAreReportedOneByOneAndTheInstallationCompletes
     ASSERT_EQ(stat((Target() + "/zor").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_FALSE(std::filesystem::exists(home / ".profile"));
+}
+
+// Without zor itself in the target the start-up file is not offered: a PATH line would name a
+// directory without the program.
+TEST_F(InstallerTest, WithoutTheProgramTheStartupFileIsNotOffered) {
+    std::filesystem::remove(src / "zor");
+    screen.type(U"\nj");
+    screen.type(U"x"); // the report
+    screen.type(U"j"); // no question to answer: the key that ends it
+    InstallerOutcome o = RunToEnd();
+    EXPECT_FALSE(o.startLoginShell);
+    EXPECT_EQ(o.failedCopies, 1);
+    EXPECT_EQ(screen.CountShowing("angepasst werden"), 0);
+    std::string done = screen.Showing("nicht kopiert");
+    EXPECT_TRUE(Contains(done, "║ 1 Datei konnte nicht kopiert werden !"));
+    EXPECT_TRUE(Contains(done, "║ Die Installation ist unvollständig."));
+    EXPECT_TRUE(Contains(done, "║ Das Programm zor fehlt in " + Target() + ","));
+    EXPECT_TRUE(Contains(done, "║ daher wird die .profile nicht angepasst."));
+    EXPECT_EQ(screen.rowText(1), " Viel Erfolg bei der Arbeit mit dem Programm, Vazizer");
+    EXPECT_FALSE(std::filesystem::exists(home / ".profile"));
+    EXPECT_EQ(screen.keys.size(), 1u);
 }
 
 TEST_F(InstallerTest, StartupFileExtendedAndNewSessionStarted) {

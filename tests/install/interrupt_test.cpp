@@ -1,11 +1,14 @@
 #include "install/interrupt.h"
 #include "platform/sys/atomic_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
+#include <vector>
 
 namespace install {
 namespace {
@@ -47,6 +50,24 @@ TEST(InterruptTest, InterruptRemovesTheTemporaryFileAndEndsBySignal) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_TRUE(zor::test::Names(dir.path()).empty()) << zor::test::Names(dir.path())[0];
+}
+
+// The installer on a terminal: whichever signal ends it, the terminal is as it was before
+// (keypad mode, the cursor, bold text, the tty modes) and the installer ends by that signal.
+TEST(InterruptTest, EverySignalThatEndsTheInstallerGivesTheTerminalBack) {
+    zor::test::TempDir pkg;
+    const std::vector<int> signals = zor::test::SignalsThatEndAProgram();
+    ASSERT_GT(signals.size(), 40u);
+    const auto ends = zor::test::EndOnTerminalByEachSignal({ZOR_BINARY_DIR "/zor-install"},
+                                                           pkg.path(), "Programmpaket", signals);
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        const int sig = signals[i];
+        SCOPED_TRACE(strsignal(sig));
+        const zor::test::SignalledEnd& end = ends[i];
+        ASSERT_TRUE(end.status) << "the installer never showed its greeting";
+        EXPECT_TRUE(WIFSIGNALED(*end.status) && WTERMSIG(*end.status) == sig) << *end.status;
+        EXPECT_EQ(zor::test::TerminalLeftChanged(end), std::vector<std::string>{});
+    }
 }
 
 } // namespace

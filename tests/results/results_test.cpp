@@ -29,6 +29,8 @@ using test::TempDir;
 const std::string Overwrite = "      Datei existiert bereits \r           überschreiben";
 const std::string NoResult = "Kein Ergebnis berechnet";
 const std::string NotThere = "Die Datei existiert nicht\rBitte einen anderen Namen wählen!";
+const std::string Unreadable =
+    "Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!";
 const std::string WriteError = "Fehler beim Schreiben der Datei";
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
@@ -160,6 +162,22 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
     EXPECT_EQ(f[5], "last"); // Ctrl-Z ends the file
     for (int i = 6; i <= MaxTerms; ++i)
         EXPECT_EQ(f[std::size_t(i)], "");
+    // The cut stays, but it is told, line by line; 50 characters are no cut.
+    EXPECT_EQ(ui.texts(),
+              std::vector<std::string>{
+                  "Zeile 5 der Formdatei ist länger als 50 Zeichen und wurde gekürzt."});
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Warning);
+    ui.messages.clear();
+    const std::string fifty(50, 'b');
+    ASSERT_TRUE(LoadFormFile(state.form, ui,
+                             dir.write("cut.zor", "x1" + std::string(60, ' ') + "^2\r\n" + fifty +
+                                                      "\r\n1\r\n" + sixty)));
+    EXPECT_EQ(state.form.enteredForm[0], "x1" + std::string(48, ' '));
+    EXPECT_EQ(state.form.enteredForm[1], fifty);
+    EXPECT_EQ(ui.texts(),
+              (std::vector<std::string>{
+                  "Zeile 1 der Formdatei ist länger als 50 Zeichen und wurde gekürzt.",
+                  "Zeile 4 der Formdatei ist länger als 50 Zeichen und wurde gekürzt."}));
 }
 
 TEST_F(ResultsTest, LoadFailures) {
@@ -167,13 +185,16 @@ TEST_F(ResultsTest, LoadFailures) {
     ui.fileNames = {""};
     EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));
     EXPECT_TRUE(ui.messages.empty());
-    // No extension is added when loading; a directory is no file.
+    // No extension is added when loading; a directory or a FIFO is there but no file.
     dir.write("plain.zor", "X1\n");
-    for (const std::string& name : {dir.file("plain"), dir.path()}) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const auto& [name, text] :
+         {std::pair{dir.file("plain"), NotThere}, std::pair{dir.path(), Unreadable},
+          std::pair{dir.file("fifo"), Unreadable}}) {
         ui.messages.clear();
         ui.fileNames = {name};
         EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));
-        EXPECT_EQ(ui.texts(), std::vector<std::string>{NotThere});
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{text}) << name;
     }
     // A regular file that cannot be read.
     ui.messages.clear();

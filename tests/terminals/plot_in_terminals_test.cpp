@@ -8,6 +8,7 @@
 #include "platform/gfx/png_file.h"
 #include "support/command_output.h"
 #include "support/program_copy.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,12 @@ TEST_F(TmuxPlot, SigtermWhileThePlotIsShownLeavesNoPictureBehind) {
 // xterm -ti vt340 and kitty under Xvfb.
 
 // A child process, ended at the end of the test whatever happened.
+std::string Ending(int status) {
+    if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
 class Child {
   public:
     Child() = default;
@@ -226,8 +233,10 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child() { stop(); }
     // Starts argv in dir with the extra environment; keep: a descriptor left open for it.
+    // Its standard error goes to errorLog, or to ZOR_TERMINAL_LOG when that is set.
     bool start(const std::vector<std::string>& argv, const std::string& dir,
-               const std::vector<std::pair<std::string, std::string>>& env, int keep = -1) {
+               const std::vector<std::pair<std::string, std::string>>& env, int keep = -1,
+               const std::string& errorLog = {}) {
         pid_ = ::fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
@@ -240,7 +249,9 @@ class Child {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
-            if (const char* log = std::getenv("ZOR_TERMINAL_LOG")) {
+            const char* log = std::getenv("ZOR_TERMINAL_LOG");
+            if (!log && !errorLog.empty()) log = errorLog.c_str();
+            if (log) {
                 const int f = ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
                 ::dup2(f, 2);
             } else {
@@ -262,6 +273,7 @@ class Child {
         int status;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            status_ = status;
             return false;
         }
         return true;
@@ -278,8 +290,12 @@ class Child {
         }
     }
 
+    // How the child ended, as waitpid told; -1 while it runs or was stopped by us.
+    int status() const { return status_; }
+
   private:
     pid_t pid_ = -1;
+    int status_ = -1;
 };
 
 struct Shot {
@@ -345,17 +361,35 @@ class XTerminalPlot : public ::testing::Test {
     std::string x(const std::string& command) {
         return CommandOutput("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
     }
-    // Starts the terminal running zor in the sample's directory; false: it does not start.
-    bool startTerminal(std::vector<std::string> argv, const std::string& windowClass,
-                       std::vector<std::pair<std::string, std::string>> env = {}) {
+    // Starts the terminal running zor in the sample's directory; false: it does not start,
+    // and startFailure_ says how it ended. A loaded machine can lose a terminal's first start
+    // (seen with a fuzzer beside the tests), so a second start is tried before giving up.
+    bool startTerminal(const std::vector<std::string>& argv, const std::string& windowClass,
+                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (startTerminalOnce(argv, windowClass, env)) return true;
+            const std::string log = zor::test::ReadFile(files_->dir.string() + "/terminal.err");
+            startFailure_ += "attempt " + std::to_string(attempt) + ": " +
+                             (terminal_.running() ? std::string("no window within 20 s")
+                                                  : Ending(terminal_.status())) +
+                             (log.empty() ? std::string() : ", stderr: " + log) + "\n";
+            terminal_.stop();
+        }
+        return false;
+    }
+    bool startTerminalOnce(std::vector<std::string> argv, const std::string& windowClass,
+                           std::vector<std::pair<std::string, std::string>> env) {
         files_.emplace("zor-" + windowClass + "-plot");
         for (std::string& arg : argv)
             if (arg == kBin + "/zor") arg = files_->zor;
         env.push_back({"DISPLAY", display_});
         env.push_back({"ZOR_LPT1", files_->lpt});
-        if (!terminal_.start(argv, files_->dir.string(), env)) return false;
+        if (!terminal_.start(argv, files_->dir.string(), env, -1,
+                             files_->dir.string() + "/terminal.err"))
+            return false;
         // The terminal's window once it is shown and holds its size (kitty opens and closes
         // a window of its own first).
+        window_.clear();
         for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end; Pause(100)) {
             if (!terminal_.running()) return false;
             std::istringstream ids(x("xdotool search --onlyvisible --class " + windowClass));
@@ -541,6 +575,7 @@ class XTerminalPlot : public ::testing::Test {
     std::string display_;
     std::optional<PlotFiles> files_;
     std::string window_;
+    std::string startFailure_;
     int width_ = 0, height_ = 0;
     gfx::Bitmap expected_;
     std::vector<std::pair<int, int>> lit_;
@@ -551,7 +586,8 @@ TEST_F(XTerminalPlot, XtermAsVt340ShowsSixel) {
     if (!Installed("xterm")) GTEST_SKIP() << "xterm is not installed (scripts/setup.sh)";
     ASSERT_TRUE(startTerminal({"xterm", "-ti", "vt340", "-geometry", "80x25", "-e", kBin + "/zor"},
                               "xterm"))
-        << "xterm does not start";
+        << "xterm does not start:\n"
+        << startFailure_;
     plotAndBack(sys::PictureProtocol::Sixel, "xterm");
 }
 

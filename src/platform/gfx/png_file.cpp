@@ -1,5 +1,7 @@
 #include "platform/gfx/png_file.h"
 
+#include "platform/sys/atomic_file.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -81,27 +83,21 @@ bool EncodeImage(const PngTarget& target, int width, int height, int colourType,
     return true;
 }
 
+// Encodes in memory, then replaces the file whole (platform/sys/atomic_file): a failure
+// leaves an older picture as it was.
 bool WriteImage(const std::string& path, int width, int height, int colourType, int bitDepth,
                 const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
                 std::string* error) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        SetError(error, "cannot open " + path + " for writing");
-        return false;
-    }
+    std::string bytes;
     std::string pngError;
-    if (!EncodeImage({file.get(), nullptr}, width, height, colourType, bitDepth, palette, rows,
+    if (!EncodeImage({nullptr, &bytes}, width, height, colourType, bitDepth, palette, rows,
                      pngError)) {
         SetError(error, "PNG error: " + pngError);
         return false;
     }
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-        SetError(error, "write error on " + path);
-        return false;
-    }
-    // Some file systems report a lost write only when the file is closed.
-    if (std::fclose(file.release()) != 0) {
-        SetError(error, "write error on " + path);
+    sys::OutputFile file;
+    if (!file.open(path) || file.write(bytes) != bytes.size() || !file.commit()) {
+        SetError(error, file.error().describe());
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,40 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The start of the temporary files of a file named base: hidden, the file's name, ours.
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + ".zor-tmp-";
+}
+
+// Removes the temporary files of base in dir that a writer no longer running left behind (a
+// kill -9, a power cut): "<prefix><pid>-XXXXXX" with no process of that number. A writer's
+// process is told by its number alone; one of ours still running, or another user's, stays.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 7 || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
+        long pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9' && pid < 100000000;
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == self) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -77,6 +113,30 @@ bool ReadAll(int fd, std::string& bytes) {
         if (n == 0) return true;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::uint64_t ReadableSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return kUnsizedFileBytes;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool ReadRegularFile(int fd, std::string& bytes, std::uint64_t maxBytes, bool* tooLarge) {
+    const std::uint64_t size = ReadableSize(fd);
+    if (tooLarge) *tooLarge = size > maxBytes;
+    if (size > maxBytes) return false;
+    bytes.clear();
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break; // shorter than it said
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
 }
 
 mode_t DefaultFileMode() {
@@ -154,10 +214,14 @@ bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
         uid_ = old.st_uid;
         gid_ = old.st_gid;
     }
-    // Hidden, and short enough for any name the file system takes.
+    // Hidden, named after the file and its writer, and short enough for any name the file
+    // system takes.
     const std::size_t slash = target_.rfind('/');
-    const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
-    temporary_ = DirectoryOf(target_) + "/." + base.substr(0, 200) + ".XXXXXX";
+    const std::string base =
+        target_.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    RemoveStaleTemporaries(DirectoryOf(target_), base);
+    temporary_ =
+        DirectoryOf(target_) + "/" + TemporaryPrefix(base) + std::to_string(::getpid()) + "-XXXXXX";
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temporary_.clear();
@@ -217,6 +281,46 @@ void AtomicFile::discard() {
     temporary_.clear();
     Forget(slot_);
     slot_ = -1;
+}
+
+OutputFile::~OutputFile() {
+    if (device_ >= 0) ::close(device_);
+}
+
+bool OutputFile::open(const std::string& path) {
+    deviceError_ = {};
+    devicePath_.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 &&
+        (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        devicePath_ = path;
+        device_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (device_ < 0) deviceError_ = {FileError::Create, errno, path};
+        return device_ >= 0;
+    }
+    return file_.open(path);
+}
+
+std::size_t OutputFile::write(std::string_view data) {
+    if (devicePath_.empty()) return file_.write(data);
+    if (device_ < 0) return 0;
+    const std::size_t n = WriteAll(device_, data.data(), data.size());
+    if (n != data.size()) deviceError_ = {FileError::Write, errno, devicePath_};
+    return n;
+}
+
+bool OutputFile::commit() {
+    if (devicePath_.empty()) return file_.commit();
+    if (device_ < 0) return false;
+    const int fd = device_;
+    device_ = -1;
+    if (::close(fd) != 0 && deviceError_.kind == FileError::None)
+        deviceError_ = {FileError::Write, errno, devicePath_};
+    return deviceError_.kind == FileError::None;
+}
+
+const FileError& OutputFile::error() const {
+    return deviceError_.kind != FileError::None ? deviceError_ : file_.error();
 }
 
 bool ReplaceFile(const std::string& path, std::string_view data, const ReplaceOptions& options,

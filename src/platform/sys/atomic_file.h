@@ -4,6 +4,7 @@
 // directory is synced after. Needs nothing but the operating system, so the installer uses
 // it as well as zor.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,18 @@ std::size_t WriteAll(int fd, const void* data, std::size_t size);
 
 // Reads everything from fd to its end into bytes (appended). False on a read error.
 bool ReadAll(int fd, std::string& bytes);
+
+// A reader takes of a regular file no more than the size the file reports when it is opened;
+// a file of /proc reports none: of it at most this.
+inline constexpr std::uint64_t kUnsizedFileBytes = 1u << 20;
+
+// How much of the regular file open on fd a reader takes: its size, or kUnsizedFileBytes.
+std::uint64_t ReadableSize(int fd);
+
+// The bytes of the regular file open on fd, as far as ReadableSize goes. False on a read
+// error, and at once, without reading, when that is more than maxBytes (tooLarge is then set).
+bool ReadRegularFile(int fd, std::string& bytes, std::uint64_t maxBytes = UINT64_MAX,
+                     bool* tooLarge = nullptr);
 
 // The permission bits a newly created file gets: 0666 less the umask.
 mode_t DefaultFileMode();
@@ -65,9 +78,11 @@ struct FileError {
     std::string describe() const;
 };
 
-// A new version of a file in the making. Until commit() the file is untouched; a version
-// never committed is removed, when the object goes and also when a signal ends the program
-// (see RemoveUnfinishedFiles).
+// A new version of a file in the making, in ".NAME.zor-tmp-PID-XXXXXX" beside it (NAME the
+// file's, PID the writer's process). Until commit() the file is untouched; a version never
+// committed is removed, when the object goes and also when a signal ends the program (see
+// RemoveUnfinishedFiles). One left behind by a writer no longer running (SIGKILL cannot be
+// caught) is removed by the next open() for that file.
 class AtomicFile {
   public:
     AtomicFile() = default;
@@ -100,6 +115,30 @@ class AtomicFile {
     std::optional<gid_t> gid_;
     Owner owner_ = Owner::Ours;
     FileError error_;
+};
+
+// A file a program writes whole, named by the user: a regular file, or a new one, through an
+// AtomicFile with the default options (owner and mode kept, a write-protected file left as it
+// is); a device, a FIFO or a socket is written as it is, directly.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool open(const std::string& path);
+    // Returns the bytes taken: fewer than offered after a failure.
+    std::size_t write(std::string_view data);
+    // Puts a new version in place or closes the device. False when anything failed.
+    bool commit();
+    const FileError& error() const;
+
+  private:
+    AtomicFile file_;
+    int device_ = -1;
+    std::string devicePath_;
+    FileError deviceError_;
 };
 
 // Replaces (or creates) the file with data through an AtomicFile. On failure the reason is

@@ -18,16 +18,18 @@ std::string FileNameFromInput(const std::string& cp437) {
     return Cp437ToUtf8(cp437);
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes,
+                         bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    // Non-blocking, so that a FIFO put in place of the file cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    if (!S_ISREG(st.st_mode)) return ReadResult::Failed;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadResult::Failed;
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    const bool read = sys::ReadAll(fd, bytes);
+    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (read) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        read = sys::ReadRegularFile(fd, bytes, maxBytes, tooLarge);
+    }
     ::close(fd);
     return read ? ReadResult::Ok : ReadResult::Failed;
 }

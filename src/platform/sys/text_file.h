@@ -1,5 +1,6 @@
 #pragma once
 // Reading and saving the files of the viewer and the editor.
+#include <cstdint>
 #include <string>
 
 namespace zor {
@@ -11,8 +12,10 @@ std::string FileNameFromInput(const std::string& cp437);
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads a regular file; Missing when nothing of that name exists.
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads a regular file, as far as the size it reports (platform/sys/atomic_file); Missing when
+// nothing of that name exists. Failed, with tooLarge set, for a file of more than maxBytes.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes,
+                         std::uint64_t maxBytes = UINT64_MAX, bool* tooLarge = nullptr);
 
 // The backup name of a file: the extension replaced by ".BAK"; a name without extension, or
 // whose only dot is its first character, gets ".BAK" appended.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor::sys {
@@ -79,6 +81,42 @@ TEST(AtomicFileTest, TheTemporaryFileIsClosedOnExecAndRemovedOnSignal) {
     EXPECT_TRUE(found);
     RemoveUnfinishedFiles();
     EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// A process that has ended: its number is free until the system gives it again.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// The temporary file says whose it is: the file it becomes, then ours with the writer's
+// process. One that a writer no longer running left behind (killed by SIGKILL) is removed
+// by the next save of that file; those of running writers and those of other files stay.
+TEST(AtomicFileTest, TemporaryFilesSayWhoseTheyAreAndStaleOnesGoWithTheNextSave) {
+    TempDir dir;
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(dir / "DEMO1.ERG"));
+        const std::vector<std::string> names = Names(dir.path());
+        ASSERT_EQ(names.size(), 1u);
+        const std::string prefix = ".DEMO1.ERG.zor-tmp-" + std::to_string(::getpid()) + "-";
+        EXPECT_EQ(names[0].rfind(prefix, 0), 0u) << names[0];
+        EXPECT_EQ(names[0].size(), prefix.size() + 6) << names[0];
+    }
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string stale = ".DEMO1.ERG.zor-tmp-" + ended + "-a1B2c3";
+    const std::string running = ".DEMO1.ERG.zor-tmp-1-x9Y8z7"; // init runs
+    const std::string other = ".DEMO2.ERG.zor-tmp-" + ended + "-a1B2c3";
+    const std::string unlike = ".DEMO1.ERG.zor-tmp-" + ended + "-a1B2c3.txt";
+    for (const std::string& name : {stale, running, other, unlike})
+        dir.write(name, "halb");
+    ASSERT_TRUE(ReplaceFile(dir / "DEMO1.ERG", "neu"));
+    std::vector<std::string> kept = {running, other, unlike, "DEMO1.ERG"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names(dir.path()), kept);
 }
 
 TEST(AtomicFileTest, ModeComesFromTheReplacedFileOrTheUmask) {

@@ -4,6 +4,7 @@
 #include "platform/sys/atomic_file.h"
 #include "platform/sys/terminal_graphics.h"
 #include "platform/sys/terminal_hangup.h"
+#include "platform/tui/backends/terminal_description.h"
 
 #include <algorithm>
 #include <clocale>
@@ -38,8 +39,15 @@ constexpr char kClearScreen[] = "\033[H\033[2J";
 constexpr mmask_t kMouseMask = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED |
                                BUTTON1_DOUBLE_CLICKED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                                REPORT_MOUSE_POSITION;
-constexpr char kEmergency[] =
-    "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[0m\033[?25h\033[?1049l\r\n";
+// What puts the terminal back after a signal: built from its description while ncurses has
+// it, written with one write() by the handler. Mouse reports and metaSendsEscape first, then
+// meta mode, keypad mode, attributes and colours, the cursor and the normal screen.
+char gRestore[512];
+volatile sig_atomic_t gRestoreLength = 0;
+constexpr char kMouseAndMetaOff[] = "\033[?1002l\033[?1006l\033[?1000l\033[?1036l";
+constexpr char kRestoreFallback[] =
+    "\033[?1002l\033[?1006l\033[?1000l\033[?1036l\033[?1l\033>\033[0m\033[39;49m\033[?25h"
+    "\033[?1049l\r\n";
 
 // Key codes of our own for sequences the terminal description may lack.
 constexpr int kKeyCtrlLeft = KEY_MAX + 1;
@@ -58,6 +66,39 @@ constexpr int kKeyCtrlShiftEnd = KEY_MAX + 12;
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The capability's string as the terminal takes it (its padding "$<5>" dropped), or the
+// fallback.
+std::string Capability(const char* name, const char* fallback) {
+    const char* cap = tigetstr(name);
+    if (!cap || cap == reinterpret_cast<const char*>(-1)) return fallback;
+    std::string out;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            if (const char* end = std::strchr(p, '>')) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void PrepareRestore() {
+    std::string bytes = kMouseAndMetaOff;
+    bytes += Capability("rmm", "");
+    bytes += Capability("rmkx", "");
+    bytes += Capability("sgr0", "\033[0m");
+    bytes += Capability("op", "");
+    bytes += Capability("cnorm", "\033[?25h");
+    bytes += Capability("rmcup", "");
+    bytes += "\r\n";
+    if (bytes.size() > sizeof gRestore) bytes = kRestoreFallback;
+    gRestoreLength = 0;
+    std::memcpy(gRestore, bytes.data(), bytes.size());
+    gRestoreLength = static_cast<sig_atomic_t>(bytes.size());
+}
 
 } // namespace
 
@@ -356,9 +397,17 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
     if (tcgetattr(gTtyFd, &gSavedTermios) == 0) gHaveTermios = 1;
     const char* term = std::getenv("TERM");
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
+    // An unknown terminal, or one that cannot place the cursor (TERM=dumb), which would show
+    // nothing of the screen.
+    if (!TerminalCanPlaceCursor(fileno(impl_->out))) {
+        impl_.reset();
+        gTtyFd = -1;
+        throw std::runtime_error("no usable terminal");
+    }
     impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
         impl_.reset();
+        gTtyFd = -1;
         throw std::runtime_error("no usable terminal");
     }
     set_term(impl_->scr);
@@ -373,6 +422,7 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
         mode_ = ColorMode::Monochrome;
     }
     impl_->defineKeys();
+    PrepareRestore();
     impl_->enter();
 }
 
@@ -573,7 +623,10 @@ void CursesBackend::emergencyRestore() noexcept {
         sys::WriteAll(gTtyFd, kClearScreen, sizeof kClearScreen - 1);
         gInPicture = 0;
     }
-    sys::WriteAll(gTtyFd, kEmergency, sizeof kEmergency - 1);
+    if (gRestoreLength > 0)
+        sys::WriteAll(gTtyFd, gRestore, std::size_t(gRestoreLength));
+    else
+        sys::WriteAll(gTtyFd, kRestoreFallback, sizeof kRestoreFallback - 1);
     if (gHaveTermios) tcsetattr(gTtyFd, TCSANOW, &gSavedTermios);
 }
 

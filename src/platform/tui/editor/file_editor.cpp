@@ -2,9 +2,11 @@
 
 #include "common/cp437.h"
 #include "platform/sys/text_file.h"
+#include "platform/tui/frame/gadgets.h"
 #include "platform/tui/widgets/scroll_bar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -40,14 +42,20 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator
     if (!fileName_.empty()) {
         try {
             std::string bytes;
-            switch (zor::ReadWholeFile(fileName_, bytes)) {
+            // The file and its buffer, with room to edit: at most a third of what is left.
+            const std::uint64_t available = AvailableMemory();
+            bool tooLarge = false;
+            switch (zor::ReadWholeFile(fileName_, bytes, available ? available / 3 : UINT64_MAX,
+                                       &tooLarge)) {
             case zor::ReadResult::Ok:
                 core.buffer = zor::EditBuffer::FromBytes(bytes);
                 break;
             case zor::ReadResult::Missing:
                 break;
             case zor::ReadResult::Failed:
-                dialogs_.notice(EditorDialogs::Notice::ReadError, fileName_);
+                dialogs_.notice(tooLarge ? EditorDialogs::Notice::OutOfMemory
+                                         : EditorDialogs::Notice::ReadError,
+                                tooLarge ? std::string() : fileName_);
                 loaded_ = false;
                 break;
             }

@@ -2,8 +2,10 @@
 
 #include "common/cp437.h"
 #include "platform/sys/text_file.h"
+#include "platform/tui/frame/gadgets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace zor::tui {
@@ -12,18 +14,18 @@ std::function<void(const std::string&)> FileWindow::errorHook;
 
 namespace {
 
-// Decodes a line in the file's encoding; control characters show as their screen symbols.
-std::u32string Decode(std::string_view line, bool utf8) {
-    std::u32string out;
-    out.reserve(line.size());
-    for (std::size_t i = 0; i < line.size();) {
+// Walks the characters a line shows, at most `limit` of them: the file's encoding decoded,
+// tabs expanded, control characters as their screen symbols.
+template <class Emit> void Walk(std::string_view line, bool utf8, std::size_t limit, Emit emit) {
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < line.size() && shown < limit;) {
         unsigned char c = static_cast<unsigned char>(line[i]);
         char32_t cp = c;
         std::size_t n = 1;
         if (c == '\t') {
             do
-                out += U' ';
-            while (out.size() % 8 != 0);
+                emit(U' ');
+            while (++shown % 8 != 0 && shown < limit);
             ++i;
             continue;
         }
@@ -35,10 +37,17 @@ std::u32string Decode(std::string_view line, bool utf8) {
         } else if (!utf8 || c < 32 || c == 127) {
             cp = zor::Cp437ToUnicode(c, true);
         }
-        out += cp;
+        emit(cp);
+        ++shown;
         i += n;
     }
-    return out;
+}
+
+std::size_t MemoryForFiles() {
+    // What is left, less a third: the viewer needs the file and a little more.
+    const std::uint64_t available = AvailableMemory();
+    if (available == 0) return SIZE_MAX;
+    return static_cast<std::size_t>(available / 3 * 2);
 }
 
 } // namespace
@@ -49,28 +58,62 @@ FileViewer::FileViewer(const Rect& bounds, ScrollBar* h, ScrollBar* v, const std
     ok_ = readFile(fileName);
 }
 
+std::size_t FileViewer::nextLine(std::size_t start) const {
+    const std::size_t end = bytes_.find_first_of("\r\n", start);
+    if (end == std::string::npos) return bytes_.size();
+    if (bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n') return end + 2;
+    return end + 1;
+}
+
+std::size_t FileViewer::lineStart(std::size_t n) const {
+    std::size_t start = marks_[n / kMarkEvery];
+    for (std::size_t k = n % kMarkEvery; k > 0; --k)
+        start = nextLine(start);
+    return start;
+}
+
+std::string_view FileViewer::rawLine(std::size_t start) const {
+    const std::size_t end = std::min(bytes_.find_first_of("\r\n", start), bytes_.size());
+    return std::string_view(bytes_).substr(start, end - start);
+}
+
+std::u32string FileViewer::line(std::size_t n) const {
+    std::u32string out;
+    if (n >= lineCount_) return out;
+    Walk(rawLine(lineStart(n)), utf8_, kMaxLineLength, [&](char32_t c) { out += c; });
+    return out;
+}
+
 bool FileViewer::readFile(const std::string& fileName) {
-    lines_.clear();
-    std::string bytes;
-    if (zor::ReadWholeFile(fileName, bytes) != zor::ReadResult::Ok) return false;
-    bool utf8 = zor::IsValidUtf8(bytes);
-    std::size_t longest = 0;
+    bytes_.clear();
+    marks_.clear();
+    lineCount_ = 0;
     try {
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= bytes.size(); ++i) {
-            if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
-            if (i == bytes.size() && start == i) break;
-            std::u32string line = Decode(std::string_view(bytes).substr(start, i - start), utf8);
-            if (line.size() > kMaxLineLength) line.resize(kMaxLineLength);
-            longest = std::max(longest, line.size());
-            lines_.push_back(std::move(line));
-            if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
-            start = i + 1;
+        bool tooLarge = false;
+        if (zor::ReadWholeFile(fileName, bytes_, MemoryForFiles(), &tooLarge) !=
+            zor::ReadResult::Ok) {
+            tooMuch_ = tooLarge;
+            return false;
         }
+        bytes_.shrink_to_fit();
+        utf8_ = zor::IsValidUtf8(bytes_);
+        std::size_t longest = 0;
+        // A last line without its line end counts; nothing after the last line end does.
+        for (std::size_t start = 0; start < bytes_.size(); start = nextLine(start)) {
+            if (lineCount_ % kMarkEvery == 0) marks_.push_back(start);
+            std::size_t shown = 0;
+            Walk(rawLine(start), utf8_, kMaxLineLength, [&](char32_t) { ++shown; });
+            longest = std::max(longest, shown);
+            ++lineCount_;
+        }
+        setLimit(static_cast<int>(longest), static_cast<int>(lineCount_));
     } catch (const std::bad_alloc&) {
-        // Show what fitted.
+        bytes_.clear();
+        marks_.clear();
+        lineCount_ = 0;
+        tooMuch_ = true;
+        return false;
     }
-    setLimit(static_cast<int>(longest), static_cast<int>(lines_.size()));
     return true;
 }
 
@@ -82,15 +125,17 @@ bool FileViewer::valid(Command command) {
 void FileViewer::draw() {
     std::uint8_t color = mapColor(1);
     std::vector<Cell> row(static_cast<std::size_t>(std::max(size.x, 0)));
-    for (int y = 0; y < size.y; ++y) {
+    std::size_t ln = static_cast<std::size_t>(std::max(delta.y, 0));
+    std::size_t start = ln < lineCount_ ? lineStart(ln) : 0;
+    for (int y = 0; y < size.y; ++y, ++ln) {
         std::fill(row.begin(), row.end(), Cell{U' ', color});
-        std::size_t ln = static_cast<std::size_t>(delta.y + y);
-        if (delta.y + y >= 0 && ln < lines_.size()) {
-            const std::u32string& line = lines_[ln];
-            for (int x = 0; x < size.x; ++x) {
-                std::size_t col = static_cast<std::size_t>(delta.x + x);
-                if (col < line.size()) row[static_cast<std::size_t>(x)].ch = line[col];
-            }
+        if (delta.y + y >= 0 && ln < lineCount_) {
+            std::size_t col = 0;
+            Walk(rawLine(start), utf8_, kMaxLineLength, [&](char32_t c) {
+                const std::size_t x = col++ - static_cast<std::size_t>(delta.x);
+                if (col > static_cast<std::size_t>(delta.x) && x < row.size()) row[x].ch = c;
+            });
+            start = nextLine(start);
         }
         writeBuf(0, y, size.x, 1, row.data());
     }
@@ -104,7 +149,9 @@ FileWindow::FileWindow(const Rect& bounds, const std::string& fileName, int numb
     viewer = new FileViewer(interior(), h, v, fileName);
     insert(viewer);
     if (!viewer->valid(cmValid) && errorHook)
-        errorHook("Cannot open file " + zor::FileNameForDisplay(fileName) + ".");
+        errorHook(viewer->tooLarge()
+                      ? std::string("Not enough memory for this operation.")
+                      : "Cannot open file " + zor::FileNameForDisplay(fileName) + ".");
 }
 
 } // namespace zor::tui

@@ -18,17 +18,35 @@ class FileViewer : public Scroller {
     bool valid(Command command) override;
 
     // Reads the file: lines of at most 255 characters (longer ones are cut), UTF-8 when the
-    // file is valid UTF-8, else CP437. False when it cannot be opened.
+    // file is valid UTF-8, else CP437. False when it cannot be opened or is too large for the
+    // memory left.
     bool readFile(const std::string& fileName);
-    const std::vector<std::u32string>& lines() const { return lines_; }
+    std::size_t lineCount() const { return lineCount_; }
+    // The last read failed for lack of memory.
+    bool tooLarge() const { return tooMuch_; }
+    // Line n as shown.
+    std::u32string line(std::size_t n) const;
 
   private:
-    std::vector<std::u32string> lines_;
+    static constexpr std::size_t kMarkEvery = 32;
+    // Where the line after the one starting at `start` begins.
+    std::size_t nextLine(std::size_t start) const;
+    std::size_t lineStart(std::size_t n) const;
+    std::string_view rawLine(std::size_t start) const;
+
+    // The file as read, decoded line by line when drawn; beside it only where every
+    // kMarkEvery-th line starts, so that the viewer holds little more than the file.
+    std::string bytes_;
+    bool utf8_ = false;
+    std::vector<std::size_t> marks_;
+    std::size_t lineCount_ = 0;
     bool ok_ = false;
+    bool tooMuch_ = false;
 };
 
 // The viewer window; when the file cannot be opened it reports "Cannot open file <name>."
-// through the message hook and is not valid().
+// (a file too large for the memory left: "Not enough memory for this operation.") through the
+// message hook and is not valid().
 class FileWindow : public Window {
   public:
     FileWindow(const Rect& bounds, const std::string& fileName, int number);

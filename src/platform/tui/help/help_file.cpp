@@ -1,10 +1,7 @@
 #include "platform/tui/help/help_file.h"
 
 #include "common/cp437.h"
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "platform/sys/text_file.h"
 
 namespace zor {
 namespace {
@@ -166,14 +163,9 @@ HelpFile HelpFile::Parse(std::string_view bytes) {
 }
 
 bool HelpFile::Load(const std::string& path, HelpFile& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    out = Parse(buffer.str());
+    std::string bytes;
+    if (ReadWholeFile(path, bytes, kMaxFileBytes) != ReadResult::Ok) return false;
+    out = Parse(bytes);
     return true;
 }
 

@@ -37,8 +37,9 @@ class HelpFile {
     // the input can make this fail.
     static HelpFile Parse(std::string_view bytes);
 
-    // Reads a file; false when it cannot be opened or read.
+    // Reads a file; false when it cannot be opened or read, or is larger than a help file.
     static bool Load(const std::string& path, HelpFile& out);
+    static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 
     // The topic of a context, or nullptr when the file has none for it.
     const HelpTopic* find(HelpContext context) const;

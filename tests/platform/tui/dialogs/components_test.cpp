@@ -375,9 +375,10 @@ TEST_F(Components, ViewerReadsLinesAndReportsMissingFiles) {
     FileWindow::errorHook = [&](const std::string& t) { errors.push_back(t); };
     auto* w = new FileWindow(program.deskTop->getExtent(), path, 3);
     ASSERT_TRUE(w->valid(cmValid));
-    ASSERT_EQ(w->viewer->lines().size(), 4u);
-    EXPECT_EQ(w->viewer->lines()[1].size(), FileViewer::kMaxLineLength);
-    EXPECT_EQ(w->viewer->lines()[2], U"Männer") << "not UTF-8, so CP437";
+    ASSERT_EQ(w->viewer->lineCount(), 4u);
+    EXPECT_EQ(w->viewer->line(1).size(), FileViewer::kMaxLineLength);
+    EXPECT_EQ(w->viewer->line(2), U"Männer") << "not UTF-8, so CP437";
+    EXPECT_EQ(w->viewer->line(3), U"letzte");
     EXPECT_EQ(w->viewer->limit.x, 255);
     program.deskTop->insert(w);
     program.flushScreen();

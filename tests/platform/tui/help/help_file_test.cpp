@@ -1,8 +1,12 @@
 #include "platform/tui/help/help_file.h"
 
 #include "common/cp437.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -143,10 +147,20 @@ TEST(HelpFile, PackageHelpListsLineUpAsShown) {
     EXPECT_GT(lists, 20);
 }
 
-TEST(HelpFile, LoadRefusesMissingFilesAndDirectories) {
+// Only what can be a help file: no FIFO waited for, nothing larger than a help file read.
+TEST(HelpFile, LoadRefusesWhatIsNoHelpFile) {
     HelpFile file;
     EXPECT_FALSE(HelpFile::Load("/nonexistent/ZOR.HLP", file));
     EXPECT_FALSE(HelpFile::Load(ZOR_SOURCE_DIR, file));
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(HelpFile::Load(dir.file("fifo"), file));
+    const std::string sparse = dir.write("sparse", "");
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(20) << 30), 0);
+    EXPECT_FALSE(HelpFile::Load(sparse, file));
+    const std::string help = dir.write("ZOR.HLP", ".topic 3 Drei\nText\n");
+    ASSERT_TRUE(HelpFile::Load(help, file));
+    EXPECT_NE(file.find(3), nullptr);
 }
 
 } // namespace
