@@ -1,5 +1,7 @@
 #include "expr/expression_series.h"
 
+#include "expr/rewriter.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -323,6 +325,10 @@ void ExpressionSeries::run(Step& step) {
         else
             for (int i = 0; i < n; ++i)
                 out[i] = a[i] - b[i];
+        // Finite values below 2^16382 in magnitude cannot sum beyond the range.
+        if (fa.special || fb.special || std::max(fa.high, fb.high) >= 16381)
+            for (int i = 0; i < n; ++i)
+                if (const EvalError e = CheckSum(out[i])) fail(i, e);
         if (target.operand) target.facts = FactsOf(out, n);
         return;
     }
@@ -345,9 +351,11 @@ void ExpressionSeries::run(Step& step) {
             break;
         case Add:
             out[i] = a[i] + b[i];
+            e = CheckSum(out[i]);
             break;
         default:
             out[i] = a[i] - b[i];
+            e = CheckSum(out[i]);
             break;
         }
         if (e != 0) fail(i, e);
