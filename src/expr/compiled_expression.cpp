@@ -149,9 +149,16 @@ void CompiledExpression::compile(std::string_view text) {
         textLength_ = int(std::min(text.size(), sizeof text_));
         std::memcpy(text_, text.data(), std::size_t(textLength_));
     }
+    // A term that is a number (the constant term 1) is its value at every evaluation.
+    constant_ =
+        !byRewriting_ && codeLength_ == 1 && code_[0].kind == Finish && code_[0].a >= VariableCount;
 }
 
 Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& error) {
+    if (constant_) {
+        error = 0;
+        return registers_[code_[0].a];
+    }
     if (byRewriting_)
         return EvaluateByRewriting({text_, std::size_t(textLength_)}, variables, error);
     Real* const r = registers_;

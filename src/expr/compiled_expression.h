@@ -66,6 +66,7 @@ class CompiledExpression {
     int registerCount_ = 0;
     // Set when the recording did not fit: the text is then rewritten on every evaluation.
     bool byRewriting_ = false;
+    bool constant_ = false; // the text is a number
     char text_[WorkingTextCapacity];
     int textLength_ = 0;
 };
