@@ -69,31 +69,46 @@ Real X2(int i) {
 
 using Evaluator = Real (*)(std::string_view, const VariableArray&, EvalError&);
 
-// The cached replay and the plain rewriting, timed the same way.
-template <Evaluator Evaluate> void Zor(benchmark::State& state, const Subject* s) {
-    const Text text = s->zor; // callers pass their texts, not C strings
+// One evaluation with the next values, by an evaluator and by hand.
+struct ZorStep {
+    Evaluator evaluate;
+    Text text; // callers pass their texts, not C strings
     VariableArray vars;
-    ClearVariables(vars);
     int i = 0;
-    for (auto _ : state) {
+    ZorStep(Evaluator e, const Subject* s) : evaluate(e), text(s->zor) { ClearVariables(vars); }
+    void operator()() {
         vars[0] = X1(i);
         vars[1] = X2(i);
         i = (i + 1) % ValueCount;
         EvalError error = 0;
-        benchmark::DoNotOptimize(Evaluate(text, vars, error));
+        benchmark::DoNotOptimize(evaluate(text, vars, error));
         benchmark::DoNotOptimize(error);
     }
-}
+};
 
-void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
+struct HandStep {
+    Real (*f)(Real, Real);
     int i = 0;
-    for (auto _ : state) {
+    void operator()() {
         Real x1 = X1(i), x2 = X2(i);
         benchmark::DoNotOptimize(x1);
         benchmark::DoNotOptimize(x2);
         i = (i + 1) % ValueCount;
         benchmark::DoNotOptimize(f(x1, x2));
     }
+};
+
+// The cached replay and the plain rewriting, timed the same way.
+template <Evaluator Evaluate> void Zor(benchmark::State& state, const Subject* s) {
+    ZorStep step(Evaluate, s);
+    for (auto _ : state)
+        step();
+}
+
+void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
+    HandStep step{f};
+    for (auto _ : state)
+        step();
 }
 
 #ifdef ZOR_HAVE_MUPARSER
@@ -145,30 +160,12 @@ int main(int argc, char** argv) {
     }
     std::puts("");
     for (const Subject& s : subjects) {
-        const Text text = s.zor;
-        VariableArray vars;
-        ClearVariables(vars);
-        int i = 0, j = 0;
+        ZorStep zor(EvaluateExpression, &s);
+        HandStep hand{s.hand};
         PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / hand-written")
                       .substr(0, 44)
                       .c_str(),
-                  PairedRatio(
-                      [&] {
-                          vars[0] = X1(i);
-                          vars[1] = X2(i);
-                          i = (i + 1) % ValueCount;
-                          EvalError error = 0;
-                          benchmark::DoNotOptimize(EvaluateExpression(text, vars, error));
-                          benchmark::DoNotOptimize(error);
-                      },
-                      [&] {
-                          Real x1 = X1(j), x2 = X2(j);
-                          benchmark::DoNotOptimize(x1);
-                          benchmark::DoNotOptimize(x2);
-                          j = (j + 1) % ValueCount;
-                          benchmark::DoNotOptimize(s.hand(x1, x2));
-                      }),
-                  1.5);
+                  PairedRatio(zor, hand), 1.5);
     }
     benchmark::Shutdown();
     return 0;

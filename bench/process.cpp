@@ -53,11 +53,6 @@ Run Spawn(const std::vector<std::string>& args) {
     return run;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The median of time(a) / time(b) over rounds, and the largest peak memory of a.
 struct Paired {
     double ratio = 0, aMicroseconds = 0, bMicroseconds = 0;
@@ -65,25 +60,23 @@ struct Paired {
 };
 Paired Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
                int rounds = 41) {
-    std::vector<double> ratios, as, bs;
+    std::vector<double> as, bs;
     Paired p;
     Spawn(a); // the page cache holds both programs before the rounds
     Spawn(b);
-    for (int r = 0; r < rounds; ++r) {
-        Run ra, rb;
-        if (r % 2 == 0) {
-            ra = Spawn(a);
-            rb = Spawn(b);
-        } else {
-            rb = Spawn(b);
-            ra = Spawn(a);
-        }
-        ratios.push_back(ra.seconds / rb.seconds);
-        as.push_back(ra.seconds);
-        bs.push_back(rb.seconds);
-        p.aMaxRssKb = std::max(p.aMaxRssKb, ra.maxRssKb);
-    }
-    p.ratio = Median(ratios);
+    p.ratio = MedianOfRatios(
+        [&] {
+            const Run run = Spawn(a);
+            as.push_back(run.seconds);
+            p.aMaxRssKb = std::max(p.aMaxRssKb, run.maxRssKb);
+            return run.seconds;
+        },
+        [&] {
+            const Run run = Spawn(b);
+            bs.push_back(run.seconds);
+            return run.seconds;
+        },
+        rounds);
     p.aMicroseconds = Median(as) * 1e6;
     p.bMicroseconds = Median(bs) * 1e6;
     return p;

@@ -64,9 +64,32 @@ inline double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The median over rounds of time(a) / time(b), each round timing both back to back for about
-// the same time, in alternating order: the two meet the same machine, whatever its clock
-// and its other work do meanwhile. This is the ratio a goal is checked against.
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The median over rounds of a() / b(), two times measured back to back in alternating order:
+// the two meet the same machine, whatever its clock and its other work do meanwhile.
+template <class A, class B> double MedianOfRatios(A&& a, B&& b, int rounds) {
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double ta = 0, tb = 0;
+        if (r % 2 == 0) {
+            ta = a();
+            tb = b();
+        } else {
+            tb = b();
+            ta = a();
+        }
+        if (tb > 0) ratios.push_back(ta / tb);
+    }
+    return Median(ratios);
+}
+
+// The median over rounds of time(a) / time(b), each round timing both for about the same
+// time. This is the ratio a goal is checked against.
 template <class A, class B> double PairedRatio(A&& a, B&& b, int rounds = 41) {
     const auto perCall = [](auto& f, long calls) {
         const double start = ThreadSeconds();
@@ -81,21 +104,7 @@ template <class A, class B> double PairedRatio(A&& a, B&& b, int rounds = 41) {
         return calls;
     };
     const long na = callsFor(a), nb = callsFor(b);
-    std::vector<double> ratios;
-    for (int r = 0; r < rounds; ++r) {
-        double ta = 0, tb = 0;
-        if (r % 2 == 0) {
-            ta = perCall(a, na);
-            tb = perCall(b, nb);
-        } else {
-            tb = perCall(b, nb);
-            ta = perCall(a, na);
-        }
-        if (tb > 0) ratios.push_back(ta / tb);
-    }
-    if (ratios.empty()) return 0;
-    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
-    return ratios[ratios.size() / 2];
+    return MedianOfRatios([&] { return perCall(a, na); }, [&] { return perCall(b, nb); }, rounds);
 }
 
 // One line of a goal table: the measured ratio, the goal beside it, and whether it is met.

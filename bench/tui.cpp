@@ -333,34 +333,29 @@ void CompareFirstScreens() {
     }
     const std::vector<std::string> zor = {(dir / "zor").string()};
     const std::vector<std::string> reference = {ZOR_REFERENCE_SCREEN, dump.string()};
-    std::vector<double> ratios, zorTimes, referenceTimes;
+    std::vector<double> zorTimes, referenceTimes;
     std::size_t zorBytes = 0, referenceBytes = 0;
     TimeFirstScreen(dir, zor); // both programs in the page cache
     TimeFirstScreen(dir, reference);
-    for (int round = 0; round < 21; ++round) {
-        FirstScreen a, b;
-        if (round % 2 == 0) {
-            a = TimeFirstScreen(dir, zor);
-            b = TimeFirstScreen(dir, reference);
-        } else {
-            b = TimeFirstScreen(dir, reference);
-            a = TimeFirstScreen(dir, zor);
-        }
-        ratios.push_back(a.seconds / b.seconds);
-        zorTimes.push_back(a.seconds);
-        referenceTimes.push_back(b.seconds);
-        zorBytes = a.bytes;
-        referenceBytes = b.bytes;
-    }
+    const double ratio = MedianOfRatios(
+        [&] {
+            const FirstScreen f = TimeFirstScreen(dir, zor);
+            zorTimes.push_back(f.seconds);
+            zorBytes = f.bytes;
+            return f.seconds;
+        },
+        [&] {
+            const FirstScreen f = TimeFirstScreen(dir, reference);
+            referenceTimes.push_back(f.seconds);
+            referenceBytes = f.bytes;
+            return f.seconds;
+        },
+        21);
     fs::remove_all(dir);
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf("first complete screen: zor %.0f us (%zu bytes), the minimal ncurses program "
                 "%.0f us (%zu bytes)\n",
-                median(zorTimes) * 1e6, zorBytes, median(referenceTimes) * 1e6, referenceBytes);
-    PrintGoal("first complete screen, zor / minimal ncurses", median(ratios), 1.2);
+                Median(zorTimes) * 1e6, zorBytes, Median(referenceTimes) * 1e6, referenceBytes);
+    PrintGoal("first complete screen, zor / minimal ncurses", ratio, 1.2);
 }
 
 } // namespace
