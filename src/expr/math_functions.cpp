@@ -100,10 +100,26 @@ Twofold WholePower(Real m, std::uint64_t k) {
 
 // m^k for a normal m > 0 and 2 <= k < 2^16, as the pair arithmetic of WholePower rounds it,
 // from the significand as an integer, by repeated squaring.
+// The base raised last and its power: a fit raises a record's value to 2, 3, ... 19 in turn,
+// and each of these is one product from the one before.
+struct LastPower {
+    unsigned char base[10] = {};
+    std::uint32_t k = 0;
+    detail::Wide of, power;
+};
+LastPower last;
+
 bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
     if (detail::BinaryExponent(m) == detail::NoExponent) return false;
     const std::uint32_t exponent = k;
+    if (last.k != 0 && k == last.k + 1 && std::memcmp(last.base, &m, 10) == 0) {
+        last.power = detail::Times(last.power, last.of);
+        last.k = k;
+        return detail::RoundWide(last.power, exponent, result);
+    }
     detail::Wide base = detail::WideOf(m);
+    std::memcpy(last.base, &m, 10);
+    last.of = base;
     detail::Wide power{};
     bool first = true;
     for (;;) {
@@ -115,6 +131,8 @@ bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
         if (k == 0) break;
         base = detail::Times(base, base);
     }
+    last.power = power;
+    last.k = exponent;
     return detail::RoundWide(power, exponent, result);
 }
 

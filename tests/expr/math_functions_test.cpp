@@ -467,6 +467,16 @@ TEST(Power, WholePowersFromIntegersEqualThoseByPairs) {
             ASSERT_TRUE(SameBits(a, detail::PowerOfMagnitudeByPairs(m, k)))
                 << double(m) << " ^ " << k;
         }
+    // One base to the powers 2, 3, 4, ... in turn, as a fit raises a record's value: each power
+    // is formed from the one before.
+    for (std::size_t b = 0; b < 2000; ++b)
+        for (int k = 2; k <= 40; ++k) {
+            EvalError error = 0;
+            const Real a = Power(bases[b], Real(k), error);
+            if (error != 0) continue;
+            ASSERT_TRUE(SameBits(a, detail::PowerOfMagnitudeByPairs(bases[b], k)))
+                << double(bases[b]) << " ^ " << k;
+        }
 }
 
 // Every kind of exponent by the integers where they apply and by the pairs otherwise.
