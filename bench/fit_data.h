@@ -1,28 +1,17 @@
 #pragma once
 // The data and forms of the fit benchmarks: 250 records of 20 variables, fitted with 20 or
-// with 4 terms, and a Ui that shows nothing.
+// with 4 terms.
 #include "data/data_table.h"
 #include "fit/function_form.h"
 
 #include "hand_fit.h"
+#include "null_ui.h"
 
 #include <cmath>
-#include <optional>
 #include <random>
 #include <string>
 
 namespace zor::bench {
-
-class NullUi : public Ui {
-  public:
-    void message(MessageKind, std::string_view) override { ++messages; }
-    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
-    bool askBlockLength(std::string&) override { return false; }
-    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    int messages = 0;
-};
 
 inline constexpr int Records = 250;
 

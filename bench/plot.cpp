@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "null_ui.h"
 #include "ratio_reporter.h"
 
 #include <cmath>
@@ -30,17 +31,6 @@ Real Coefficient(int t) {
     return Real(1) / Real(t * t);
 }
 
-class QuietUi : public Ui {
-  public:
-    void message(MessageKind, std::string_view) override { ++messages; }
-    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
-    bool askBlockLength(std::string&) override { return false; }
-    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    int messages = 0;
-};
-
 class Confirm : public GraphFormatDialog {
   public:
     Result run(GraphFormat& f) override {
@@ -60,7 +50,7 @@ class Confirm : public GraphFormatDialog {
 
 struct World {
     ProgramState state;
-    QuietUi ui;
+    bench::NullUi ui;
     explicit World(int records = 30, std::uint16_t mode = PlotCurveOnly) {
         DataTable& t = state.data.dataTable;
         for (int r = 1; r <= records; ++r) {
@@ -173,7 +163,7 @@ class CountingSink : public sys::ByteSink {
 
 template <bool (*Dump)(gfx::Canvas&, sys::ByteSink&, Ui&)> void DumpBench(benchmark::State& s) {
     gfx::Canvas& canvas = PlotCanvas();
-    QuietUi ui;
+    bench::NullUi ui;
     for (auto _ : s) {
         CountingSink sink;
         Dump(canvas, sink, ui);
