@@ -69,31 +69,46 @@ Real X2(int i) {
 
 using Evaluator = Real (*)(std::string_view, const VariableArray&, EvalError&);
 
-// The cached replay and the plain rewriting, timed the same way.
-template <Evaluator Evaluate> void Zor(benchmark::State& state, const Subject* s) {
-    const Text text = s->zor; // callers pass their texts, not C strings
+// One evaluation with the next values, by an evaluator and by hand.
+struct ZorStep {
+    Evaluator evaluate;
+    Text text; // callers pass their texts, not C strings
     VariableArray vars;
-    ClearVariables(vars);
     int i = 0;
-    for (auto _ : state) {
+    ZorStep(Evaluator e, const Subject* s) : evaluate(e), text(s->zor) { ClearVariables(vars); }
+    void operator()() {
         vars[0] = X1(i);
         vars[1] = X2(i);
         i = (i + 1) % ValueCount;
         EvalError error = 0;
-        benchmark::DoNotOptimize(Evaluate(text, vars, error));
+        benchmark::DoNotOptimize(evaluate(text, vars, error));
         benchmark::DoNotOptimize(error);
     }
-}
+};
 
-void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
+struct HandStep {
+    Real (*f)(Real, Real);
     int i = 0;
-    for (auto _ : state) {
+    void operator()() {
         Real x1 = X1(i), x2 = X2(i);
         benchmark::DoNotOptimize(x1);
         benchmark::DoNotOptimize(x2);
         i = (i + 1) % ValueCount;
         benchmark::DoNotOptimize(f(x1, x2));
     }
+};
+
+// The cached replay and the plain rewriting, timed the same way.
+template <Evaluator Evaluate> void Zor(benchmark::State& state, const Subject* s) {
+    ZorStep step(Evaluate, s);
+    for (auto _ : state)
+        step();
+}
+
+void Hand(benchmark::State& state, Real (*f)(Real, Real)) {
+    HandStep step{f};
+    for (auto _ : state)
+        step();
 }
 
 #ifdef ZOR_HAVE_MUPARSER
@@ -128,21 +143,29 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("muparser/") + s.name).c_str(), Muparser, &s);
 #endif
     }
-    benchmark::Initialize(&argc, argv);
+    InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-12s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/samemath",
                 "zor/muparser", "rewriting/hand", "zor ns");
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
-            const auto it = reporter.nanoseconds.find(std::string(kind) + "/" + s.name);
-            return it == reporter.nanoseconds.end() ? 0.0 : it->second;
+            return reporter.get(std::string(kind) + "/" + s.name);
         };
-        const double zor = get("zor"), hand = get("hand"), same = get("samemath"),
-                     mu = get("muparser"), rewriting = get("rewriting");
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name, ratio(zor, hand),
-                    ratio(zor, same), ratio(zor, mu), ratio(rewriting, hand), zor);
+        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name,
+                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("samemath")),
+                    ratio(get("zor"), get("muparser")), ratio(get("rewriting"), get("hand")),
+                    get("zor"));
+    }
+    std::puts("");
+    for (const Subject& s : subjects) {
+        ZorStep zor(EvaluateExpression, &s);
+        HandStep hand{s.hand};
+        PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / hand-written")
+                      .substr(0, 44)
+                      .c_str(),
+                  PairedRatio(zor, hand), 1.5);
     }
     benchmark::Shutdown();
     return 0;

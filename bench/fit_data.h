@@ -1,25 +1,17 @@
 #pragma once
 // The data and forms of the fit benchmarks: 250 records of 20 variables, fitted with 20 or
-// with 4 terms, and a Ui that shows nothing.
+// with 4 terms.
 #include "data/data_table.h"
 #include "fit/function_form.h"
 
-#include <optional>
+#include "hand_fit.h"
+#include "null_ui.h"
+
+#include <cmath>
 #include <random>
 #include <string>
 
 namespace zor::bench {
-
-class NullUi : public Ui {
-  public:
-    void message(MessageKind, std::string_view) override { ++messages; }
-    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
-    bool askBlockLength(std::string&) override { return false; }
-    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    int messages = 0;
-};
 
 inline constexpr int Records = 250;
 
@@ -62,6 +54,24 @@ inline FunctionForm FormOf(int terms) {
     form[0] = "X20";
     for (int k = 1; k <= terms; ++k)
         form[std::size_t(k)] = Term20(k);
+    return form;
+}
+
+// P20: the powers X1^0 to X1^19. M20: 20 mixed terms in X1 and X3 with SIN, COS, LN, EXP,
+// powers, a root and a quotient. Both fit X20.
+inline constexpr const char* M20Terms[MaxTerms] = {
+    "1",       "X1",       "X3",     "X1^2",     "X1*X3",     "SIN(X1)",   "COS(X1)",
+    "SIN(X3)", "COS(X3)",  "LN(X1)", "LN(X3)",   "EXP(X1)",   "EXP(-X3)",  "X1*LN(X1)",
+    "X3^2.5",  "SQRT(X1)", "X1/X3",  "LN(X1)^2", "SIN(2*X1)", "COS(X1)*X3"};
+
+using Model = hand::Model;
+
+inline FunctionForm FormOf(Model model) {
+    FunctionForm form;
+    form[0] = "X20";
+    for (int k = 1; k <= MaxTerms; ++k)
+        form[std::size_t(k)] =
+            model == Model::P20 ? "X1^" + std::to_string(k - 1) : M20Terms[k - 1];
     return form;
 }
 

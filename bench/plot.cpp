@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "null_ui.h"
 #include "ratio_reporter.h"
 
 #include <cmath>
@@ -30,17 +31,6 @@ Real Coefficient(int t) {
     return Real(1) / Real(t * t);
 }
 
-class QuietUi : public Ui {
-  public:
-    void message(MessageKind, std::string_view) override { ++messages; }
-    Answer ask(MessageKind, std::string_view) override { return Answer::No; }
-    bool askBlockLength(std::string&) override { return false; }
-    std::optional<std::string> askFileName(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    int messages = 0;
-};
-
 class Confirm : public GraphFormatDialog {
   public:
     Result run(GraphFormat& f) override {
@@ -60,7 +50,7 @@ class Confirm : public GraphFormatDialog {
 
 struct World {
     ProgramState state;
-    QuietUi ui;
+    bench::NullUi ui;
     explicit World(int records = 30, std::uint16_t mode = PlotCurveOnly) {
         DataTable& t = state.data.dataTable;
         for (int r = 1; r <= records; ++r) {
@@ -125,23 +115,28 @@ void HandWrittenModel(benchmark::State& s) {
 }
 
 // The same values with the powers by multiplication, as one would write it by hand.
-void HandWrittenHorner(benchmark::State& s) {
-    for (auto _ : s) {
-        Real total = 0;
-        for (int p = 1; p <= Parameters; ++p) {
-            Real xs = Real(0) - Real(1) / 100;
-            for (int i = 0; i < Samples; ++i) {
-                xs += Real(1) / 100;
-                Real y = 0, power = 1;
-                for (int t = 1; t <= Terms; ++t) {
-                    y = Coefficient(t) * (Real(p) * power) + y;
-                    power *= xs;
-                }
-                total += y;
+// The start comes from a volatile, so that no call can be folded into another.
+volatile int hornerStart = 0;
+Real Horner() {
+    Real total = Real(hornerStart);
+    for (int p = 1; p <= Parameters; ++p) {
+        Real xs = Real(0) - Real(1) / 100;
+        for (int i = 0; i < Samples; ++i) {
+            xs += Real(1) / 100;
+            Real y = 0, power = 1;
+            for (int t = 1; t <= Terms; ++t) {
+                y = Coefficient(t) * (Real(p) * power) + y;
+                power *= xs;
             }
+            total += y;
         }
-        benchmark::DoNotOptimize(total);
     }
+    return total;
+}
+
+void HandWrittenHorner(benchmark::State& s) {
+    for (auto _ : s)
+        benchmark::DoNotOptimize(Horner());
 }
 
 gfx::Canvas& PlotCanvas() {
@@ -168,7 +163,7 @@ class CountingSink : public sys::ByteSink {
 
 template <bool (*Dump)(gfx::Canvas&, sys::ByteSink&, Ui&)> void DumpBench(benchmark::State& s) {
     gfx::Canvas& canvas = PlotCanvas();
-    QuietUi ui;
+    bench::NullUi ui;
     for (auto _ : s) {
         CountingSink sink;
         Dump(canvas, sink, ui);
@@ -264,7 +259,7 @@ BENCHMARK(HandWrittenScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyToPicture250)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ns = reporter.nanoseconds;
@@ -288,6 +283,19 @@ int main(int argc, char** argv) {
     if (ns.count("KeyToPicture250"))
         std::printf("%-14s %8.2f ms (goal 100 ms)\n", "KeyToPicture250",
                     ns.at("KeyToPicture250") / 1e6);
+    std::puts("");
+    World& w = TheWorld();
+    GraphContext ctx = w.state.graphContext(w.ui);
+    gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
+    NoKeyboard keys;
+    PrintGoal("plot 15 x 20, DrawPlot / hand-written loop",
+              PairedRatio(
+                  [&] {
+                      canvas.clear();
+                      benchmark::DoNotOptimize(DrawPlot(ctx, canvas, keys));
+                  },
+                  [] { benchmark::DoNotOptimize(Horner()); }),
+              3);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // pseudo-terminal (with the bytes the terminal receives); and how long a fit of 250 records
 // and 20 terms takes from the form dialog's OK to the result window on the terminal, against
 // the same fit without a screen. Ratios at the end.
+#include "app/file_beside_program.h"
 #include "app/fit_application.h"
 #include "fit/ui/progress_window.h"
 #include "platform/tui/backends/curses_backend.h"
@@ -14,13 +15,19 @@
 #include "fit_data.h"
 #include "ratio_reporter.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace zor;
 using namespace zor::tui;
@@ -248,11 +255,114 @@ void BM_ProgressStepsCurses(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressStepsCurses)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The first complete screen of a process on a pseudo-terminal of 80 x 25: the time from its
+// start to the last byte before its output rests for 100 ms, and the bytes it wrote.
+struct FirstScreen {
+    double seconds = 0;
+    std::size_t bytes = 0;
+};
+FirstScreen TimeFirstScreen(const std::filesystem::path& dir,
+                            const std::vector<std::string>& args) {
+    struct winsize ws {};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int master = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("TERM", "xterm-256color", 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    FirstScreen f;
+    auto last = start;
+    char buf[65536];
+    for (;;) {
+        struct pollfd p {
+            master, POLLIN, 0
+        };
+        if (poll(&p, 1, f.bytes == 0 ? 5000 : 100) <= 0) break;
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        f.bytes += std::size_t(n);
+        last = std::chrono::steady_clock::now();
+    }
+    f.seconds = std::chrono::duration<double>(last - start).count();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return f;
+}
+
+// zor's first screen (desktop, documentation window, About box) against a minimal ncurses
+// program drawing the same cells, both as processes. The cells come from the headless screen.
+void CompareFirstScreens() {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/zor-screen-XXXXXX";
+    if (!mkdtemp(name)) return;
+    const fs::path dir = name;
+    fs::copy_file(fs::path(ZOR_BINARY_DIR) / "zor", dir / "zor");
+    for (const char* f : {"ZOR.DOK", "ZOR.HLP"})
+        fs::copy_file(fs::path(ZOR_SOURCE_DIR) / "package" / f, dir / f);
+    SetProgramDirectory(dir.string());
+    HeadlessBackend term(80, 25);
+    Screen first(80, 25);
+    term.pushCall([&] { first = term.screen(); });
+    try {
+        FitApplication app(term);
+    } catch (const ScriptEnded&) {
+    }
+    SetProgramDirectory("");
+    const fs::path dump = dir / "screen";
+    if (std::FILE* out = std::fopen(dump.c_str(), "wb")) {
+        const std::uint32_t size[2] = {80, 25};
+        std::fwrite(size, sizeof size, 1, out);
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const std::uint32_t ch = first.at(x, y).ch;
+                const std::uint8_t attr = first.at(x, y).attr;
+                std::fwrite(&ch, 4, 1, out);
+                std::fwrite(&attr, 1, 1, out);
+            }
+        std::fclose(out);
+    }
+    const std::vector<std::string> zor = {(dir / "zor").string()};
+    const std::vector<std::string> reference = {ZOR_REFERENCE_SCREEN, dump.string()};
+    std::vector<double> zorTimes, referenceTimes;
+    std::size_t zorBytes = 0, referenceBytes = 0;
+    TimeFirstScreen(dir, zor); // both programs in the page cache
+    TimeFirstScreen(dir, reference);
+    const double ratio = MedianOfRatios(
+        [&] {
+            const FirstScreen f = TimeFirstScreen(dir, zor);
+            zorTimes.push_back(f.seconds);
+            zorBytes = f.bytes;
+            return f.seconds;
+        },
+        [&] {
+            const FirstScreen f = TimeFirstScreen(dir, reference);
+            referenceTimes.push_back(f.seconds);
+            referenceBytes = f.bytes;
+            return f.seconds;
+        },
+        21);
+    fs::remove_all(dir);
+    std::printf("first complete screen: zor %.0f us (%zu bytes), the minimal ncurses program "
+                "%.0f us (%zu bytes)\n",
+                Median(zorTimes) * 1e6, zorBytes, Median(referenceTimes) * 1e6, referenceBytes);
+    PrintGoal("first complete screen, zor / minimal ncurses", ratio, 1.2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto get = [&](const char* name) {
         const auto it = reporter.nanoseconds.find(name);
@@ -265,6 +375,8 @@ int main(int argc, char** argv) {
                 window / 1000, engine > 0 ? window / engine : 0);
     std::printf("5000 progress steps flushed each: %.2f x the 50 ms rule\n",
                 rule > 0 ? everyStep / rule : 0);
+    std::puts("");
+    CompareFirstScreens();
     benchmark::Shutdown();
     return 0;
 }

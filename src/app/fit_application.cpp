@@ -215,6 +215,10 @@ void FitApplication::idle() {
     if (heap) heap->update();
 }
 
+int FitApplication::idleWaitMs() {
+    return clock && clock->shown() ? clock->msToNextSecond() : -1;
+}
+
 void FitApplication::aboutBox() {
     Dialog* d = buildView<Dialog>([] {
         auto* dlg = new Dialog(Rect(0, 0, 46, 11), "Über ZOR"_cp);

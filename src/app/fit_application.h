@@ -53,6 +53,8 @@ class FitApplication : public tui::Program {
     tui::Palette getPalette() const override;
     void handleEvent(tui::Event& event) override;
     void idle() override;
+    // Until the clock's next second while it is shown; without end otherwise.
+    int idleWaitMs() override;
 
     // The About box, modal.
     void aboutBox();

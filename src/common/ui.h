@@ -50,6 +50,9 @@ class Ui {
         (void)lines;
         (void)redraw;
     }
+    // Whether an update of the progress would reach the screen now: a fit formats the lines
+    // of its thousands of steps only then. False by default, as nothing shows them.
+    virtual bool progressDue() { return false; }
 
     // Names a line of the data file (1 for its first line) with its text as read (CP437)
     // and, for Record, the record's number. A message box says enough without it; zorfit

@@ -4,26 +4,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace zor {
 
 namespace {
 
-enum Kind : std::uint8_t {
-    // registers a, b -> result, each with the NoValue check (58) first
-    Raise,
-    Multiply,
-    Divide,
-    Add,
-    Subtract,
-    CheckSingle, // register a must not be NoValue (59)
-    Call,        // function `what` of register a -> result
-    Fail,        // the text's own error: code a
-    Finish,      // the value is register a
+using namespace detail;
+
+// The values of the functions computed last, by function and argument. SQR and SQRT are
+// powers, cheaper than a look-up.
+class FunctionValues {
+  public:
+    Real apply(Function function, const Real& x, EvalError& error) {
+        if (function == Function::Sqr || function == Function::Sqrt)
+            return ApplyFunction(function, x, error);
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        std::memcpy(&significand, &x, 8);
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+        Entry& entry =
+            entries_[(significand >> 11 ^ significand >> 40 ^ top ^ std::uint64_t(function) * 7) %
+                     Size];
+        if (entry.used && entry.significand == significand && entry.top == top &&
+            entry.function == function) {
+            error = entry.error;
+            return entry.value;
+        }
+        entry.value = ApplyFunction(function, x, error);
+        entry.error = error;
+        entry.significand = significand;
+        entry.top = top;
+        entry.function = function;
+        entry.used = true;
+        return entry.value;
+    }
+
+  private:
+    struct Entry {
+        Real value = 0;
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        EvalError error = 0;
+        Function function{};
+        bool used = false;
+    };
+    static constexpr int Size = 16;
+    Entry entries_[Size];
 };
+FunctionValues functionValues;
 
 } // namespace
+
+Real detail::ApplyFunctionRemembered(Function function, const Real& x, EvalError& error) {
+    return functionValues.apply(function, x, error);
+}
 
 // Values are registers; every operation becomes an instruction, value checks included.
 struct Recorder {
@@ -40,7 +76,7 @@ struct Recorder {
         target.registers_[target.registerCount_] = value;
         return Value(target.registerCount_++);
     }
-    void emit(Kind kind, std::uint8_t what, Value a, Value b, Value result) {
+    void emit(Operation kind, std::uint8_t what, Value a, Value b, Value result) {
         if (target.codeLength_ >= CompiledExpression::MaxInstructions) {
             overflow = true;
             return;
@@ -48,23 +84,43 @@ struct Recorder {
         target.code_[target.codeLength_++] = {kind, what, a, b, result};
     }
 
-    Value constant(Real value) { return newRegister(value); }
+    Value constant(Real value) {
+        const Value r = newRegister(value);
+        const int c = r - VariableCount;
+        // A literal with the bits of NoValue would fail the operator's check; it keeps the
+        // general path.
+        if (!overflow && c >= 0 && c < StoreSlots && !(value == NoValue())) {
+            target.exponents_[c] = detail::PrepareExponent(value);
+            literal[c] = true;
+        }
+        return r;
+    }
+    bool isLiteral(Value r) const {
+        const int c = r - VariableCount;
+        return c >= 0 && c < StoreSlots && literal[c];
+    }
+    bool literal[StoreSlots] = {};
     Value variable(int n) { return Value(n - 1); }
     Value noValue() {
         if (noValueRegister < 0) noValueRegister = newRegister(NoValue());
         return noValueRegister;
     }
     EvalError checkSingle(Value value) {
-        emit(CheckSingle, 0, value, 0, 0);
+        // A literal is never NoValue.
+        if (!isLiteral(value)) emit(CheckSingle, 0, value, 0, 0);
         return 0;
     }
     EvalError apply(char op, Value left, Value right, Value& result) {
         result = newRegister(0);
-        const Kind kind = op == '^'   ? Raise
-                          : op == '*' ? Multiply
-                          : op == '/' ? Divide
-                          : op == '+' ? Add
-                                      : Subtract;
+        if (op == '^' && isLiteral(right)) {
+            emit(RaiseLiteral, std::uint8_t(right - VariableCount), left, right, result);
+            return 0;
+        }
+        const Operation kind = op == '^'   ? Raise
+                               : op == '*' ? Multiply
+                               : op == '/' ? Divide
+                               : op == '+' ? Add
+                                           : Subtract;
         emit(kind, 0, left, right, result);
         return 0;
     }
@@ -93,9 +149,16 @@ void CompiledExpression::compile(std::string_view text) {
         textLength_ = int(std::min(text.size(), sizeof text_));
         std::memcpy(text_, text.data(), std::size_t(textLength_));
     }
+    // A term that is a number (the constant term 1) is its value at every evaluation.
+    constant_ =
+        !byRewriting_ && codeLength_ == 1 && code_[0].kind == Finish && code_[0].a >= VariableCount;
 }
 
 Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& error) {
+    if (constant_) {
+        error = 0;
+        return registers_[code_[0].a];
+    }
     if (byRewriting_)
         return EvaluateByRewriting({text_, std::size_t(textLength_)}, variables, error);
     Real* const r = registers_;
@@ -104,11 +167,34 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
     const auto get = [r, x](std::int16_t k) -> const Real& {
         return k < VariableCount ? x[k] : r[k];
     };
-    const Real noValue = NoValue();
     std::int16_t lnRegister = -1;
     Real lnValue = 0;
+    // Every register holds one value per evaluation, so the logarithm of a base used again
+    // (X1^2 ... X1^7) is the one computed for it before.
+    const auto lnOf = [&](std::int16_t reg, Real magnitude) {
+        if (reg != lnRegister) {
+            lnValue = std::log(magnitude);
+            lnRegister = reg;
+        }
+        return lnValue;
+    };
     for (const Instruction* p = code_;; ++p) {
         switch (p->kind) {
+        case RaiseLiteral: {
+            const Real& a = get(p->a);
+            if (detail::IsNoValue(a)) {
+                error = kValueNotAssigned;
+                return 0;
+            }
+            EvalError e = 0;
+            r[p->result] = PowerWith(a, exponents_[p->what], e,
+                                     [&](Real magnitude) { return lnOf(p->a, magnitude); });
+            if (e != 0) {
+                error = e;
+                return 0;
+            }
+            break;
+        }
         case Raise:
         case Multiply:
         case Divide:
@@ -117,7 +203,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             // The same steps as the rewriting's operator: NoValue first, then the operation.
             const Real& a = get(p->a);
             const Real& b = get(p->b);
-            if (a == noValue || b == noValue) {
+            if (detail::IsNoValue(a) || detail::IsNoValue(b)) {
                 error = kValueNotAssigned;
                 return 0;
             }
@@ -125,15 +211,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             Real& out = r[p->result];
             switch (p->kind) {
             case Raise:
-                // Every register holds one value per evaluation, so the logarithm of a base
-                // used again (X1^2 ... X1^7) is the one computed for it before.
-                out = PowerWith(a, b, e, [&](Real magnitude) {
-                    if (p->a != lnRegister) {
-                        lnValue = std::log(magnitude);
-                        lnRegister = p->a;
-                    }
-                    return lnValue;
-                });
+                out = PowerWith(a, b, e, [&](Real magnitude) { return lnOf(p->a, magnitude); });
                 break;
             case Multiply:
                 out = CheckedMultiply(a, b, e);
@@ -157,14 +235,14 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
             break;
         }
         case CheckSingle:
-            if (get(p->a) == noValue) {
+            if (detail::IsNoValue(get(p->a))) {
                 error = kArgumentUnreadable;
                 return 0;
             }
             break;
         case Call: {
             EvalError e = 0;
-            const Real value = ApplyFunction(Function(p->what), get(p->a), e);
+            const Real value = functionValues.apply(Function(p->what), get(p->a), e);
             if (e != 0) {
                 error = e;
                 return 0;

@@ -11,6 +11,28 @@
 
 namespace zor {
 
+namespace detail {
+// What a recorded instruction does.
+enum Operation : std::uint8_t {
+    // registers a, b -> result, each with the NoValue check (58) first
+    Raise,
+    RaiseLiteral, // register a to the literal exponent `what` -> result
+    Multiply,
+    Divide,
+    Add,
+    Subtract,
+    CheckSingle, // register a must not be NoValue (59)
+    Call,        // function `what` of register a -> result
+    Fail,        // the text's own error: code a
+    Finish,      // the value is register a
+};
+
+// ApplyFunction, with the values of the functions computed last kept: the terms of a form
+// often share one (LN(X1), X1*LN(X1), LN(X1)^2), and a function of the same argument gives
+// the same value and code again.
+Real ApplyFunctionRemembered(Function function, const Real& x, EvalError& error);
+} // namespace detail
+
 class CompiledExpression {
   public:
     // Enough for any text the working buffer holds: the stores bound the operations.
@@ -34,15 +56,24 @@ class CompiledExpression {
 
   private:
     friend struct Recorder;
+    friend class ExpressionSeries;
     Instruction code_[MaxInstructions];
     int codeLength_ = 0;
+    // The decisions of the literal exponents, by constant: a number is a constant before
+    // the first operation is recorded, so constant c is register VariableCount + c.
+    detail::Exponent exponents_[StoreSlots];
     Real registers_[MaxRegisters]; // from VariableCount on: constants and results
     int registerCount_ = 0;
     // Set when the recording did not fit: the text is then rewritten on every evaluation.
     bool byRewriting_ = false;
+    bool constant_ = false; // the text is a number
     char text_[WorkingTextCapacity];
     int textLength_ = 0;
 };
+
+// The compiled form of a text from the cache EvaluateExpression uses, valid until the next
+// evaluation or look-up; null for a text beyond the working capacity.
+const CompiledExpression* CompiledExpressionFor(std::string_view text);
 
 // The plain rewriting of the text, step by step: the reference the compiled form must equal.
 Real EvaluateByRewriting(std::string_view text, const VariableArray& variables, EvalError& error);

@@ -3,6 +3,7 @@
 #include "expr/compiled_expression.h"
 #include "expr/rewriter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zor {
@@ -59,9 +60,21 @@ CacheEntry cache[CacheSize];
 int lastHit = 0;
 int nextVictim = 0;
 
-bool Holds(const CacheEntry& entry, std::string_view text) {
-    return entry.length == int(text.size()) &&
-           std::memcmp(entry.text, text.data(), text.size()) == 0;
+// The texts are short: compared eight bytes at a time in place, without a library call.
+inline bool Holds(const CacheEntry& entry, std::string_view text) {
+    if (entry.length != int(text.size())) return false;
+    const char* a = entry.text;
+    const char* b = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
 }
 
 CompiledExpression& CompiledFor(std::string_view text) {
@@ -70,6 +83,8 @@ CompiledExpression& CompiledFor(std::string_view text) {
         lastHit = following;
         return cache[following].compiled;
     }
+    // A caller that evaluates one text for many values (a single value, a plot's points).
+    if (Holds(cache[lastHit], text)) return cache[lastHit].compiled;
     for (int i = 0; i < CacheSize; ++i) {
         const int k = (lastHit + i) % CacheSize;
         if (Holds(cache[k], text)) {
@@ -92,6 +107,11 @@ Real EvaluateExpression(std::string_view text, const VariableArray& variables, E
     if (text.size() > std::size_t(WorkingTextCapacity))
         return EvaluateByRewriting(text, variables, error);
     return CompiledFor(text).evaluate(variables, error);
+}
+
+const CompiledExpression* CompiledExpressionFor(std::string_view text) {
+    if (text.size() > std::size_t(WorkingTextCapacity)) return nullptr;
+    return &CompiledFor(text);
 }
 
 namespace {

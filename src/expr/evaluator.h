@@ -39,6 +39,15 @@ inline Real NoValue() {
     return detail::RealFromBytes(bytes);
 }
 
+namespace detail {
+// v == NoValue(), from the stored bits: no other encoding of an extended value equals it.
+inline bool IsNoValue(const Real& v) {
+    static constexpr unsigned char bytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,
+                                                0x08, 0xE1, 0xE6, 0x69, 0x80};
+    return std::memcmp(&v, bytes, 10) == 0;
+}
+} // namespace detail
+
 // Values of X1..X20; element 0 is X1.
 using VariableArray = std::array<Real, VariableCount>;
 

@@ -11,9 +11,7 @@ namespace {
 
 // Whole when the truncation toward zero equals the value. Done on the full extended value, so
 // magnitudes of 2^63 and more (all whole) need no 32-bit truncation.
-bool IsWhole(Real x) {
-    return std::trunc(x) == x;
-}
+using detail::IsWhole;
 
 bool OutsideLogLimit(Real logarithm) {
     return logarithm > LogLimit || logarithm < -LogLimit;
@@ -100,6 +98,44 @@ Twofold WholePower(Real m, std::uint64_t k) {
     }
 }
 
+// m^k for a normal m > 0 and 2 <= k < 2^16, as the pair arithmetic of WholePower rounds it,
+// from the significand as an integer, by repeated squaring.
+// The base raised last and its power: a fit raises a record's value to 2, 3, ... 19 in turn,
+// and each of these is one product from the one before.
+struct LastPower {
+    unsigned char base[10] = {};
+    std::uint32_t k = 0;
+    detail::Wide of, power;
+};
+LastPower last;
+
+bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
+    if (detail::BinaryExponent(m) == detail::NoExponent) return false;
+    const std::uint32_t exponent = k;
+    if (last.k != 0 && k == last.k + 1 && std::memcmp(last.base, &m, 10) == 0) {
+        last.power = detail::Times(last.power, last.of);
+        last.k = k;
+        return detail::RoundWide(last.power, exponent, result);
+    }
+    detail::Wide base = detail::WideOf(m);
+    std::memcpy(last.base, &m, 10);
+    last.of = base;
+    detail::Wide power{};
+    bool first = true;
+    for (;;) {
+        if (k & 1) {
+            power = first ? base : detail::Times(power, base);
+            first = false;
+        }
+        k >>= 1;
+        if (k == 0) break;
+        base = detail::Times(base, base);
+    }
+    last.power = power;
+    last.k = exponent;
+    return detail::RoundWide(power, exponent, result);
+}
+
 // A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
 // switch the rounding mode of the FPU back and forth, which costs more than the power.
 std::uint64_t WholeBits(Real k) {
@@ -118,24 +154,26 @@ Real Reciprocal(Twofold x) {
     return q + q * remainder;
 }
 
-} // namespace
-
-Real detail::PowerOfMagnitude(Real magnitude, Real y) {
-    if (y == Real(0.5)) return std::sqrt(magnitude); // SQRT, rounded correctly
-    const Real whole = std::trunc(y);
-    const Real k = std::fabs(whole);
+template <bool Integers> Real PowerOf(Real magnitude, const detail::Exponent& y) {
+    if (y.half) return std::sqrt(magnitude); // SQRT, rounded correctly
     // Only a base within about 1e-15 of 1 takes an exponent this large; rare enough for powl.
-    if (k >= Real(18446744073709551616.0L)) return std::pow(magnitude, y);
+    if (y.huge) return std::pow(magnitude, y.y);
+    if constexpr (Integers) {
+        Real rounded = 0;
+        if (y.fraction == 0 && !y.negative && y.k >= 2 && y.k < (1u << 16) &&
+            RoundedWholePower(magnitude, std::uint32_t(y.k), rounded))
+            return rounded;
+    }
     // y = whole + f with |f| < 1, and magnitude = m 2^e with m in [0.5, 1):
     // magnitude^y = magnitude^whole * 2^(e f) * m^f. The first factor is exact but for its one
     // rounding; e f is split exactly into an integer and a rest below 1 in magnitude; m^f has
     // |f ln m| < 0.7. No rounding meets a large argument.
     Twofold power{1, 0};
-    if (k >= 1) {
-        power = WholePower(magnitude, WholeBits(k));
-        if (y < 0) power = {Reciprocal(power), 0};
+    if (y.k >= 1) {
+        power = WholePower(magnitude, y.k);
+        if (y.negative) power = {Reciprocal(power), 0};
     }
-    const Real f = y - whole; // exact
+    const Real f = y.fraction;
     if (f == 0) return power.hi + power.lo;
     int e = 0;
     const Real m = std::frexp(magnitude, &e);
@@ -146,6 +184,62 @@ Real detail::PowerOfMagnitude(Real magnitude, Real y) {
     constexpr Real ln2 = 0.693147180559945309417232121458176568L;
     const Real fraction = std::exp(rest * ln2 + f * std::log(m));
     return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
+}
+
+} // namespace
+
+detail::Wide detail::WideOf(Real m) {
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &m, 8);
+    return {static_cast<unsigned __int128>(significand) << 64, BinaryExponent(m) - 63 - 64};
+}
+
+detail::Exponent detail::PrepareExponent(Real y) {
+    Exponent e;
+    e.y = y;
+    e.zero = y == 0;
+    e.one = y == 1;
+    e.half = y == Real(0.5);
+    e.belowOne = std::fabs(y) < 1;
+    e.whole = IsWhole(y);
+    e.even = IsWhole(y / 2);
+    e.finite = std::isfinite(y);
+    e.negative = y < 0;
+    e.wholePart = e.whole ? y : std::trunc(y);
+    e.fraction = y - e.wholePart;
+    const Real k = std::fabs(e.wholePart);
+    e.huge = k >= Real(18446744073709551616.0L);
+    if (!e.huge && k >= 1) e.k = WholeBits(k);
+    // The product |y| * (n + 1) grows with n, so the bound is found from an estimate by
+    // stepping while the rule's own comparison says so. No normal exponent exceeds 16384.
+    if (e.finite && !e.zero) {
+        const Real a = std::fabs(y);
+        const Real limit = detail::SafeExponent;
+        constexpr int most = 16400;
+        const auto passes = [&](int n) { return a * Real(n + 1) <= limit; };
+        const Real estimate = std::floor(limit / a) - 1;
+        int n = estimate > most ? most : estimate < -1 ? -1 : int(estimate);
+        while (n < most && passes(n + 1))
+            ++n;
+        while (n >= 0 && !passes(n))
+            --n;
+        e.safeBound = n;
+    }
+    return e;
+}
+
+Real detail::PowerOfMagnitude(Real magnitude, const Exponent& y) {
+    return PowerOf<true>(magnitude, y);
+}
+
+Real detail::PowerOfMagnitudeByPairs(Real magnitude, Real y) {
+    return PowerOf<false>(magnitude, PrepareExponent(y));
+}
+
+void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {
+    const Twofold p = WholePower(m, k);
+    hi = p.hi;
+    lo = p.lo;
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {

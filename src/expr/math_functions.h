@@ -5,6 +5,7 @@
 #include "common/types.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -53,22 +54,113 @@ inline int BinaryExponent(Real x) {
 // logarithm rule's.
 inline constexpr int SafeExponent = 15866;
 
+// Whole: the truncation toward zero equals the value (infinities are whole, NaNs are not),
+// read from the bits, because the truncation instruction switches the rounding mode twice.
+inline bool IsWhole(Real v) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &v, 10);
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, bytes, 8);
+    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    if (biased == 0x7FFF) return significand == 0x8000000000000000ULL;
+    const int e = biased - 16383;
+    if (e >= 63) return true;
+    if (e < 0) return significand == 0;
+    return (significand << (e + 1)) == 0; // the bits below the units
+}
+
+// What Power decides from its exponent alone, so that a literal exponent is looked at once,
+// when the text is compiled, and not at every evaluation.
+struct Exponent {
+    Real y = 0;
+    Real wholePart = 0;  // y truncated toward zero
+    Real fraction = 0;   // y - wholePart, exact
+    std::uint64_t k = 0; // |wholePart| for 1 <= |wholePart| < 2^64, else 0
+    bool zero = false, one = false, half = false;
+    bool belowOne = false;            // |y| < 1
+    bool whole = false, even = false; // y and y / 2 whole
+    bool finite = false, negative = false;
+    bool huge = false; // |wholePart| >= 2^64
+    // The largest n (or -1) with |y| * (n + 1) <= SafeExponent as the range rule computes it:
+    // a base of binary exponent e with |e| <= safeBound passes the rule without a logarithm.
+    int safeBound = -1;
+};
+Exponent PrepareExponent(Real y);
+
 // The value of magnitude^y for a magnitude > 0 whose power passed the range rule. A whole
 // exponent below 2^64 is raised by repeated squaring with every product carried exactly as
 // a pair of extended values and rounded once at the end (within half a unit in the last
 // place); any other splits into that whole power, a power of two and m^f with m in [0.5, 1)
 // and |f| < 1, so that no rounding meets a large argument (within a few units). Where
 // e^(y * ln magnitude) loses digits in proportion to |y * ln magnitude|, these do not.
-Real PowerOfMagnitude(Real magnitude, Real y);
+// A positive whole exponent is found from the significand as an integer, with the same result.
+Real PowerOfMagnitude(Real magnitude, const Exponent& y);
+inline Real PowerOfMagnitude(Real magnitude, Real y) {
+    return PowerOfMagnitude(magnitude, PrepareExponent(y));
+}
+// Whole powers the integer way: a positive number sig * 2^exp with 128 significant bits, bit
+// 127 of sig set. m^k formed by k - 1 or fewer products of these lies below the exact power
+// by less than k 2^-125 of it (each product is truncated, below the exact one by less than
+// 2^-126 of it); the pair arithmetic of the repeated squaring lies within k 2^-124 of it on
+// either side, as the tests measure. Where no halfway point between two extended values lies
+// within k 2^-117 of the integer power, both round to the same value; nearer to one (about
+// k powers in 2^53) RoundWide says no, and the pairs decide.
+struct Wide {
+    unsigned __int128 sig = 0;
+    int exp = 0;
+};
+Wide WideOf(Real normalPositive); // exact
+inline Wide Times(const Wide& a, const Wide& b) {
+    using U = unsigned __int128;
+    const std::uint64_t a1 = std::uint64_t(a.sig >> 64), a0 = std::uint64_t(a.sig);
+    const std::uint64_t b1 = std::uint64_t(b.sig >> 64), b0 = std::uint64_t(b.sig);
+    const U p11 = U(a1) * b1;
+    const U p10 = b0 == 0 ? 0 : U(a1) * b0;
+    const U p01 = a0 == 0 ? 0 : &a == &b ? p10 : U(a0) * b1;
+    const U mid = U(std::uint64_t(p10)) + std::uint64_t(p01);
+    U top = p11 + (p10 >> 64) + (p01 >> 64) + (mid >> 64);
+    int exp = a.exp + b.exp + 128;
+    if (!(top >> 127)) {
+        top = top << 1 | (std::uint64_t(mid) >> 63);
+        --exp;
+    }
+    return {top, exp};
+}
+
+inline bool RoundWide(const Wide& power, std::uint32_t k, Real& result) {
+    std::uint64_t top = std::uint64_t(power.sig >> 64);
+    const std::uint64_t rest = std::uint64_t(power.sig);
+    const std::uint64_t half = std::uint64_t(1) << 63;
+    const std::uint64_t margin = std::uint64_t(k) << 10;
+    if ((rest > half ? rest - half : half - rest) <= margin) return false;
+    int exponent = power.exp + 64 + 63;
+    if (rest > half && ++top == 0) {
+        top = half;
+        ++exponent;
+    }
+    const int biased = exponent + 16383;
+    if (biased < 1 || biased > 0x7FFE) return false;
+    unsigned char bytes[10];
+    std::memcpy(bytes, &top, 8);
+    const std::uint16_t high = std::uint16_t(biased);
+    std::memcpy(bytes + 8, &high, 2);
+    std::memcpy(&result, bytes, 10);
+    return true;
+}
+
+// The same by the pairs of extended values alone: the reference of the integer way.
+Real PowerOfMagnitudeByPairs(Real magnitude, Real y);
+// The pair hi + lo of m^k (k >= 1) that the repeated squaring forms, for measuring its error.
+void WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo);
 } // namespace detail
 
 // Power with the natural logarithm of |x| supplied by lnOfMagnitude(|x|), which is asked at most
 // once, and only where the binary exponents leave the range rule open. A caller that knows
 // the logarithm of a base already may hand it in; the result is the same as Power's as long
 // as it is the same logarithm.
-template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
-    // Whole: the truncation toward zero equals the value, on the full extended value.
-    const auto whole = [](Real v) { return std::trunc(v) == v; };
+template <class Ln>
+Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& lnOfMagnitude) {
+    const Real y = exponent.y;
     const auto fail = [&error](EvalError code) {
         error = code;
         return Real(0);
@@ -84,34 +176,36 @@ template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMa
     // small enough |y| * (|e| + 1) decides it the way the logarithm would, without it.
     const auto outOfRange = [&](Real magnitude) {
         const int e = detail::BinaryExponent(magnitude);
-        if (e != detail::NoExponent &&
-            std::fabs(y) * Real(std::abs(e) + 1) <= Real(detail::SafeExponent))
-            return false;
+        if (e != detail::NoExponent && std::abs(e) <= exponent.safeBound) return false;
         const Real p = y * lnOnce(magnitude);
         return p > LogLimit || p < -LogLimit;
     };
     // A non-finite exponent keeps e^(y ln|x|), so that its value (a NaN for 1^inf) is the one
     // it always was.
     const auto value = [&](Real magnitude) {
-        if (!std::isfinite(y)) return std::exp(y * lnOnce(magnitude));
-        return detail::PowerOfMagnitude(magnitude, y);
+        if (!exponent.finite) return std::exp(y * lnOnce(magnitude));
+        return detail::PowerOfMagnitude(magnitude, exponent);
     };
     error = 0;
     if (x == 0) return 0;
-    if (y == 0) return 1;
-    if (x < 0 && std::fabs(y) < 1) return fail(1);
-    if (y == 1) return x;
+    if (exponent.zero) return 1;
+    if (x < 0 && exponent.belowOne) return fail(1);
+    if (exponent.one) return x;
     if (x < 0) {
-        if (!whole(y)) return fail(2);
+        if (!exponent.whole) return fail(2);
         if (outOfRange(-x)) return fail(3);
         const Real r = value(-x);
-        return whole(y / 2) ? r : -r;
+        return exponent.even ? r : -r;
     }
     if (x > 0) {
         if (outOfRange(x)) return fail(3);
         return value(x);
     }
     return fail(4);
+}
+
+template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
+    return PowerWith(x, detail::PrepareExponent(y), error, lnOfMagnitude);
 }
 
 namespace detail {

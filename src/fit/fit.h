@@ -99,8 +99,9 @@ Real TrustedDigits(const FitResult& result);
 // zorfit on stderr.
 Text ConditionWarning(const FitResult& result);
 
-// The residual statistics of the coefficients; marks the result computed and clears
-// formatEntered when all went well.
+// The residual statistics of the coefficients, from the term and function values the
+// evaluation stored in the records; marks the result computed and clears formatEntered when
+// all went well.
 EvalError ComputeStatistics(const FitContext& context);
 
 } // namespace zor

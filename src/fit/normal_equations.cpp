@@ -58,43 +58,38 @@ constexpr int SafeBinaryExponent = 7000;
 static_assert(2 * (SafeBinaryExponent + 1) * 0.6932 < double(LogLimit));
 
 // The biased exponent field of the x87 format: 0 for zeros and denormals, 0x7FFF for
-// infinities and NaNs, so only finite normal values pass the bounds below.
+// infinities and NaNs, so only finite normal values pass the bounds below. Read where the
+// value is stored, with its zero test, without loading it into the FPU.
 static_assert(LDBL_MANT_DIG == 64, "Real must be the x87 80-bit format");
-bool IsSafeFactor(Real x) {
-    if (x == 0) return true;
-    unsigned char bytes[sizeof(Real)];
-    std::memcpy(bytes, &x, sizeof bytes);
-    const int e = ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
-    return e <= SafeBinaryExponent && e >= -SafeBinaryExponent;
-}
+struct Factor {
+    bool zero = false;
+    bool safe = false;
+    explicit Factor(const Real& x) {
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        std::memcpy(&significand, &x, 8);
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+        const int field = top & 0x7FFF;
+        zero = field == 0 && significand == 0;
+        const int e = field - 16383;
+        safe = zero || (field != 0 && e <= SafeBinaryExponent && e >= -SafeBinaryExponent);
+    }
+};
 
-template <bool Checked>
-bool Build(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAbandoned) {
+// Every product checked, in the order of the loops as written; a failing product of the
+// lower triangle has failed in the upper one before, so only the upper one is computed.
+bool BuildChecked(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAbandoned) {
     const int m = table.recordCount;
-    const RecordSlot* records[MaxRecords + 1];
-    for (int d = 1; d <= m; ++d)
-        records[d] = &table.record(d);
     EvalError error = 0;
-    const auto product = [&error](Real x, Real y) {
-        if constexpr (Checked) {
-            return CheckedMultiply(x, y, error);
-        } else {
-            (void)error;
-            // A zero factor gives +0 as the check does, so even the sign of a zero agrees.
-            return (x == 0 || y == 0) ? Real(0) : x * y;
-        }
-    };
-    // Products commute, so the lower triangle mirrors the upper one exactly, and the order of
-    // the sums over the records is that of the full computation. A failing product of the
-    // lower triangle has failed in the upper one before.
     for (int p = 1; p <= n; ++p) {
         for (int r = 1; r < p; ++r)
             N[p][r] = N[r][p];
-        for (int r = p; r <= n; ++r) {
+        for (int r = p; r <= n + 1; ++r) {
             Real sum = 0;
             for (int d = 1; d <= m; ++d) {
-                const auto& t = records[d]->termValues;
-                sum = sum + product(t[std::size_t(r - 1)], t[std::size_t(p - 1)]);
+                const RecordSlot& slot = table.record(d);
+                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
+                sum = sum + CheckedMultiply(x, slot.termValues[std::size_t(p - 1)], error);
                 if (error != 0) {
                     ReportSetupRangeError(ui, fitAbandoned);
                     return false;
@@ -102,40 +97,98 @@ bool Build(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAban
             }
             N[p][r] = sum;
         }
-        Real sum = 0;
-        for (int d = 1; d <= m; ++d) {
-            sum = sum +
-                  product(records[d]->functionValue, records[d]->termValues[std::size_t(p - 1)]);
-            if (error != 0) {
-                ReportSetupRangeError(ui, fitAbandoned);
-                return false;
-            }
-        }
-        N[p][n + 1] = sum;
     }
     return true;
+}
+
+// The design values column by column: column f - 1 holds term f, column n the function
+// value; with whether a column holds a zero, and whether every value is a safe factor.
+struct Columns {
+    Real values[MaxTerms + 1][MaxRecords];
+    bool zeros[MaxTerms + 1];
+    bool safe;
+};
+
+void Gather(Columns& c, const DataTable& table, int n) {
+    c.safe = true;
+    for (int f = 0; f <= n; ++f)
+        c.zeros[f] = false;
+    for (int d = 0; d < table.recordCount; ++d) {
+        const RecordSlot& slot = table.record(d + 1);
+        for (int f = 0; f <= n; ++f) {
+            const Real& v = f < n ? slot.termValues[std::size_t(f)] : slot.functionValue;
+            const Factor factor(v);
+            c.safe = c.safe && factor.safe;
+            c.zeros[f] = c.zeros[f] || factor.zero;
+            c.values[f][d] = v;
+        }
+    }
+}
+
+// No product can fail. Each sum runs over the records in their order, as the loops as
+// written form it; four sums of a row run side by side, so that their additions overlap.
+// Products commute, so the lower triangle mirrors the upper one exactly. A zero factor gives
+// +0 as the check does, so even the sign of a zero agrees; columns without zeros need no
+// test for them.
+void BuildSafe(NormalMatrix& N, const Columns& c, int m, int n) {
+    const auto product = [](Real x, Real y) { return (x == 0 || y == 0) ? Real(0) : x * y; };
+    const auto& zeros = c.zeros;
+    for (int p = 0; p < n; ++p) {
+        const Real* tp = c.values[p];
+        int r = p;
+        for (; r + 3 <= n && !zeros[p] && !zeros[r] && !zeros[r + 1] && !zeros[r + 2] &&
+               !zeros[r + 3];
+             r += 4) {
+            const Real *a = c.values[r], *b = c.values[r + 1], *cc = c.values[r + 2],
+                       *e = c.values[r + 3];
+            Real sa = 0, sb = 0, sc = 0, se = 0;
+            for (int d = 0; d < m; ++d) {
+                const Real t = tp[d];
+                sa = sa + a[d] * t;
+                sb = sb + b[d] * t;
+                sc = sc + cc[d] * t;
+                se = se + e[d] * t;
+            }
+            N[p + 1][r + 1] = sa;
+            N[p + 1][r + 2] = sb;
+            N[p + 1][r + 3] = sc;
+            N[p + 1][r + 4] = se;
+        }
+        for (; r <= n; ++r) {
+            const Real* a = c.values[r];
+            Real sum = 0;
+            if (zeros[p] || zeros[r]) {
+                for (int d = 0; d < m; ++d)
+                    sum = sum + product(a[d], tp[d]);
+            } else {
+                for (int d = 0; d < m; ++d)
+                    sum = sum + a[d] * tp[d];
+            }
+            N[p + 1][r + 1] = sum;
+        }
+    }
+    for (int p = 2; p <= n; ++p)
+        for (int r = 1; r < p; ++r)
+            N[p][r] = N[r][p];
 }
 
 } // namespace
 
 bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
                                  bool& fitAbandoned) {
-    return Build<true>(matrix, table, n, ui, fitAbandoned);
+    return BuildChecked(matrix, table, n, ui, fitAbandoned);
 }
 
 bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
                           bool& fitAbandoned) {
     // When every factor is small enough, no product can fail its check, and the check is
-    // decided once instead of for each of the m * n * (n + 1) products.
-    bool safe = true;
-    for (int d = 1; d <= table.recordCount && safe; ++d) {
-        const RecordSlot& slot = table.record(d);
-        safe = IsSafeFactor(slot.functionValue);
-        for (int f = 0; f < n && safe; ++f)
-            safe = IsSafeFactor(slot.termValues[std::size_t(f)]);
-    }
-    if (safe) return Build<false>(matrix, table, n, ui, fitAbandoned);
-    return Build<true>(matrix, table, n, ui, fitAbandoned);
+    // decided once instead of for each of the m * n * (n + 1) products. Not re-entrant, as
+    // the fit is not.
+    static Columns columns;
+    Gather(columns, table, n);
+    if (!columns.safe) return BuildChecked(matrix, table, n, ui, fitAbandoned);
+    BuildSafe(matrix, columns, table.recordCount, n);
+    return true;
 }
 
 EvalError ComputeFit(const FitContext& c) {
@@ -166,10 +219,13 @@ EvalError ComputeFit(const FitContext& c) {
         for (int f = 1; f <= n; ++f) {
             slot.termValues[std::size_t(f - 1)] =
                 EvaluateExpression(form[std::size_t(f)], c.variables, error);
-            // The record's line is the same for all its terms.
-            if (f == 1) SetNumbered(line[5], "      Datensatz   :", d, 5);
-            SetNumbered(line[6], "      Variable    :", f, 5);
-            c.ui.showProgress(line, false);
+            // The step's lines are written only where they are seen: on the screen, and
+            // behind the messages of a failed evaluation.
+            if (error != 0 || c.ui.progressDue()) {
+                SetNumbered(line[5], "      Datensatz   :", d, 5);
+                SetNumbered(line[6], "      Variable    :", f, 5);
+                c.ui.showProgress(line, false);
+            }
             if (error != 0) {
                 ShowEvalError(c.ui, error);
                 c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
@@ -219,29 +275,18 @@ EvalError ComputeStatistics(const FitContext& c) {
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
     const DataTable& table = c.dataTable;
-    const FunctionForm& form = c.form.workingForm;
     const int m = table.recordCount;
     const int n = c.form.termCount;
     Real sumSquares = 0;
     Real sum = 0;
-    EvalError error = 0;
+    // The terms and the function value evaluated again would give the values the set-up
+    // stored in the record, bit for bit, and no error: they are read from there.
     for (int d = 1; d <= m; ++d) {
-        LoadRecord(c.variables, table, d);
+        const RecordSlot& slot = table.record(d);
         Real s = 0;
-        for (int f = 1; f <= n; ++f) {
-            const Real t = EvaluateExpression(form[std::size_t(f)], c.variables, error);
-            if (error != 0) {
-                ShowEvalError(c.ui, error);
-                return error;
-            }
-            s = s + t * result.coefficients[std::size_t(f)];
-        }
-        const Real y = EvaluateExpression(form[0], c.variables, error);
-        if (error != 0) {
-            ShowEvalError(c.ui, error);
-            return error;
-        }
-        const Real residual = y - s;
+        for (int f = 1; f <= n; ++f)
+            s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
+        const Real residual = slot.functionValue - s;
         sumSquares = sumSquares + residual * residual;
         sum = sum + residual;
     }

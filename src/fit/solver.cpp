@@ -4,6 +4,8 @@
 #include "expr/math_functions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace zor {
@@ -34,6 +36,43 @@ struct Guarded {
         return CheckedDivide(x, y, error);
     }
 };
+
+// The biased exponent field of a value where it is stored: 0 for zeros and denormals, 0x7FFF
+// for infinities and NaNs. Read from memory, so that no value leaves the FPU for its test.
+int Field(const Real& x) {
+    std::uint16_t top = 0;
+    std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+    return top & 0x7FFF;
+}
+
+bool Normal(int field) {
+    return field != 0 && field != 0x7FFF;
+}
+
+// CheckedMultiply and CheckedDivide of stored values with their fields, in the same order of
+// tests; an error sets the sticky code and the step ends with it.
+Real Product(const Real& x, int fx, const Real& y, int fy, EvalError& sticky) {
+    if (x == 0 || y == 0) return 0;
+    const int e = fx + fy - 2 * 16383;
+    if (Normal(fx) && Normal(fy) && e >= -detail::SafeExponent - 2 && e <= detail::SafeExponent)
+        return x * y;
+    EvalError error = 0;
+    const Real r = detail::MultiplyByLogarithms(x, y, error);
+    if (error != 0) sticky = error;
+    return r;
+}
+
+Real Quotient(const Real& x, const Real& y, int fy, EvalError& sticky) {
+    if (x == 0) return 0; // y, the pivot, is not zero
+    const int fx = Field(x);
+    const int e = fx - fy;
+    if (Normal(fx) && Normal(fy) && e >= -detail::SafeExponent && e <= detail::SafeExponent)
+        return x / y;
+    EvalError error = 0;
+    const Real r = detail::DivideByLogarithms(x, y, error);
+    if (error != 0) sticky = error;
+    return r;
+}
 
 } // namespace
 
@@ -78,14 +117,17 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
             for (int i = 1; i <= n; ++i)
                 std::swap(N[i][k], N[i][pc]);
         }
+        const int fp = Field(pivot);
         for (int i = k; i <= n; ++i)
             for (int j = k; j <= n + 1; ++j)
-                N[i][j] = g.div(N[i][j], pivot);
+                N[i][j] = Quotient(N[i][j], pivot, fp, g.error);
         for (int i = k + 1; i <= n; ++i) {
             const Real u = N[i][k];
             const Real w = N[k][k];
+            const int fu = Field(u), fw = Field(w);
             for (int j = 1; j <= n + 1; ++j)
-                N[i][j] = g.mul(N[k][j], u) - g.mul(N[i][j], w);
+                N[i][j] = Product(N[k][j], Field(N[k][j]), u, fu, g.error) -
+                          Product(N[i][j], Field(N[i][j]), w, fw, g.error);
         }
         if (g.error != 0) {
             ReportSolveRangeError(ui, fitAbandoned);

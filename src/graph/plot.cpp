@@ -2,10 +2,16 @@
 
 #include "common/number_text.h"
 #include "expr/evaluator.h"
+#include "expr/expression_series.h"
 #include "graph/graph_format_edit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace zor {
 namespace {
@@ -14,11 +20,16 @@ constexpr Real kClamp = 2000;
 constexpr int kLeftMargin = 148;
 constexpr int kTopMargin = 35;
 
-// Clamp, then round halves to the even neighbour (the default rounding mode).
+// Clamp, then round halves to the even neighbour (the default rounding mode): added to
+// 1.5 * 2^63 the value is rounded to a whole number by the addition itself, which then
+// stands in the low bits of the significand. No library call, no change of rounding mode.
 int Nearest(Real v) {
     if (std::isnan(v) || v > kClamp) v = kClamp;
     if (v < -kClamp) v = -kClamp;
-    return int(std::nearbyintl(v));
+    const Real shifted = v + 0x1.8p63L;
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, 8);
+    return int(std::int64_t(significand - 0xC000000000000000ULL));
 }
 
 bool IsFinite(Real v) {
@@ -215,11 +226,149 @@ std::size_t Slot(int variable) {
     return std::size_t(variable - 1);
 }
 
+// The terms of the curve at its 101 samples, which are the same in every pass: each term is
+// evaluated over all samples at once, and what depends on the abscissa alone only in the
+// first pass. The values are those of the term evaluated sample by sample.
+class CurveTerms {
+  public:
+    static constexpr int Samples = 101;
+    CurveTerms(const FunctionForm& form, int terms, const VariableArray& constants, int abscissa,
+               Real from, Real dx)
+        : points_(Samples), xs_(Samples) {
+        for (int j = 1; j <= VariableCount; ++j)
+            points_.fill(j, constants[Slot(j)]);
+        Real x = from - dx;
+        for (Real& sample : xs_) {
+            x += dx;
+            sample = x;
+        }
+        points_.set(abscissa, xs_);
+        series_.reserve(std::size_t(terms));
+        for (int t = 1; t <= terms; ++t)
+            series_.emplace_back(form[std::size_t(t)], points_);
+    }
+    void evaluate(int parameterVar, Real parameter) {
+        if (parameterVar > 0) points_.fill(parameterVar, parameter);
+        for (ExpressionSeries& s : series_)
+            s.evaluate();
+    }
+    Real abscissa(int i) const { return xs_[std::size_t(i)]; }
+
+    // The sum of a_t * term t at a sample, as y := a_t * term + y from t = 1 on, or how it
+    // ended: the code of the first term that fails there, or an overflow before it.
+    struct Sum {
+        Real y = 0;
+        EvalError error = 0;
+        bool overflow = false;
+    };
+    // The sums at all samples. Four samples at a time where no term fails at any of them,
+    // so that their additions overlap; each sum is formed as it is alone.
+    void sums(const std::array<Real, MaxTerms + 1>& a, Sum (&out)[Samples]) const {
+        const int n = int(series_.size());
+        // Terms that are products of one common factor (a parameter) and their own column
+        // read that factor once, where none of their columns is zero; the others are columns
+        // of values. Any other term takes the general way.
+        const Real* common = nullptr;
+        for (const ExpressionSeries& t : series_)
+            if (!common) common = t.sameFactor();
+        bool product[MaxTerms] = {};
+        const Real* columns[MaxTerms] = {};
+        bool general = false;
+        int zeroFrom = Samples, zeroTo = -1;
+        for (int t = 0; t < n; ++t) {
+            const ExpressionSeries& term = series_[std::size_t(t)];
+            product[t] = common && term.sameFactor() == common;
+            columns[t] = product[t] ? term.otherFactor() : term.column();
+            general = general || !columns[t];
+            if (!product[t] || !term.otherFacts().zero()) continue;
+            zeroFrom = std::min(zeroFrom, term.otherFacts().zeroFrom);
+            zeroTo = std::max(zeroTo, term.otherFacts().zeroTo);
+        }
+        bool anyFails = false;
+        for (int t = 0; t < n; ++t)
+            anyFails = anyFails || series_[std::size_t(t)].errors();
+        int i = 0;
+        for (; i + 4 <= Samples; i += 4) {
+            bool fails = false;
+            for (const ExpressionSeries& t : series_)
+                if (const EvalError* e = anyFails ? t.errors() : nullptr)
+                    fails = fails || e[i] || e[i + 1] || e[i + 2] || e[i + 3];
+            if (fails) {
+                for (int j = i; j < i + 4; ++j)
+                    out[j] = one(a, j);
+                continue;
+            }
+            Real y0 = 0, y1 = 0, y2 = 0, y3 = 0;
+            if (!general && (i + 3 < zeroFrom || i > zeroTo)) {
+                // In the order of the terms: a run of products in one loop, whose registers
+                // the FPU keeps, a column term on its own.
+                for (int t = 0; t < n;) {
+                    if (!product[t]) {
+                        const Real c = a[std::size_t(t + 1)];
+                        const Real* y = columns[t] + i;
+                        y0 = c * y[0] + y0;
+                        y1 = c * y[1] + y1;
+                        y2 = c * y[2] + y2;
+                        y3 = c * y[3] + y3;
+                        ++t;
+                        continue;
+                    }
+                    int end = t;
+                    while (end < n && product[end])
+                        ++end;
+                    const Real x = *common;
+                    for (; t < end; ++t) {
+                        const Real c = a[std::size_t(t + 1)];
+                        const Real* y = columns[t] + i;
+                        y0 = c * (x * y[0]) + y0;
+                        y1 = c * (x * y[1]) + y1;
+                        y2 = c * (x * y[2]) + y2;
+                        y3 = c * (x * y[3]) + y3;
+                    }
+                }
+            } else {
+                for (int t = 0; t < n; ++t)
+                    series_[std::size_t(t)].accumulate4(a[std::size_t(t + 1)], i, y0, y1, y2, y3);
+            }
+            out[i] = {y0, 0, !std::isfinite(y0)};
+            out[i + 1] = {y1, 0, !std::isfinite(y1)};
+            out[i + 2] = {y2, 0, !std::isfinite(y2)};
+            out[i + 3] = {y3, 0, !std::isfinite(y3)};
+        }
+        for (; i < Samples; ++i)
+            out[i] = one(a, i);
+    }
+    VariableArray point(int i) const { return points_.point(i); }
+
+  private:
+    // A sum that left the finite numbers stays outside them, so it is tested where a term
+    // fails and at the end: the first of the two events comes out.
+    Sum one(const std::array<Real, MaxTerms + 1>& a, int i) const {
+        Sum sum;
+        for (std::size_t t = 0; t < series_.size(); ++t) {
+            const ExpressionSeries& term = series_[t];
+            if (const EvalError* e = term.errors(); e && e[i] != 0) {
+                if (std::isfinite(sum.y))
+                    sum.error = e[i];
+                else
+                    sum.overflow = true;
+                return sum;
+            }
+            sum.y = a[t + 1] * term.value(i) + sum.y;
+        }
+        sum.overflow = !std::isfinite(sum.y);
+        return sum;
+    }
+
+    SeriesPoints points_;
+    std::vector<Real> xs_; // accumulated: from, from + dx, ...
+    std::vector<ExpressionSeries> series_;
+};
+
 bool Matches(const VariableArray& vars, const DataTable& table, int r) {
-    const Real none = NoValue();
     for (int j = 1; j <= GraphVariableCount; ++j) {
+        if (detail::IsNoValue(vars[Slot(j)])) continue;
         const Real c = vars[Slot(j)];
-        if (c == none) continue;
         const Real d = table.value(r, j);
         if (!(std::fabs(c - d) <= std::fabs(c) / 1000)) return false;
     }
@@ -227,6 +376,26 @@ bool Matches(const VariableArray& vars, const DataTable& table, int r) {
 }
 
 } // namespace
+
+std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
+    const GraphFormat& f = ctx.graph.graphFormat;
+    VariableArray constants;
+    SetConstants(constants, f);
+    const bool withParameter =
+        f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
+    const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
+    const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
+    CurveTerms curve(ctx.form.workingForm, terms, constants, abscissa, f.xFrom,
+                     (f.xTo - f.xFrom) / 100);
+    curve.evaluate(withParameter ? int(f.parameterVar) : 0,
+                   withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0);
+    CurveTerms::Sum sums[CurveTerms::Samples];
+    curve.sums(ctx.fitResult.coefficients, sums);
+    std::vector<CurveSample> out;
+    for (const CurveTerms::Sum& sum : sums)
+        out.push_back({sum.y, sum.error, sum.overflow});
+    return out;
+}
 
 PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
     using gfx::HorizontalJustify;
@@ -259,7 +428,10 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
     canvas.setTextLayout(TextDirection::Horizontal, 1);
 
     const Real dx = s.xRange / 100;
-    SetConstants(vars, f);
+    VariableArray constants;
+    SetConstants(constants, f);
+    vars = constants;
+    std::optional<CurveTerms> curve;
     const bool withParameter =
         f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
     const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
@@ -271,11 +443,16 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
         int lastConnected = p - 1;
         Real lastX = 0, lastY = 0;
         if (mode != PlotCurveOnly) {
+            // The variables a record is matched against, the same for every record.
+            VariableArray criteria = constants;
+            if (withParameter) criteria[Slot(f.parameterVar)] = parameter;
+            criteria[Slot(abscissa)] = NoValue();
+            // A record that does not match leaves the variables as the criteria, one that does
+            // as its own values.
+            bool lastMatched = true;
             for (int r = 1; r <= records; ++r) {
-                SetConstants(vars, f);
-                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
-                vars[Slot(abscissa)] = NoValue();
-                if (!Matches(vars, table, r)) continue;
+                lastMatched = Matches(criteria, table, r);
+                if (!lastMatched) continue;
                 for (int j = 1; j <= GraphVariableCount; ++j)
                     vars[Slot(j)] = table.value(r, j);
                 EvalError error = 0;
@@ -295,29 +472,31 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
                 }
                 lastConnected = p;
             }
+            if (records > 0 && !lastMatched) vars = criteria;
         }
         if (mode == PlotCurveAndPoints || mode == PlotCurveOnly ||
             mode == PlotCurveAndConnectedPoints) {
-            Real xs = f.xFrom - dx;
-            for (int i = 0; i <= 100; ++i) {
-                SetConstants(vars, f);
-                xs += dx;
-                vars[Slot(abscissa)] = xs;
-                if (withParameter) vars[Slot(f.parameterVar)] = parameter;
-                Real y = 0;
-                for (int t = 1; t <= terms; ++t) {
-                    EvalError error = 0;
-                    const Real v = EvaluateExpression(form[std::size_t(t)], vars, error);
-                    if (error != 0) return {PlotOutcome::Kind::EvalError, error};
-                    y = ctx.fitResult.coefficients[std::size_t(t)] * v + y;
-                    if (!std::isfinite(y)) return overflow;
-                }
+            if (!curve) curve.emplace(form, terms, constants, abscissa, f.xFrom, dx);
+            curve->evaluate(withParameter ? int(f.parameterVar) : 0, parameter);
+            CurveTerms::Sum sums[CurveTerms::Samples];
+            curve->sums(ctx.fitResult.coefficients, sums);
+            for (int i = 0; i < CurveTerms::Samples; ++i) {
+                // The variables as the sample's own evaluation leaves them.
+                const auto leave = [&](PlotOutcome outcome) {
+                    vars = curve->point(i);
+                    return outcome;
+                };
+                if (sums[i].error != 0) return leave({PlotOutcome::Kind::EvalError, sums[i].error});
+                if (sums[i].overflow) return leave(overflow);
+                const Real y = sums[i].y;
+                const Real xs = curve->abscissa(i);
                 if (i == 0)
                     canvas.moveTo(ScreenX(s, xs), ScreenY(s, y));
                 else
                     canvas.lineTo(ScreenX(s, xs), ScreenY(s, y));
-                if (EscapePressed(keys)) return escape;
+                if (EscapePressed(keys)) return leave(escape);
             }
+            vars = curve->point(CurveTerms::Samples - 1);
         }
         if (p >= f.parameterCount) break;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zor {
 
@@ -79,6 +80,16 @@ void ShowPlotOutcome(Ui& ui, const PlotOutcome& outcome);
 // The axes: frame, dotted grid, tick labels. Used by DrawPlot; exposed for tests.
 PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& format, const PlotScale& scale,
                      PlotKeyboard& keys);
+
+// The sum of the terms times their coefficients at each of the curve's 101 samples for
+// parameter value p (1..15; any without a parameter), as DrawPlot forms them; error is the code
+// of the first term that fails at a sample, overflow that the sum left the reals before it.
+struct CurveSample {
+    Real y = 0;
+    EvalError error = 0;
+    bool overflow = false;
+};
+std::vector<CurveSample> CurveSamples(GraphContext& context, int p);
 
 // The whole plot with the confirmed format, the plot mode, the data and the last fit: frame,
 // grid and labels, captions, then per parameter value its points (and connections) and its

@@ -580,6 +580,18 @@ TEST_F(AppTest, ClockTicksInIdleTime) {
     EXPECT_FALSE(run());
 }
 
+// An idle program wakes once a second, just after the second has begun, for its clock, and not
+// at all while the clock is not shown.
+TEST_F(AppTest, IdleWaitsUntilTheClocksNextSecond) {
+    start();
+    term.pushIdle();
+    check([&] { EXPECT_EQ(term.lastTimeout, 1000 + 5); });
+    term.pushCall([&] { app->clock->hide(); });
+    term.pushIdle();
+    check([&] { EXPECT_EQ(term.lastTimeout, -1); });
+    EXPECT_FALSE(run());
+}
+
 TEST_F(AppTest, ResizeReflowsTheDesktop) {
     start();
     term.pushResize(100, 30);

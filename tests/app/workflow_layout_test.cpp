@@ -252,6 +252,15 @@ TEST_F(Workflow, ProgressReachesTheTerminalAtRedrawsAndEvery50ms) {
     // What the terminal shows last is what the view holds.
     app->flushScreen();
     EXPECT_NE(term.find("Datensatz   :5000").y, -1) << term.dump();
+    // The fit asks before it writes a step: due 50 ms after the last flush, not before.
+    std::uint64_t fixed = 1000;
+    w->clock = [&] { return fixed; };
+    w->show(lines, true);
+    EXPECT_FALSE(w->due());
+    fixed += ProgressWindow::FlushIntervalMs - 1;
+    EXPECT_FALSE(w->due());
+    ++fixed;
+    EXPECT_TRUE(w->due());
 }
 
 TEST_F(Workflow, ResultWindowRowsScrollingAndLimits) {

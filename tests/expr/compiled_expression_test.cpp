@@ -1,4 +1,5 @@
 #include "expr/compiled_expression.h"
+#include "expr/expression_series.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -50,6 +52,130 @@ void ExpectSameAsRewriting(const std::string& text, const std::vector<VariableAr
         ASSERT_TRUE(Same(replayed, plain)) << '"' << text << "\" set " << s;
         ASSERT_TRUE(Same(cached, plain)) << '"' << text << "\" set " << s;
         ASSERT_TRUE(plainError != 0 || std::isfinite(plain)) << '"' << text << "\" set " << s;
+    }
+}
+
+// The series of a text gives at every point what a single evaluation gives there, first, and
+// again after one variable changes at some points, after another changes at all, and with
+// nothing changed.
+void ExpectSeriesSameAsSingle(const std::string& text, std::mt19937& random) {
+    std::vector<VariableArray> sets = VariableSets();
+    for (int i = 0; i < 8; ++i) {
+        VariableArray v;
+        for (int k = 0; k < VariableCount; ++k) {
+            const int pick = int(random() % 8);
+            v[std::size_t(k)] = pick == 0   ? Real(0)
+                                : pick == 1 ? NoValue()
+                                : pick == 2 ? -Real(random() % 50) / 7
+                                : pick == 3 ? std::ldexp(Real(1.5), int(random() % 30000) - 15000)
+                                            : Real(random() % 1000) / 100;
+        }
+        sets.push_back(v);
+    }
+    const int n = int(sets.size());
+    SeriesPoints points(n);
+    const auto load = [&] {
+        for (int k = 1; k <= VariableCount; ++k) {
+            std::vector<Real> column;
+            for (const VariableArray& v : sets)
+                column.push_back(v[std::size_t(k - 1)]);
+            points.set(k, column);
+        }
+    };
+    load();
+    ExpressionSeries series(text, points);
+    for (int round = 0; round < 4; ++round) {
+        if (round == 1) sets[std::size_t(random() % n)][1] = Real(random() % 9) - 4;
+        if (round == 2)
+            for (VariableArray& v : sets)
+                v[0] = Real(random() % 9) / 4;
+        load();
+        series.evaluate();
+        for (int i = 0; i < n; ++i) {
+            EvalError error = -1;
+            const Real single = EvaluateExpression(text, sets[std::size_t(i)], error);
+            const EvalError seriesError = series.errors() ? series.errors()[i] : 0;
+            ASSERT_EQ(seriesError, error) << '"' << text << "\" point " << i << " round " << round;
+            if (error == 0) {
+                ASSERT_TRUE(Same(series.value(i), single))
+                    << '"' << text << "\" point " << i << " round " << round;
+            }
+        }
+    }
+}
+
+TEST(ExpressionSeries, EqualsSingleEvaluationsOverTheCorpusAndRandomTexts) {
+    std::mt19937 random(77);
+    const std::filesystem::path corpus = ZOR_SOURCE_DIR "/fuzz/corpus/expr";
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ExpectSeriesSameAsSingle(text.str(), random);
+        if (HasFatalFailure()) return;
+    }
+    for (const char* text :
+         {"X2*X1^19", "X1*X2", "X1/X2", "X2/X1", "X1+X2-X3", "LN(X1)*X2", "X1^X2", "-X1^2",
+          "SQRT(X1)+SQR(X2)", "X1^2.5", "1/X1+1", "X5", "X1*0", "EXP(X1)/X3", "(X1"})
+        ExpectSeriesSameAsSingle(text, random);
+    static const char* const pieces[] = {"X1", "X2",  "X3", "2",  "0",    "0.5",  "-",     "+",
+                                         "*",  "/",   "^",  "(",  ")",    "SIN(", "SQR(",  "LN(",
+                                         "PI", "1E3", "E",  "Z1", "EXP(", "-X1",  "9E4931"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int k = 1 + int(random() % 16); k > 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        ExpectSeriesSameAsSingle(text, random);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Whole powers of a variable shared by the series of one set of points, each formed from the
+// one below it: the same bits and codes as single evaluations, for negative and zero bases,
+// bases near the range rule's bound, after the variable changes, and in any order of exponents.
+TEST(ExpressionSeries, SharedPowersOfAVariableEqualSingleEvaluations) {
+    std::mt19937 random(5);
+    const int n = 40;
+    SeriesPoints points(n);
+    std::vector<std::unique_ptr<ExpressionSeries>> series;
+    std::vector<std::string> texts;
+    for (int k : {3, 2, 7, 5, 19, 40, 6, 300}) {
+        texts.push_back("X1^" + std::to_string(k));
+        texts.push_back("X2*X1^" + std::to_string(k));
+    }
+    for (const std::string& t : texts)
+        series.push_back(std::make_unique<ExpressionSeries>(t, points));
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Real> x1(n), x2(n);
+        for (int i = 0; i < n; ++i) {
+            const int pick = int(random() % 6);
+            x1[std::size_t(i)] = pick == 0   ? Real(0)
+                                 : pick == 1 ? -Real(random() % 1000) / 300
+                                 : pick == 2 ? std::ldexp(Real(1.25), int(random() % 1400) - 700)
+                                             : Real(random() % 100000) / 37000;
+            x2[std::size_t(i)] = Real(int(random() % 7)) - 3;
+        }
+        if (round == 4) x1[7] = NoValue();                  // the shared column is not taken
+        if (round == 5) x1[3] = std::ldexp(Real(1), 16000); // nor where the rule needs logs
+        points.set(1, x1);
+        if (round % 2 == 0) points.set(2, x2);
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            series[s]->evaluate();
+            for (int i = 0; i < n; ++i) {
+                VariableArray v;
+                ClearVariables(v);
+                v[0] = x1[std::size_t(i)];
+                v[1] = points.column(2)[i];
+                EvalError error = -1;
+                const Real single = EvaluateExpression(texts[s], v, error);
+                const EvalError seriesError = series[s]->errors() ? series[s]->errors()[i] : 0;
+                ASSERT_EQ(seriesError, error) << texts[s] << " point " << i << " round " << round;
+                if (error == 0) {
+                    ASSERT_TRUE(Same(series[s]->value(i), single))
+                        << texts[s] << " point " << i << " round " << round;
+                }
+            }
+        }
     }
 }
 

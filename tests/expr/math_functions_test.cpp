@@ -1,11 +1,13 @@
 #include "expr/evaluator.h"
 #include "expr/math_functions.h"
 
+#include <boost/multiprecision/cpp_int.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace zor;
@@ -404,4 +406,122 @@ TEST(Power, KeepsEveryDigitItCan) {
     EXPECT_EQ(Power(2, 0.5L, e), std::sqrt(2.0L));
     EXPECT_EQ(ApplyFunction(Function::Sqrt, 1e-4000L, e), 1e-2000L);
     EXPECT_EQ(ApplyFunction(Function::Sqr, 1.1L, e), 1.1L * 1.1L);
+}
+
+// Every bit of a grid of powers, pinned by a hash of the values and codes: whatever makes
+// powers faster must give exactly these.
+TEST(Power, KeepsTheBitsOfAGridOfPowers) {
+    std::vector<Real> bases = {0.5L, 1.5L, 3, -2.75L, 1e-300L, 12345.678L, -1e40L, 7.25e-9L};
+    for (int i = 1; i <= 40; ++i)
+        bases.push_back(Real(0.5) + Real(i) * 0.0373L + Real(i % 3) * 1e-12L);
+    bases.push_back(1 + std::ldexp(1.0L, -32));
+    bases.push_back(1 - std::ldexp(1.0L, -40));
+    std::vector<Real> exponents;
+    for (int k = -40; k <= 300; ++k)
+        exponents.push_back(k);
+    for (Real y : {511.0L, 512.0L, 1000.0L, 4097.0L, 65537.0L, 1e6L, 2.5L, -0.5L, 0.5L, 1 / 3.0L,
+                   19.75L, -7.125L, 1234.5678L})
+        exponents.push_back(y);
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&hash](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            hash ^= static_cast<const unsigned char*>(p)[i];
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (Real x : bases)
+        for (Real y : exponents) {
+            EvalError error = -1;
+            const Real v = Power(x, y, error);
+            mix(&v, 10);
+            mix(&error, sizeof error);
+        }
+    EXPECT_EQ(hash, 7126081247335707313ULL);
+}
+
+bool SameBits(Real a, Real b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Positive whole powers from the integer significands give what the pairs of extended values
+// give: for random bases and exponents, for bases of few bits whose powers are exact or
+// fall exactly halfway between two extended values, and next to such bases.
+TEST(Power, WholePowersFromIntegersEqualThoseByPairs) {
+    std::mt19937_64 random(3);
+    std::vector<Real> bases;
+    for (int i = 0; i < 4000; ++i)
+        bases.push_back(std::ldexp(Real(random() | (1ULL << 63)), int(random() % 200) - 163));
+    for (int i = 0; i < 4000; ++i) {
+        // 22 odd bits: the cube has 64 to 66 bits, 65 of them halfway between two values.
+        const Real few = Real((random() % (1u << 21)) | (1u << 21) | 1);
+        bases.push_back(few);
+        bases.push_back(std::nextafter(few, Real(0)));
+        bases.push_back(std::nextafter(few, Real(1e9)));
+    }
+    bases.push_back(1 + std::ldexp(1.0L, -32)); // its square lies halfway
+    for (Real m : bases)
+        for (int k : {2, 3, 4, 5, 7, 11, 19, 20, 33, 100, 255, 256, 1001, 65535}) {
+            EvalError error = 0;
+            const Real a = Power(m, Real(k), error);
+            if (error != 0) continue;
+            ASSERT_TRUE(SameBits(a, detail::PowerOfMagnitudeByPairs(m, k)))
+                << double(m) << " ^ " << k;
+        }
+    // One base to the powers 2, 3, 4, ... in turn, as a fit raises a record's value: each power
+    // is formed from the one before.
+    for (std::size_t b = 0; b < 2000; ++b)
+        for (int k = 2; k <= 40; ++k) {
+            EvalError error = 0;
+            const Real a = Power(bases[b], Real(k), error);
+            if (error != 0) continue;
+            ASSERT_TRUE(SameBits(a, detail::PowerOfMagnitudeByPairs(bases[b], k)))
+                << double(bases[b]) << " ^ " << k;
+        }
+}
+
+// Every kind of exponent by the integers where they apply and by the pairs otherwise.
+TEST(Power, OfMagnitudeEqualsThePairsForEveryExponent) {
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        const Real m = Real(0.3) + Real(random() % 100000) / 37000;
+        Real y = Real(random() % (round % 7 == 0 ? 700 : 40));
+        if (round % 5 == 0) y += Real(random() % 8) / 8;
+        if (round % 3 == 0) y = -y;
+        if (y == 0) continue;
+        ASSERT_TRUE(SameBits(detail::PowerOfMagnitude(m, y), detail::PowerOfMagnitudeByPairs(m, y)))
+            << double(m) << " ^ " << double(y);
+    }
+}
+
+// The bound the integer way relies on: the pair of WholePower lies within k 2^-124 of the
+// exact power, measured against exact integers for random bases and exponents up to 300.
+TEST(Power, PairsOfWholePowersStayWithinTheirBound) {
+    using boost::multiprecision::cpp_int;
+    std::mt19937_64 random(9);
+    const auto bits = [](Real v, std::uint64_t& significand) {
+        std::memcpy(&significand, &v, 8);
+        return detail::BinaryExponent(v) - 63;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const Real m = std::ldexp(Real(random() | (1ULL << 63)), -63 + int(random() % 7) - 3);
+        const int k = 2 + int(random() % 299);
+        Real hi = 0, lo = 0;
+        detail::WholePowerPair(m, std::uint64_t(k), hi, lo);
+        std::uint64_t sm = 0, sh = 0, sl = 0;
+        const int em = bits(m, sm), eh = bits(hi, sh);
+        const int el = lo == 0 ? eh : bits(std::fabs(lo), sl);
+        const int low = std::min({k * em, eh, el});
+        cpp_int power = 1;
+        for (int i = 0; i < k; ++i)
+            power *= sm;
+        power <<= k * em - low;
+        cpp_int pair = cpp_int(sh) << (eh - low);
+        const cpp_int rest = cpp_int(sl) << (el - low);
+        if (lo < 0)
+            pair -= rest;
+        else
+            pair += rest;
+        const cpp_int difference = cpp_int(pair > power ? pair - power : power - pair);
+        ASSERT_LE(difference << 124, power * k) << double(m) << " ^ " << k;
+    }
 }

@@ -297,6 +297,28 @@ TEST_F(FitTest, ProgressLines) {
     EXPECT_EQ(failing.lastProgress[7], std::string(17, ' '));
 }
 
+// Where no step would reach the screen, the steps are neither written nor shown; a failed one
+// still is, as its messages stand over the window.
+TEST_F(FitTest, ProgressStepsOnlyWhereTheyAreSeen) {
+    struct Unseen : RecordingUi {
+        bool progressDue() override { return false; }
+    };
+    Unseen unseen;
+    SetData(state.data.dataTable, Rows(3));
+    state.form.workingForm = Form({"X2", "1", "X1"});
+    ComputeFit(state.fitContext(unseen));
+    EXPECT_TRUE(Computed());
+    EXPECT_EQ(unseen.progressRedraws, 1);
+    EXPECT_EQ(unseen.progressUpdates, 3);
+    Unseen failing;
+    SetData(state.data.dataTable, ZeroAtSeven());
+    state.form.workingForm = Form({"X2", "1", "LN(X1)"});
+    ComputeFit(state.fitContext(failing));
+    EXPECT_EQ(failing.progressUpdates, 1);
+    EXPECT_EQ(failing.lastProgress[5], "      Datensatz   :    7");
+    EXPECT_EQ(failing.lastProgress[6], "      Variable    :    2");
+}
+
 // Reference of the set-up exactly as the loops are written: every product checked, both
 // triangles.
 bool ReferenceSetUp(NormalMatrix& N, const DataTable& t, int n) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -260,6 +261,103 @@ TEST(DrawPlot, ErrorsEndThePlot) {
         const Drawn d = Draw(w, PlotCurveOnly);
         EXPECT_EQ(d.outcome.kind, PlotOutcome::Kind::Overflow);
         EXPECT_TRUE(d.pixels.empty()) << "nothing is drawn with a broken scale";
+    }
+}
+
+// The terms are evaluated for all samples of a curve at once, yet the curve ends at its first
+// sample where a term fails, after drawing and polling the samples before it, and leaves the
+// variables as that sample's own evaluation does; where a sum has left the reals before the
+// failing term, the overflow comes out instead.
+TEST(DrawPlot, ACurveEndsAtItsFirstFailingSampleAsSampleBySample) {
+    GraphWorld w;
+    w.setData({{1, 1}, {2, 2}});
+    w.setFit("X2", {{"X1^3", 0.5L}, {"LN(X1-0.5)", 1}});
+    GraphContext ctx = w.context();
+    test::ScriptedDialog dialog({Edit([](GraphFormat& f) {
+        PlainRanges(f);
+        f.xFromText = "1";
+        f.xToText = "0";
+        f.xStepText = "1";
+    })});
+    ASSERT_TRUE(EditGraphFormat(ctx, dialog));
+    // The first failing sample, as the samples are accumulated from the start.
+    const Real dx = (w.format().xTo - w.format().xFrom) / 100;
+    Real xs = w.format().xFrom - dx;
+    int failing = -1;
+    EvalError code = 0;
+    for (int i = 0; i <= 100 && failing < 0; ++i) {
+        xs += dx;
+        VariableArray vars;
+        ClearVariables(vars);
+        vars[0] = xs;
+        EvaluateExpression("LN(X1-0.5)", vars, code);
+        if (code != 0) failing = i;
+    }
+    ASSERT_GT(failing, 10);
+    const int axisPolls = Draw(w, PlotPointsOnly).polls;
+    const Drawn d = Draw(w, PlotCurveOnly);
+    EXPECT_EQ(d.outcome, (PlotOutcome{PlotOutcome::Kind::EvalError, code}));
+    EXPECT_EQ(d.polls, axisPolls + failing);
+    EXPECT_EQ(std::memcmp(&w.state.VariableValues[0], &xs, 10), 0);
+    EXPECT_TRUE(CurveNear(d, 1, 0.5L)) << "the first sample is drawn";
+
+    w.setFit("X2", {{"X1*2", 1e4932L}, {"LN(X1-2)", 1}});
+    EXPECT_EQ(Draw(w, PlotCurveOnly).outcome.kind, PlotOutcome::Kind::Overflow);
+    w.setFit("X2", {{"LN(X1-2)", 1}, {"X1*2", 1e4932L}});
+    EXPECT_EQ(Draw(w, PlotCurveOnly).outcome.kind, PlotOutcome::Kind::EvalError);
+}
+
+// The sums of the curve, formed for all samples at once and, where the terms allow, in runs of
+// products of a common parameter, are those of the terms evaluated sample by sample: every
+// bit, for every parameter value, with zero, negative and fractional abscissas.
+TEST(DrawPlot, CurveSumsAreThoseOfTheTermsSampleBySample) {
+    GraphWorld w;
+    w.setData({{0, 1, 1}, {1, 2.5L, 2}});
+    w.setFit("X3", {{"X2", 1.5L},
+                    {"X2*X1", 0.5L},
+                    {"X2*X1^2", -0.25L},
+                    {"SIN(X1)", 2},
+                    {"X2*X1^3", 0.125L},
+                    {"X1^2", 3},
+                    {"X2*X1^19", 1e-3L},
+                    {"X2*X1^7", -7}});
+    for (const char* from : {"0", "-1.3", "0.37"}) {
+        GraphContext ctx = w.context();
+        test::ScriptedDialog dialog({Edit([&](GraphFormat& f) {
+            PlainRanges(f);
+            f.xFromText = from;
+            f.xToText = "2";
+            f.xStepText = "1";
+            f.parameterText.fill("%");
+            f.parameterText[0] = "1";
+            f.parameterText[1] = "2.5";
+        })});
+        ASSERT_TRUE(EditGraphFormat(ctx, dialog)) << from;
+        ASSERT_EQ(w.format().parameterVar, 2);
+        for (int p = 1; p <= 2; ++p) {
+            const std::vector<CurveSample> samples = CurveSamples(ctx, p);
+            ASSERT_EQ(samples.size(), 101u);
+            const Real dx = (w.format().xTo - w.format().xFrom) / 100;
+            Real xs = w.format().xFrom - dx;
+            for (int i = 0; i <= 100; ++i) {
+                xs += dx;
+                VariableArray vars;
+                ClearVariables(vars);
+                vars[0] = xs;
+                vars[1] = p == 1 ? Real(1) : Real(2.5L);
+                Real y = 0;
+                for (int t = 1; t <= w.state.form.termCount; ++t) {
+                    EvalError error = 0;
+                    const Real v =
+                        EvaluateExpression(w.state.form.workingForm[std::size_t(t)], vars, error);
+                    ASSERT_EQ(error, 0);
+                    y = w.state.fit.fitResult.coefficients[std::size_t(t)] * v + y;
+                }
+                EXPECT_EQ(samples[std::size_t(i)].error, 0);
+                EXPECT_EQ(std::memcmp(&samples[std::size_t(i)].y, &y, 10), 0)
+                    << "from " << from << ", parameter " << p << ", sample " << i;
+            }
+        }
     }
 }
 

@@ -24,6 +24,8 @@ class RecordingUi : public Ui {
     std::optional<std::string> askFileName(std::string_view pattern,
                                            std::string_view title) override;
     void showProgress(const ProgressLines& lines, bool redraw) override;
+    // Every step is recorded.
+    bool progressDue() override { return true; }
     void dataLine(DataLineEvent event, int line, int record, std::string_view text) override;
 
     // Scripted answers, used in order; when they run out, questions answer No and the

@@ -62,6 +62,10 @@ std::uint64_t ProgressWindow::now() const {
     return p ? p->backend().nowMs() : 0;
 }
 
+bool ProgressWindow::due() const {
+    return program() != nullptr && now() - lastFlush_ >= FlushIntervalMs;
+}
+
 void ProgressWindow::show(const ProgressLines& lines, bool redraw) {
     if (redraw)
         view->redraw(lines);
@@ -96,6 +100,10 @@ std::optional<std::string> ProgressUi::askFileName(std::string_view pattern,
 
 void ProgressUi::showProgress(const ProgressLines& lines, bool redraw) {
     window_.show(lines, redraw);
+}
+
+bool ProgressUi::progressDue() {
+    return window_.due();
 }
 
 } // namespace zor

@@ -44,6 +44,8 @@ class ProgressWindow : public tui::Window {
     // records and 20 terms is not slowed by 5000 terminal writes. A message box shown
     // meanwhile repaints from the current image.
     void show(const ProgressLines& lines, bool redraw);
+    // Whether an update shown now would reach the terminal.
+    bool due() const;
 
     static constexpr std::uint64_t FlushIntervalMs = 50;
     // Milliseconds for the flush rule; the program's clock when not set.
@@ -67,6 +69,7 @@ class ProgressUi : public Ui {
     std::optional<std::string> askFileName(std::string_view pattern,
                                            std::string_view title) override;
     void showProgress(const ProgressLines& lines, bool redraw) override;
+    bool progressDue() override;
 
   private:
     Ui& inner_;

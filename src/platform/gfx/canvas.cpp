@@ -67,8 +67,62 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long err = (dx > dy ? dx : -dy) / 2;
     long x = x1, y = y1;
+    // The tests of plot, with the viewport and the screen read once for the whole line.
+    const long ox = viewport_.x1, oy = viewport_.y1;
+    long left = 0, top = 0, right = long(width_) - 1, bottom = long(height_) - 1;
+    if (viewport_.clip) {
+        left = std::max(left, long(viewport_.x1));
+        top = std::max(top, long(viewport_.y1));
+        right = std::min(right, long(viewport_.x2));
+        bottom = std::min(bottom, long(viewport_.y2));
+    }
+    const std::uint8_t colour = std::uint8_t(colour_);
+    std::uint8_t* const pixels = pixels_.data();
+    const auto inside = [&](long px, long py) {
+        return px + ox >= left && px + ox <= right && py + oy >= top && py + oy <= bottom;
+    };
+    if (inside(x1, y1) && inside(x2, y2)) {
+        // A line within the screen and the viewport: no pixel is tested for its place.
+        const long stride = long(width_);
+        std::uint8_t* p = pixels + (y + oy) * stride + (x + ox);
+        if (dx == 0 || dy == 0) {
+            // Along a row or a column, as the grid lines run.
+            const long steps = dx + dy;
+            const long advance = dx == 0 ? sy * stride : sx;
+            if (pattern == 0xFFFF) {
+                for (long step = 0; step <= steps; ++step, p += advance)
+                    *p = colour;
+                return;
+            }
+            unsigned mask = 0x8000u; // the pattern's bit for this step
+            for (long step = 0; step <= steps; ++step, p += advance) {
+                if (pattern & mask) *p = colour;
+                mask = mask == 1 ? 0x8000u : mask >> 1;
+            }
+            return;
+        }
+        for (unsigned step = 0;; ++step) {
+            if (pattern == 0xFFFF || (pattern & (0x8000u >> (step % 16)))) *p = colour;
+            if (x == x2 && y == y2) return;
+            const long e = err;
+            if (e > -dx) {
+                err -= dy;
+                x += sx;
+                p += sx;
+            }
+            if (e < dy) {
+                err += dx;
+                y += sy;
+                p += sy * stride;
+            }
+        }
+    }
     for (unsigned step = 0;; ++step) {
-        if (pattern & (0x8000u >> (step % 16))) plot(int(x), int(y));
+        if (pattern & (0x8000u >> (step % 16))) {
+            const long ax = x + ox, ay = y + oy;
+            if (ax >= left && ax <= right && ay >= top && ay <= bottom)
+                pixels[std::size_t(ay) * std::size_t(width_) + std::size_t(ax)] = colour;
+        }
         if (x == x2 && y == y2) break;
         const long e = err;
         if (e > -dx) {

@@ -39,6 +39,7 @@ class HeadlessBackend : public Backend {
     void unreadInput(std::string_view bytes) override { unread += bytes; }
     std::uint64_t nowMs() const override { return now_; }
     std::time_t wallTime() const override { return wall_; }
+    std::uint64_t wallTimeMs() const override { return std::uint64_t(wall_) * 1000; }
 
     // The script, consumed in order.
     void push(const Event& e);

@@ -67,9 +67,10 @@ class Backend {
     virtual void unreadInput(std::string_view bytes) { (void)bytes; }
 
     // A monotonic clock in milliseconds (double clicks, mouse auto-repeat) and the wall
-    // clock (the clock view).
+    // clock (the clock view), also in milliseconds (when its next second begins).
     virtual std::uint64_t nowMs() const;
     virtual std::time_t wallTime() const { return std::time(nullptr); }
+    virtual std::uint64_t wallTimeMs() const;
 };
 
 } // namespace zor::tui

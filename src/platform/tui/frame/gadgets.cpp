@@ -29,6 +29,20 @@ void ClockView::update() {
     }
 }
 
+bool ClockView::shown() const {
+    if (size.x <= 0 || size.y <= 0) return false;
+    for (const View* v = this; v; v = v->owner)
+        if (!(v->state & sfVisible)) return false;
+    return true;
+}
+
+int ClockView::msToNextSecond() const {
+    const std::uint64_t now = Program::application ? Program::application->backend().wallTimeMs()
+                                                   : std::uint64_t(std::time(nullptr)) * 1000;
+    // A few milliseconds late, so that the second has surely changed when the wait ends.
+    return int(1000 - now % 1000) + 5;
+}
+
 void ClockView::draw() {
     DrawBuffer b(size.x);
     b.moveChar(0, ' ', mapColor(1), size.x);

@@ -15,6 +15,10 @@ class ClockView : public View {
     void update(); // call from idle processing
     Palette getPalette() const override;
     const std::string& text() const { return text_; }
+    // Whether it is on the screen: it and its owners visible, and not empty.
+    bool shown() const;
+    // Milliseconds until the next second of the wall clock has begun.
+    int msToNextSecond() const;
 
   private:
     std::string text_;

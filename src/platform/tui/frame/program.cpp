@@ -196,15 +196,22 @@ void Program::getEvent(Event& event) {
         event = pending_.front();
         pending_.pop_front();
     } else {
+        // What the events changed is settled before the screen is written and the wait.
+        if (!idleSinceInput_) {
+            idleSinceInput_ = true;
+            idle();
+        }
         if (dirty_)
             flushScreen();
         else
             placeCursor();
-        int timeout = idleTimeoutMs;
+        int timeout = idleWaitMs();
         std::uint64_t now = backend_.nowMs();
-        if (buttonDown_)
-            timeout = static_cast<int>(
-                std::min<std::uint64_t>(timeout, nextRepeat_ > now ? nextRepeat_ - now : 0));
+        if (buttonDown_) {
+            const std::uint64_t repeat = nextRepeat_ > now ? nextRepeat_ - now : 0;
+            if (timeout < 0 || repeat < static_cast<std::uint64_t>(timeout))
+                timeout = static_cast<int>(repeat);
+        }
         if (!backend_.waitEvent(event, timeout)) {
             now = backend_.nowMs();
             if (buttonDown_ && now >= nextRepeat_) {
@@ -216,6 +223,7 @@ void Program::getEvent(Event& event) {
             }
             return;
         }
+        idleSinceInput_ = false;
         if (event.what == evBroadcast && event.message.command == cmScreenResized) {
             screenResized(backend_.size());
             event.what = evNothing;

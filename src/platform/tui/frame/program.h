@@ -33,8 +33,13 @@ class Program : public Group {
     void getEvent(Event& event) override;
     void putEvent(const Event& event) override;
     void handleEvent(Event& event) override;
-    // Called when no event is waiting: status line and command-set broadcast.
+    // Called when no event is waiting, once after the events that came and then whenever
+    // the wait for the next one ends without one: status line and command-set broadcast.
     virtual void idle();
+    // How long the loop may wait for the next event before idle() has work again; -1 for as
+    // long as it takes. A program with a clock waits until the clock's next second: an idle
+    // program wakes for nothing else.
+    virtual int idleWaitMs() { return -1; }
     // Sees every event fresh from the terminal (mouse buttons already swapped), before the
     // status line does; may clear it. A press it clears takes its drag and release along.
     virtual void filterEvent(Event& event) { (void)event; }
@@ -101,7 +106,6 @@ class Program : public Group {
     int doubleClickMs = 400;
     int repeatDelayMs = 400; // first auto-repeat after, then every repeatRateMs
     int repeatRateMs = 60;
-    int idleTimeoutMs = 200; // wait at most this long for input before idle()
 
   protected:
     void initViews();
@@ -133,6 +137,7 @@ class Program : public Group {
     std::uint64_t lastPressTime_ = 0;
     Point lastPressWhere_{-1, -1};
     bool inStatusLine_ = false;
+    bool idleSinceInput_ = false; // idle() ran after the last event
     bool ignoringPress_ = false;
     Program* previous_ = nullptr;
 };

@@ -526,24 +526,34 @@ TEST_F(CoreTest, AutoRepeatWhileTheButtonIsHeld) {
     r->eventMask |= evMouse;
     program->deskTop->insert(r);
     term.pushMouse(evMouseDown, {1, 1});
-    term.pushIdle(4); // 200 ms, 200 ms (the delay is over), 60 ms, 60 ms
+    term.pushIdle(4); // each wait lasts until the next step: 400 ms (the delay), then 60 ms
     term.pushMouse(evMouseUp, {1, 1}, 0);
     term.pushIdle(3); // released: no more steps
     run();
-    EXPECT_EQ(r->steps, 1 + 3);
+    EXPECT_EQ(r->steps, 1 + 4);
 }
 
-TEST_F(CoreTest, WaitsWithATimeoutAndRunsIdle) {
-    program = std::make_unique<TestProgram>(term);
-    auto* clock = new ClockView(Rect(71, 0, 80, 1));
-    program->insert(clock);
-    term.setWallTime(3600 * 5 + 7);
-    term.pushIdle();
-    term.pushIdle();
+// Idle processing runs once after the events that came, before the wait, and whenever a wait
+// ends without an event; a program with nothing due waits without a timeout.
+TEST_F(CoreTest, WaitsWithoutATimeoutAndRunsIdleAfterInput) {
+    struct Counting : TestProgram {
+        using TestProgram::TestProgram;
+        void idle() override {
+            ++idles;
+            TestProgram::idle();
+        }
+        int idles = 0;
+    };
+    auto counting = std::make_unique<Counting>(term);
+    Counting* p = counting.get();
+    program = std::move(counting);
+    term.pushKey(kbF3);
+    term.pushKey(kbF4);
+    term.pushCall([&] { EXPECT_EQ(p->idles, 3) << "before the first wait and after each key"; });
+    term.pushKey(kbF3);
+    term.pushCall([&] { EXPECT_EQ(p->idles, 5) << "after the call's timeout and after F3"; });
     run();
-    EXPECT_GT(term.lastTimeout, 0);
-    EXPECT_LE(term.lastTimeout, 250);
-    EXPECT_GE(term.waits, 3);
+    EXPECT_EQ(term.lastTimeout, -1);
 }
 
 TEST_F(CoreTest, PutEventsArriveInOrderBeforeInput) {

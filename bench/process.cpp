@@ -1,0 +1,154 @@
+// zorfit as a whole process, from its start to its exit, against the hand-written reference
+// program doing the same fit of the same file (bench/reference_fit.cpp); the start-up alone of
+// both; and zorfit's peak resident memory at 250 x 20. Each ratio is the median over rounds
+// that run both programs back to back, in alternating order.
+#include "ratio_reporter.h"
+
+#include "fit_data.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+// Runs the program with its output thrown away.
+Run Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        run.maxRssKb = usage.ru_maxrss;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::fprintf(stderr, "%s failed\n", argv[0]);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The median of time(a) / time(b) over rounds, and the largest peak memory of a.
+struct Paired {
+    double ratio = 0, aMicroseconds = 0, bMicroseconds = 0;
+    long aMaxRssKb = 0;
+};
+Paired Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
+               int rounds = 41) {
+    std::vector<double> as, bs;
+    Paired p;
+    Spawn(a); // the page cache holds both programs before the rounds
+    Spawn(b);
+    p.ratio = MedianOfRatios(
+        [&] {
+            const Run run = Spawn(a);
+            as.push_back(run.seconds);
+            p.aMaxRssKb = std::max(p.aMaxRssKb, run.maxRssKb);
+            return run.seconds;
+        },
+        [&] {
+            const Run run = Spawn(b);
+            bs.push_back(run.seconds);
+            return run.seconds;
+        },
+        rounds);
+    p.aMicroseconds = Median(as) * 1e6;
+    p.bMicroseconds = Median(bs) * 1e6;
+    return p;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+// The form file: the function value, then the terms, 21 lines.
+std::string FormFile(const zor::FunctionForm& form) {
+    std::string text;
+    for (const std::string& line : form)
+        text += line + "\r\n";
+    return text;
+}
+
+// Peak memory of zorfit at 250 x 20 before the work on speed, measured on this machine in the
+// same way (wait4's peak of a run with files like these): 4.56 to 4.69 MB.
+constexpr double BaselineZorfitMb = 4.6;
+
+} // namespace
+
+int main() {
+    char dir[] = "/tmp/zor-process-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const std::string data = std::string(dir) + "/DATA";
+    zor::DataTable table;
+    zor::bench::FillData(table);
+    std::string text;
+    char number[64];
+    for (int d = 1; d <= table.recordCount; ++d) {
+        for (int v = 1; v <= zor::MaxValues; ++v) {
+            // Nine digits give the float values back and keep a line within 255 characters.
+            std::snprintf(number, sizeof number, " %.9Lg", table.value(d, v));
+            text += number;
+        }
+        text += "\r\n";
+    }
+    WriteText(data, text);
+    const std::string zorfit = ZOR_BINARY_DIR "/zorfit", reference = ZOR_REFERENCE_FIT;
+
+    std::printf("Processes, medians of 41 rounds (us):\n");
+    std::vector<std::pair<std::string, Paired>> fits;
+    for (const auto& [name, model] :
+         {std::pair{"P20", zor::bench::Model::P20}, std::pair{"M20", zor::bench::Model::M20}}) {
+        const std::string form = std::string(dir) + "/" + name + ".ZOR";
+        WriteText(form, FormFile(zor::bench::FormOf(model)));
+        const Paired p = Compare({zorfit, data, form}, {reference, data, name});
+        std::printf("  zorfit %s: %8.0f   reference: %8.0f\n", name, p.aMicroseconds,
+                    p.bMicroseconds);
+        fits.push_back({name, p});
+    }
+    const Paired startup = Compare({zorfit, "--help"}, {reference});
+    std::printf("  start-up alone: zorfit --help %.0f, the reference doing nothing %.0f\n",
+                startup.aMicroseconds, startup.bMicroseconds);
+
+    std::puts("");
+    for (const auto& [name, p] : fits)
+        PrintGoal(("zorfit " + name + " as a process / reference process").c_str(), p.ratio, 1.5);
+    PrintGoal("zorfit start-up / the reference's start-up", startup.ratio, 1.5);
+    const double mb = double(fits[0].second.aMaxRssKb) / 1024;
+    std::printf("%-44s %8.2f MB   goal within 10 %% of %.1f MB   %s\n",
+                "peak memory of zorfit at 250 x 20", mb, BaselineZorfitMb,
+                mb <= BaselineZorfitMb * 1.1 ? "met" : "MISSED");
+
+    std::remove(data.c_str());
+    for (const char* name : {"P20", "M20"})
+        std::remove((std::string(dir) + "/" + name + ".ZOR").c_str());
+    rmdir(dir);
+    return 0;
+}

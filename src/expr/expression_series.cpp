@@ -1,0 +1,422 @@
+#include "expr/expression_series.h"
+
+#include "expr/rewriter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace zor {
+
+using namespace detail;
+
+void detail::FillValues(std::vector<Real>& column, Real value) {
+    unsigned char bytes[sizeof(Real)] = {};
+    std::memcpy(bytes, &value, 10);
+    for (Real& v : column)
+        std::memcpy(&v, bytes, sizeof bytes);
+}
+
+ColumnFacts detail::FactsOf(const Real* values, int count) {
+    ColumnFacts f;
+    int low = INT_MAX, high = INT_MIN;
+    f.same = true;
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t significand = 0;
+        std::uint16_t top = 0;
+        std::memcpy(&significand, &values[i], 8);
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&values[i]) + 8, 2);
+        f.same = f.same && std::memcmp(&values[i], &values[0], 10) == 0;
+        const int field = top & 0x7FFF;
+        f.noValue = f.noValue || IsNoValue(values[i]);
+        if (field == 0 && significand == 0) {
+            if (!f.zero()) f.zeroFrom = i;
+            f.zeroTo = i;
+            continue;
+        }
+        if (field == 0 || field == 0x7FFF) {
+            f.special = true;
+            continue;
+        }
+        low = std::min(low, field - 16383);
+        high = std::max(high, field - 16383);
+    }
+    if (low <= high) {
+        f.low = low;
+        f.high = high;
+    }
+    return f;
+}
+
+SeriesPoints::SeriesPoints(int count) : count_(count) {
+    for (int v = 0; v < VariableCount; ++v) {
+        columns_[v].resize(std::size_t(count));
+        FillValues(columns_[v], NoValue());
+        facts_[v] = FactsOf(columns_[v].data(), std::min(count, 1));
+    }
+}
+
+void SeriesPoints::set(int variable, const std::vector<Real>& values) {
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    bool same = true;
+    for (int i = 0; i < count_ && same; ++i)
+        same = std::memcmp(&column[std::size_t(i)], &values[std::size_t(i)], 10) == 0;
+    if (same) return;
+    std::memcpy(column.data(), values.data(), std::size_t(count_) * sizeof(Real));
+    facts_[std::size_t(variable - 1)] = FactsOf(column.data(), count_);
+    ++generations_[std::size_t(variable - 1)];
+}
+
+void SeriesPoints::fill(int variable, Real value) {
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    bool same = true;
+    for (int i = 0; i < count_ && same; ++i)
+        same = std::memcmp(&column[std::size_t(i)], &value, 10) == 0;
+    if (same) return;
+    FillValues(column, value);
+    facts_[std::size_t(variable - 1)] = FactsOf(column.data(), std::min(count_, 1));
+    ++generations_[std::size_t(variable - 1)];
+}
+
+const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFacts& facts) const {
+    const std::size_t v = std::size_t(variable - 1);
+    const ColumnFacts& f = facts_[v];
+    // No point may fail, none needs its logarithm for the range rule.
+    if (f.noValue || f.special || std::max(std::abs(f.low), std::abs(f.high)) > y.safeBound)
+        return nullptr;
+    const std::uint32_t k = std::uint32_t(y.k);
+    const Real* x = columns_[v].data();
+    const std::size_t n = std::size_t(count_);
+    Powers& p = powers_[v];
+    if (p.generation != generations_[v]) {
+        p.generation = generations_[v];
+        p.reached = 1;
+        p.base.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            p.base[i] = SignificandOf(x[i]) == 0 ? Wide{} : WideOf(std::fabs(x[i]));
+        p.ladder = p.base;
+    }
+    if (p.columns.size() <= k) {
+        p.columns.resize(k + 1);
+        p.facts.resize(k + 1);
+    }
+    for (; p.reached < k; ++p.reached) {
+        const std::uint32_t j = p.reached + 1;
+        if (!p.columns[j]) p.columns[j] = std::make_unique<std::vector<Real>>(n);
+        Real* out = p.columns[j]->data();
+        const bool even = j % 2 == 0;
+        // The values are written by their bytes; the FPU's stores of them cost more than
+        // the power.
+        // The facts follow from the base's: zeros where it has them, every other power normal
+        // (the range rule holds without logarithms) and so no NoValue.
+        static const Real zero = 0;
+        ColumnFacts column;
+        column.zeroFrom = f.zeroFrom;
+        column.zeroTo = f.zeroTo;
+        int low = INT_MAX, high = INT_MIN;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p.base[i].sig == 0) {
+                std::memcpy(&out[i], &zero, 10); // Power gives +0 for a zero base
+                continue;
+            }
+            p.ladder[i] = Times(p.ladder[i], p.base[i]);
+            if (!RoundWide(p.ladder[i], j, out[i]))
+                out[i] = PowerOfMagnitudeByPairs(std::fabs(x[i]), Real(j));
+            unsigned char* bytes = reinterpret_cast<unsigned char*>(&out[i]);
+            if (!even && (reinterpret_cast<const unsigned char*>(&x[i])[9] & 0x80))
+                bytes[9] ^= 0x80; // an odd power of a negative base is negative
+            const int e = ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
+            low = std::min(low, e);
+            high = std::max(high, e);
+        }
+        if (low <= high) {
+            column.low = low;
+            column.high = high;
+        }
+        p.facts[j] = column;
+    }
+    facts = p.facts[k];
+    return p.columns[k]->data();
+}
+
+VariableArray SeriesPoints::point(int i) const {
+    VariableArray v;
+    for (int k = 0; k < VariableCount; ++k)
+        v[std::size_t(k)] = columns_[k][std::size_t(i)];
+    return v;
+}
+
+ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& points)
+    : points_(points), text_(text) {
+    // The texts of a plot have been evaluated before, by the fit: their compiled forms are
+    // in the cache.
+    const CompiledExpression* compiled = CompiledExpressionFor(text);
+    byRewriting_ = !compiled || compiled->byRewriting_;
+    if (byRewriting_) return;
+    const int n = points.count();
+    registers_.resize(std::size_t(compiled->registerCount_));
+    std::vector<std::uint32_t> depends(registers_.size(), 0);
+    for (int r = 0; r < VariableCount; ++r)
+        depends[std::size_t(r)] = std::uint32_t(1) << r;
+    std::vector<bool> result(registers_.size(), false);
+    for (int i = 0; i < compiled->codeLength_; ++i) {
+        const CompiledExpression::Instruction& in = compiled->code_[i];
+        if (in.kind != Fail && in.kind != Finish && in.kind != CheckSingle)
+            result[std::size_t(in.result)] = true;
+    }
+    for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
+        // Constants hold their value at every point; results are written by their step.
+        registers_[r].values.resize(std::size_t(n));
+        FillValues(registers_[r].values, result[r] ? Real(0) : compiled->registers_[r]);
+        registers_[r].facts = FactsOf(registers_[r].values.data(), std::min(n, 1));
+    }
+    std::copy(std::begin(compiled->exponents_), std::end(compiled->exponents_), exponents_);
+    for (int i = 0; i < compiled->codeLength_; ++i) {
+        Step step;
+        step.instruction = compiled->code_[i];
+        const auto& in = step.instruction;
+        const bool operand = in.kind != Fail;
+        const bool two = in.kind == Raise || in.kind == Multiply || in.kind == Divide ||
+                         in.kind == Add || in.kind == Subtract;
+        step.variables =
+            (operand ? depends[std::size_t(in.a)] : 0) | (two ? depends[std::size_t(in.b)] : 0);
+        reads_ |= step.variables;
+        if (in.kind != Fail && in.kind != Finish && in.kind != CheckSingle)
+            depends[std::size_t(in.result)] = step.variables;
+        if (in.kind != Finish && operand && in.a >= VariableCount)
+            registers_[std::size_t(in.a)].operand = true;
+        if (two && in.b >= VariableCount) registers_[std::size_t(in.b)].operand = true;
+        steps_.push_back(std::move(step));
+    }
+    // A value that is the result of the last step, a product, can be left to the reader.
+    const int count = int(steps_.size());
+    if (count >= 2) {
+        const auto& finish = steps_[std::size_t(count - 1)].instruction;
+        const auto& product = steps_[std::size_t(count - 2)].instruction;
+        if (finish.kind == Finish && product.kind == Multiply && finish.a == product.result &&
+            !registers_[std::size_t(product.result)].operand)
+            last_ = count - 2;
+    }
+}
+
+bool ExpressionSeries::fastProduct(const ColumnFacts& fa, const ColumnFacts& fb) const {
+    return !fa.noValue && !fb.noValue && !fa.special && !fb.special &&
+           fa.low + fb.low >= -SafeExponent - 2 && fa.high + fb.high <= SafeExponent;
+}
+
+const Real* ExpressionSeries::column(int reg) const {
+    if (reg < VariableCount) return points_.column(reg + 1);
+    const Register& r = registers_[std::size_t(reg)];
+    return r.shared ? r.shared : r.values.data();
+}
+
+const ColumnFacts& ExpressionSeries::facts(int reg) const {
+    return reg < VariableCount ? points_.facts(reg + 1) : registers_[std::size_t(reg)].facts;
+}
+
+void ExpressionSeries::run(Step& step) {
+    const int n = points_.count();
+    const auto& in = step.instruction;
+    step.failed = false;
+    const auto fail = [&](int i, EvalError code) {
+        if (!step.failed) step.codes.assign(std::size_t(n), 0);
+        step.failed = true;
+        step.codes[std::size_t(i)] = code;
+    };
+    if (in.kind == Fail) {
+        for (int i = 0; i < n; ++i)
+            fail(i, in.a);
+        return;
+    }
+    const Real* a = column(in.a);
+    const ColumnFacts& fa = facts(in.a);
+    if (in.kind == Finish) {
+        values_ = a;
+        return;
+    }
+    if (in.kind == CheckSingle) {
+        if (fa.noValue)
+            for (int i = 0; i < n; ++i)
+                if (IsNoValue(a[i])) fail(i, kArgumentUnreadable);
+        return;
+    }
+    Register& target = registers_[std::size_t(in.result)];
+    Real* out = target.values.data();
+    if (in.kind == Call) {
+        for (int i = 0; i < n; ++i) {
+            EvalError e = 0;
+            out[i] = ApplyFunctionRemembered(Function(in.what), a[i], e);
+            if (e != 0) fail(i, e);
+        }
+        if (target.operand) target.facts = FactsOf(out, n);
+        return;
+    }
+    target.shared = nullptr;
+    if (in.kind == RaiseLiteral) {
+        const Exponent& y = exponents_[in.what];
+        if (in.a < VariableCount && y.finite && y.fraction == 0 && !y.negative && y.k >= 2 &&
+            y.k < (1u << 16)) {
+            ColumnFacts facts;
+            if (const Real* powers = points_.wholePower(in.a + 1, y, facts)) {
+                target.shared = powers;
+                target.facts = facts;
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (fa.noValue && IsNoValue(a[i])) {
+                out[i] = 0;
+                fail(i, kValueNotAssigned);
+                continue;
+            }
+            EvalError e = 0;
+            out[i] = PowerWith(a[i], y, e, [](Real magnitude) { return std::log(magnitude); });
+            if (e != 0) fail(i, e);
+        }
+        if (target.operand) target.facts = FactsOf(out, n);
+        return;
+    }
+    const Real* b = column(in.b);
+    const ColumnFacts& fb = facts(in.b);
+    const bool checked = fa.noValue || fb.noValue;
+    const bool normal = !checked && !fa.special && !fb.special;
+    // Every product or quotient of such columns passes the range check without a logarithm,
+    // and a zero factor or dividend gives +0: the checked operation gives exactly this.
+    if (in.kind == Multiply && fastProduct(fa, fb)) {
+        // Without denormals a value is zero exactly when its significand is.
+        if (fa.zero() || fb.zero())
+            for (int i = 0; i < n; ++i)
+                out[i] = ((fa.zero() && SignificandOf(a[i]) == 0) ||
+                          (fb.zero() && SignificandOf(b[i]) == 0))
+                             ? Real(0)
+                             : a[i] * b[i];
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = a[i] * b[i];
+        ColumnFacts facts;
+        facts.low = fa.low + fb.low;
+        facts.high = fa.high + fb.high + 1;
+        facts.zeroFrom = std::min(fa.zero() ? fa.zeroFrom : n, fb.zero() ? fb.zeroFrom : n);
+        facts.zeroTo = std::max(fa.zeroTo, fb.zeroTo);
+        target.facts = facts;
+        return;
+    }
+    if (in.kind == Divide && normal && !fb.zero() && fa.low - fb.high >= -SafeExponent &&
+        fa.high - fb.low <= SafeExponent) {
+        if (fa.zero())
+            for (int i = 0; i < n; ++i)
+                out[i] = SignificandOf(a[i]) == 0 ? Real(0) : a[i] / b[i];
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = a[i] / b[i];
+        ColumnFacts facts;
+        facts.low = fa.low - fb.high - 1;
+        facts.high = fa.high - fb.low;
+        facts.zeroFrom = fa.zeroFrom;
+        facts.zeroTo = fa.zeroTo;
+        target.facts = facts;
+        return;
+    }
+    if (!checked && (in.kind == Add || in.kind == Subtract)) {
+        if (in.kind == Add)
+            for (int i = 0; i < n; ++i)
+                out[i] = a[i] + b[i];
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = a[i] - b[i];
+        // Finite values below 2^16382 in magnitude cannot sum beyond the range.
+        if (fa.special || fb.special || std::max(fa.high, fb.high) >= 16381)
+            for (int i = 0; i < n; ++i)
+                if (const EvalError e = CheckSum(out[i])) fail(i, e);
+        if (target.operand) target.facts = FactsOf(out, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (checked && (IsNoValue(a[i]) || IsNoValue(b[i]))) {
+            out[i] = 0;
+            fail(i, kValueNotAssigned);
+            continue;
+        }
+        EvalError e = 0;
+        switch (in.kind) {
+        case Raise:
+            out[i] = Power(a[i], b[i], e);
+            break;
+        case Multiply:
+            out[i] = CheckedMultiply(a[i], b[i], e);
+            break;
+        case Divide:
+            out[i] = CheckedDivide(a[i], b[i], e);
+            break;
+        case Add:
+            out[i] = a[i] + b[i];
+            e = CheckSum(out[i]);
+            break;
+        default:
+            out[i] = a[i] - b[i];
+            e = CheckSum(out[i]);
+            break;
+        }
+        if (e != 0) fail(i, e);
+    }
+    if (target.operand) target.facts = FactsOf(out, n);
+}
+
+void ExpressionSeries::evaluate() {
+    const int n = points_.count();
+    if (byRewriting_) {
+        rewritten_.assign(std::size_t(n), 0);
+        errors_.assign(std::size_t(n), 0);
+        anyError_ = false;
+        for (int i = 0; i < n; ++i) {
+            EvalError e = 0;
+            rewritten_[std::size_t(i)] = EvaluateByRewriting(text_, points_.point(i), e);
+            errors_[std::size_t(i)] = e;
+            anyError_ = anyError_ || e != 0;
+        }
+        values_ = rewritten_.data();
+        return;
+    }
+    std::uint32_t changed = 0;
+    for (int v = 0; v < VariableCount; ++v) {
+        if (!(reads_ >> v & 1)) continue;
+        const std::uint64_t g = points_.generation(v + 1);
+        if (g != seen_[v] || !evaluated_) changed |= std::uint32_t(1) << v;
+        seen_[v] = g;
+    }
+    deferred_ = false;
+    for (int k = 0; k < int(steps_.size()); ++k) {
+        Step& step = steps_[std::size_t(k)];
+        if (k == last_) {
+            const auto& in = step.instruction;
+            const ColumnFacts &fa = facts(in.a), &fb = facts(in.b);
+            if (fastProduct(fa, fb)) {
+                deferred_ = true;
+                step.failed = false;
+                factors_[0] = column(in.a);
+                factors_[1] = column(in.b);
+                zeroFactor_[0] = fa;
+                zeroFactor_[1] = fb;
+                same_ = fa.same;
+                continue;
+            }
+            if (!evaluated_ || (step.variables & changed) != 0 || wasDeferred_) run(step);
+            continue;
+        }
+        if (!evaluated_ || (step.variables & changed) != 0) run(step);
+    }
+    wasDeferred_ = deferred_;
+    evaluated_ = true;
+    // The code at a point is that of its first failing step, as a single evaluation stops there.
+    anyError_ = false;
+    for (const Step& step : steps_) {
+        if (!step.failed) continue;
+        if (!anyError_) errors_.assign(std::size_t(n), 0);
+        anyError_ = true;
+        for (int i = 0; i < n; ++i)
+            if (errors_[std::size_t(i)] == 0) errors_[std::size_t(i)] = step.codes[std::size_t(i)];
+    }
+}
+
+} // namespace zor

@@ -1,0 +1,178 @@
+#pragma once
+// Expressions evaluated at many points at once, such as the samples of a curve: each recorded
+// operation runs over all points before the next, and an operation whose variables hold the
+// same values as at the last evaluation keeps its results. Point by point the values and
+// codes are those EvaluateExpression gives.
+#include "common/types.h"
+#include "expr/compiled_expression.h"
+#include "expr/evaluator.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+namespace detail {
+// What a column of values holds, so that an operation over it can leave out the checks that
+// no point needs.
+struct ColumnFacts {
+    bool noValue = false;  // some point holds NoValue
+    bool special = false;  // some point is denormal, infinite or not a number
+    bool same = false;     // every point holds the same bits
+    int low = 0, high = 0; // the binary exponents of the other points
+    // The zeros lie at points zeroFrom to zeroTo, if at all.
+    int zeroFrom = 0, zeroTo = -1;
+    bool zero() const { return zeroFrom <= zeroTo; }
+    bool zeroIn(int from, int to) const { return zeroFrom <= to && from <= zeroTo; }
+};
+ColumnFacts FactsOf(const Real* values, int count);
+inline std::uint64_t SignificandOf(const Real& v) {
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &v, 8);
+    return significand;
+}
+// Copies of extended values by their bytes, without the FPU's slow loads and stores of them.
+void FillValues(std::vector<Real>& column, Real value);
+} // namespace detail
+
+// The values of X1..X20 at each point, variable by variable.
+class SeriesPoints {
+  public:
+    explicit SeriesPoints(int count);
+    int count() const { return count_; }
+
+    // Variable n (1..20) at every point; only a change of bits counts as a change.
+    void set(int variable, const std::vector<Real>& values);
+    void fill(int variable, Real value);
+
+    // The variables at point i, as a single evaluation would read them.
+    VariableArray point(int i) const;
+
+    const Real* column(int variable) const { return columns_[std::size_t(variable - 1)].data(); }
+    const detail::ColumnFacts& facts(int variable) const {
+        return facts_[std::size_t(variable - 1)];
+    }
+    // Counts the changes of a variable.
+    std::uint64_t generation(int variable) const { return generations_[std::size_t(variable - 1)]; }
+
+    // Xn^k at every point as Power gives it, for an exponent with no fraction and
+    // 2 <= k < 2^16, with the facts of that column; null where some point could fail or
+    // need a logarithm, and the caller raises point by point. Each power of a variable is
+    // formed from the one below it by a single product the integer way, so the powers
+    // X1^2 .. X1^19 of the terms of a form cost a product each.
+    const Real* wholePower(int variable, const detail::Exponent& y,
+                           detail::ColumnFacts& facts) const;
+
+  private:
+    int count_;
+    std::vector<Real> columns_[VariableCount];
+    detail::ColumnFacts facts_[VariableCount];
+    std::uint64_t generations_[VariableCount] = {};
+    struct Powers {
+        std::uint64_t generation = ~std::uint64_t(0); // of the values they are powers of
+        std::uint32_t reached = 0;                    // ladder holds the values ^ reached
+        std::vector<detail::Wide> base, ladder;
+        std::vector<std::unique_ptr<std::vector<Real>>> columns; // by exponent
+        std::vector<detail::ColumnFacts> facts;
+    };
+    mutable Powers powers_[VariableCount];
+};
+
+class ExpressionSeries {
+  public:
+    ExpressionSeries(std::string_view text, const SeriesPoints& points);
+
+    // Evaluates at every point. value(i) is the value at point i where errors() is null or
+    // errors()[i] is 0; otherwise errors()[i] is the code.
+    void evaluate();
+    Real value(int i) const {
+        if (!deferred_) return values_[i];
+        // The last operation, a product that cannot fail, is left to the reader: its value is
+        // formed here instead of being stored and read again. A zero factor gives +0.
+        const Real& x = factors_[0][same_ ? 0 : i];
+        const Real& y = factors_[1][i];
+        if ((zeroFactor_[0].zero() && detail::SignificandOf(x) == 0) ||
+            (zeroFactor_[1].zero() && detail::SignificandOf(y) == 0))
+            return 0;
+        return x * y;
+    }
+    const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
+
+    // When the value is the product of a factor that is the same nonzero value at every point
+    // and another: that first factor, else null; the other's values and facts. Where the other
+    // is not zero, the value is their plain product.
+    const Real* sameFactor() const {
+        return deferred_ && same_ && !zeroFactor_[0].zero() ? factors_[0] : nullptr;
+    }
+    const Real* otherFactor() const { return factors_[1]; }
+    // The values as a column, when they are not a product left to the reader.
+    const Real* column() const { return deferred_ ? nullptr : values_; }
+    const detail::ColumnFacts& otherFacts() const { return zeroFactor_[1]; }
+
+    // s_j := c * value(i + j) + s_j for j < 4, each as that statement alone forms it.
+    // Inlined, so that the sums stay in the FPU, whose eight registers hold them with the
+    // factors; each 80-bit value read from memory costs more than an operation.
+    [[gnu::always_inline]] void accumulate4(Real c, int i, Real& s0, Real& s1, Real& s2,
+                                            Real& s3) const {
+        if (deferred_ && same_ && !zeroFactor_[0].zeroIn(0, 0) &&
+            !zeroFactor_[1].zeroIn(i, i + 3)) {
+            // No zero factor: the product of the checked operation is the plain one.
+            const Real x = factors_[0][0];
+            const Real* y = factors_[1] + i;
+            s0 = c * (x * y[0]) + s0;
+            s1 = c * (x * y[1]) + s1;
+            s2 = c * (x * y[2]) + s2;
+            s3 = c * (x * y[3]) + s3;
+            return;
+        }
+        s0 = c * value(i) + s0;
+        s1 = c * value(i + 1) + s1;
+        s2 = c * value(i + 2) + s2;
+        s3 = c * value(i + 3) + s3;
+    }
+
+  private:
+    struct Step {
+        CompiledExpression::Instruction instruction;
+        std::uint32_t variables;      // bit n - 1: the result depends on Xn
+        std::vector<EvalError> codes; // per point, where the step can fail at some
+        bool failed = false;
+    };
+    struct Register {
+        std::vector<Real> values;     // constants and results; variables are the points' columns
+        const Real* shared = nullptr; // a column of the points' powers instead of values
+        detail::ColumnFacts facts;
+        bool operand = false; // read by a later step, which needs its facts
+    };
+    const Real* column(int reg) const;
+    const detail::ColumnFacts& facts(int reg) const;
+    void run(Step& step);
+    bool fastProduct(const detail::ColumnFacts& a, const detail::ColumnFacts& b) const;
+
+    const SeriesPoints& points_;
+    std::vector<Step> steps_;
+    std::vector<Register> registers_;
+    detail::Exponent exponents_[StoreSlots];
+    std::uint32_t reads_ = 0; // the variables read
+    std::uint64_t seen_[VariableCount] = {};
+    bool evaluated_ = false;
+    // A text whose recording did not fit is rewritten at each point.
+    bool byRewriting_ = false;
+    std::string text_;
+    std::vector<Real> rewritten_;
+    const Real* values_ = nullptr;
+    std::vector<EvalError> errors_;
+    bool anyError_ = false;
+    // The product whose result is the value, when the reader forms it.
+    int last_ = -1; // the step of that product, or -1
+    bool deferred_ = false;
+    bool wasDeferred_ = false; // its column was not formed at the last evaluation
+    const Real* factors_[2] = {};
+    detail::ColumnFacts zeroFactor_[2]; // the factors' facts, for their zeros
+    bool same_ = false;                 // the first factor is the same at every point
+};
+
+} // namespace zor
