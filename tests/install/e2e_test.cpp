@@ -145,8 +145,9 @@ TEST_F(EndToEndTest, LastKeyIsLeftForTheShell) {
 
 TEST_F(EndToEndTest, UmlautsAndLinesShowWithoutAUtf8Locale) {
     tmux.Start(Command("sleep 60", "C"), 25);
-    std::string shown = tmux.WaitFor("Installation für das Programmpaket  ZOR");
-    EXPECT_NE(shown.find("     ────────────────────────────────\n"), std::string::npos) << shown;
+    // The line is drawn after the heading: wait for it, not for the heading.
+    std::string shown = tmux.WaitFor("     ────────────────────────────────\n");
+    EXPECT_NE(shown.find("Installation für das Programmpaket  ZOR"), std::string::npos) << shown;
 }
 
 TEST_F(EndToEndTest, CtrlCEndsAtOnceWithTheTerminalRestored) {
