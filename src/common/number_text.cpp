@@ -214,31 +214,20 @@ Text NonFinite(Real x, std::size_t width) {
 
 } // namespace
 
-Text FormatA(Real x) {
-    if (!std::isfinite(x)) return NonFinite(x, 23);
-    if (x == 0) return " 0.00000000000000E+0000";
-    return Scientific(x, 15);
-}
-
 Text FormatScientific(Real x, int significant) {
     if (!std::isfinite(x)) return NonFinite(x, std::size_t(8 + significant));
     if (x == 0) return " 0." + Text(std::size_t(significant - 1), '0') + "E+0000";
     return Scientific(x, significant);
 }
 
+Text FormatA(Real x) {
+    return FormatScientific(x, 15);
+}
+
 Text FormatNumberForInput(Real x) {
-    if (x == 0) return "0.0";
-    if (!std::isfinite(x)) {
-        Text out = NonFinite(x, 0);
-        if (out[0] == ' ') out.erase(0, 1);
-        return out;
-    }
     const Real magnitude = std::fabs(x);
-    if (magnitude >= Real(1e6L) || magnitude <= Real(1e-4L)) {
-        Text out = Scientific(x, 5);
-        if (out[0] == ' ') out.erase(0, 1);
-        return out;
-    }
+    if (x == 0 || !std::isfinite(x) || magnitude >= Real(1e6L) || magnitude <= Real(1e-4L))
+        return FormatNumberDigits(x, 5);
     // Fixed form with 7 decimals: the digits down to the 8th decimal decide the rounding.
     // 1E-4 < |x| < 1E6, so the leading digit stands at 10^-4 to 10^5: at most 14 digits.
     char digits[32];
