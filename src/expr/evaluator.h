@@ -32,19 +32,20 @@ inline constexpr EvalError kParenthesisError = 61;
 inline constexpr EvalError kNoOperation = 62;
 inline constexpr EvalError kUnknownVariable = 63;
 
+namespace detail {
+inline constexpr unsigned char NoValueBytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,
+                                                   0x08, 0xE1, 0xE6, 0x69, 0x80};
+} // namespace detail
+
 // The marker of a missing value, -1.23E-4900, from its stored bytes. Compared for equality.
 inline Real NoValue() {
-    static constexpr unsigned char bytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,
-                                                0x08, 0xE1, 0xE6, 0x69, 0x80};
-    return detail::RealFromBytes(bytes);
+    return detail::RealFromBytes(detail::NoValueBytes);
 }
 
 namespace detail {
 // v == NoValue(), from the stored bits: no other encoding of an extended value equals it.
 inline bool IsNoValue(const Real& v) {
-    static constexpr unsigned char bytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,
-                                                0x08, 0xE1, 0xE6, 0x69, 0x80};
-    return std::memcmp(&v, bytes, 10) == 0;
+    return std::memcmp(&v, NoValueBytes, 10) == 0;
 }
 } // namespace detail
 
