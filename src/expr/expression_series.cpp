@@ -23,12 +23,9 @@ ColumnFacts detail::FactsOf(const Real* values, int count) {
     int low = INT_MAX, high = INT_MIN;
     f.same = true;
     for (int i = 0; i < count; ++i) {
-        std::uint64_t significand = 0;
-        std::uint16_t top = 0;
-        std::memcpy(&significand, &values[i], 8);
-        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&values[i]) + 8, 2);
+        const std::uint64_t significand = SignificandOf(values[i]);
+        const int field = ExponentField(values[i]);
         f.same = f.same && std::memcmp(&values[i], &values[0], 10) == 0;
-        const int field = top & 0x7FFF;
         f.noValue = f.noValue || IsNoValue(values[i]);
         if (field == 0 && significand == 0) {
             if (!f.zero()) f.zeroFrom = i;
@@ -126,7 +123,7 @@ const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFact
             unsigned char* bytes = reinterpret_cast<unsigned char*>(&out[i]);
             if (!even && (reinterpret_cast<const unsigned char*>(&x[i])[9] & 0x80))
                 bytes[9] ^= 0x80; // an odd power of a negative base is negative
-            const int e = ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
+            const int e = ExponentField(out[i]) - 16383;
             low = std::min(low, e);
             high = std::max(high, e);
         }

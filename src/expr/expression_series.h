@@ -8,7 +8,6 @@
 #include "expr/evaluator.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,11 +28,6 @@ struct ColumnFacts {
     bool zeroIn(int from, int to) const { return zeroFrom <= to && from <= zeroTo; }
 };
 ColumnFacts FactsOf(const Real* values, int count);
-inline std::uint64_t SignificandOf(const Real& v) {
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &v, 8);
-    return significand;
-}
 // Copies of extended values by their bytes, without the FPU's slow loads and stores of them.
 void FillValues(std::vector<Real>& column, Real value);
 } // namespace detail

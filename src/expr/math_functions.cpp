@@ -139,11 +139,7 @@ bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
 // A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
 // switch the rounding mode of the FPU back and forth, which costs more than the power.
 std::uint64_t WholeBits(Real k) {
-    unsigned char bytes[10];
-    std::memcpy(bytes, &k, 10);
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, bytes, 8);
-    return significand >> (63 - detail::BinaryExponent(k));
+    return detail::SignificandOf(k) >> (63 - detail::BinaryExponent(k));
 }
 
 // 1 / (hi + lo), the remainder of the first quotient corrected once.
@@ -189,9 +185,7 @@ template <bool Integers> Real PowerOf(Real magnitude, const detail::Exponent& y)
 } // namespace
 
 detail::Wide detail::WideOf(Real m) {
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &m, 8);
-    return {static_cast<unsigned __int128>(significand) << 64, BinaryExponent(m) - 63 - 64};
+    return {static_cast<unsigned __int128>(SignificandOf(m)) << 64, BinaryExponent(m) - 63 - 64};
 }
 
 detail::Exponent detail::PrepareExponent(Real y) {

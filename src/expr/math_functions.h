@@ -39,13 +39,24 @@ inline constexpr Real LogLimit = 11000;
 Real Power(Real x, Real y, EvalError& error);
 
 namespace detail {
+// The 64-bit significand and the biased exponent field (without the sign) of an extended
+// value, read where it is stored: 0 for zeros and denormals, 0x7FFF for infinities and NaNs.
+inline std::uint64_t SignificandOf(const Real& v) {
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &v, 8);
+    return significand;
+}
+inline int ExponentField(const Real& v) {
+    std::uint16_t top = 0;
+    std::memcpy(&top, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+    return top & 0x7FFF;
+}
+
 // The unbiased binary exponent of a normal x (2^e <= |x| < 2^(e+1)), or NoExponent for zero,
 // denormals, infinities and NaNs, which take the logarithm rule.
 inline constexpr int NoExponent = 1 << 20;
 inline int BinaryExponent(Real x) {
-    unsigned char bytes[10];
-    std::memcpy(bytes, &x, 10);
-    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    const int biased = ExponentField(x);
     if (biased == 0 || biased == 0x7FFF) return NoExponent;
     return biased - 16383;
 }
@@ -57,11 +68,8 @@ inline constexpr int SafeExponent = 15866;
 // Whole: the truncation toward zero equals the value (infinities are whole, NaNs are not),
 // read from the bits, because the truncation instruction switches the rounding mode twice.
 inline bool IsWhole(Real v) {
-    unsigned char bytes[10];
-    std::memcpy(bytes, &v, 10);
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, bytes, 8);
-    const int biased = ((bytes[9] & 0x7F) << 8) | bytes[8];
+    const std::uint64_t significand = SignificandOf(v);
+    const int biased = ExponentField(v);
     if (biased == 0x7FFF) return significand == 0x8000000000000000ULL;
     const int e = biased - 16383;
     if (e >= 63) return true;

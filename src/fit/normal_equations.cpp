@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace zor {
 
@@ -65,12 +64,8 @@ struct Factor {
     bool zero = false;
     bool safe = false;
     explicit Factor(const Real& x) {
-        std::uint64_t significand = 0;
-        std::uint16_t top = 0;
-        std::memcpy(&significand, &x, 8);
-        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-        const int field = top & 0x7FFF;
-        zero = field == 0 && significand == 0;
+        const int field = detail::ExponentField(x);
+        zero = field == 0 && detail::SignificandOf(x) == 0;
         const int e = field - 16383;
         safe = zero || (field != 0 && e <= SafeBinaryExponent && e >= -SafeBinaryExponent);
     }

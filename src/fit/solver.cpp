@@ -4,8 +4,6 @@
 #include "expr/math_functions.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace zor {
@@ -37,13 +35,8 @@ struct Guarded {
     }
 };
 
-// The biased exponent field of a value where it is stored: 0 for zeros and denormals, 0x7FFF
-// for infinities and NaNs. Read from memory, so that no value leaves the FPU for its test.
-int Field(const Real& x) {
-    std::uint16_t top = 0;
-    std::memcpy(&top, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
-    return top & 0x7FFF;
-}
+// The exponent fields are read from memory, so that no value leaves the FPU for its test.
+using detail::ExponentField;
 
 bool Normal(int field) {
     return field != 0 && field != 0x7FFF;
@@ -64,7 +57,7 @@ Real Product(const Real& x, int fx, const Real& y, int fy, EvalError& sticky) {
 
 Real Quotient(const Real& x, const Real& y, int fy, EvalError& sticky) {
     if (x == 0) return 0; // y, the pivot, is not zero
-    const int fx = Field(x);
+    const int fx = ExponentField(x);
     const int e = fx - fy;
     if (Normal(fx) && Normal(fy) && e >= -detail::SafeExponent && e <= detail::SafeExponent)
         return x / y;
@@ -117,17 +110,17 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
             for (int i = 1; i <= n; ++i)
                 std::swap(N[i][k], N[i][pc]);
         }
-        const int fp = Field(pivot);
+        const int fp = ExponentField(pivot);
         for (int i = k; i <= n; ++i)
             for (int j = k; j <= n + 1; ++j)
                 N[i][j] = Quotient(N[i][j], pivot, fp, g.error);
         for (int i = k + 1; i <= n; ++i) {
             const Real u = N[i][k];
             const Real w = N[k][k];
-            const int fu = Field(u), fw = Field(w);
+            const int fu = ExponentField(u), fw = ExponentField(w);
             for (int j = 1; j <= n + 1; ++j)
-                N[i][j] = Product(N[k][j], Field(N[k][j]), u, fu, g.error) -
-                          Product(N[i][j], Field(N[i][j]), w, fw, g.error);
+                N[i][j] = Product(N[k][j], ExponentField(N[k][j]), u, fu, g.error) -
+                          Product(N[i][j], ExponentField(N[i][j]), w, fw, g.error);
         }
         if (g.error != 0) {
             ReportSolveRangeError(ui, fitAbandoned);

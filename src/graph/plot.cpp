@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -27,9 +26,7 @@ int Nearest(Real v) {
     if (std::isnan(v) || v > kClamp) v = kClamp;
     if (v < -kClamp) v = -kClamp;
     const Real shifted = v + 0x1.8p63L;
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &shifted, 8);
-    return int(std::int64_t(significand - 0xC000000000000000ULL));
+    return int(std::int64_t(detail::SignificandOf(shifted) - 0xC000000000000000ULL));
 }
 
 bool IsFinite(Real v) {
