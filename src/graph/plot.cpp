@@ -251,16 +251,11 @@ class CurveTerms {
     }
     Real abscissa(int i) const { return xs_[std::size_t(i)]; }
 
-    // The sum of a_t * term t at a sample, as y := a_t * term + y from t = 1 on, or how it
-    // ended: the code of the first term that fails there, or an overflow before it.
-    struct Sum {
-        Real y = 0;
-        EvalError error = 0;
-        bool overflow = false;
-    };
-    // The sums at all samples. Four samples at a time where no term fails at any of them,
-    // so that their additions overlap; each sum is formed as it is alone.
-    void sums(const std::array<Real, MaxTerms + 1>& a, Sum (&out)[Samples]) const {
+    // The sums of a_t * term t at all samples, as y := a_t * term + y from t = 1 on, or how
+    // they ended: the code of the first term that fails there, or an overflow before it.
+    // Four samples at a time where no term fails at any of them, so that their additions
+    // overlap; each sum is formed as it is alone.
+    void sums(const std::array<Real, MaxTerms + 1>& a, CurveSample (&out)[Samples]) const {
         const int n = int(series_.size());
         // Terms that are products of one common factor (a parameter) and their own column
         // read that factor once, where none of their columns is zero; the others are columns
@@ -340,8 +335,8 @@ class CurveTerms {
   private:
     // A sum that left the finite numbers stays outside them, so it is tested where a term
     // fails and at the end: the first of the two events comes out.
-    Sum one(const std::array<Real, MaxTerms + 1>& a, int i) const {
-        Sum sum;
+    CurveSample one(const std::array<Real, MaxTerms + 1>& a, int i) const {
+        CurveSample sum;
         for (std::size_t t = 0; t < series_.size(); ++t) {
             const ExpressionSeries& term = series_[t];
             if (const EvalError* e = term.errors(); e && e[i] != 0) {
@@ -386,12 +381,9 @@ std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
                      (f.xTo - f.xFrom) / 100);
     curve.evaluate(withParameter ? int(f.parameterVar) : 0,
                    withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0);
-    CurveTerms::Sum sums[CurveTerms::Samples];
+    CurveSample sums[CurveTerms::Samples];
     curve.sums(ctx.fitResult.coefficients, sums);
-    std::vector<CurveSample> out;
-    for (const CurveTerms::Sum& sum : sums)
-        out.push_back({sum.y, sum.error, sum.overflow});
-    return out;
+    return {std::begin(sums), std::end(sums)};
 }
 
 PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
@@ -475,7 +467,7 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
             mode == PlotCurveAndConnectedPoints) {
             if (!curve) curve.emplace(form, terms, constants, abscissa, f.xFrom, dx);
             curve->evaluate(withParameter ? int(f.parameterVar) : 0, parameter);
-            CurveTerms::Sum sums[CurveTerms::Samples];
+            CurveSample sums[CurveTerms::Samples];
             curve->sums(ctx.fitResult.coefficients, sums);
             for (int i = 0; i < CurveTerms::Samples; ++i) {
                 // The variables as the sample's own evaluation leaves them.
