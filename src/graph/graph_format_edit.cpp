@@ -44,8 +44,8 @@ Real Convert(const Text& text, int& errorSum) {
 }
 
 Real ValueOf(const Text& text) {
-    const NumberConversion c = ConvertTypedNumber(text);
-    return c.ok() ? c.value : Real(0);
+    int errors = 0;
+    return Convert(text, errors);
 }
 
 // From, to and step of an axis. The short form rounds close values to one text (a 10 MHz
