@@ -18,6 +18,16 @@ int ScaleOf(const std::vector<Real>& values) {
     return largest > 0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
+// Scales the values by 2^-shift (exactly) with shift from ScaleOf; false when one is not finite.
+bool ScaleDown(std::vector<Real>& values, int& shift) {
+    shift = ScaleOf(values);
+    for (Real& v : values) {
+        if (!std::isfinite(v)) return false;
+        v = std::ldexp(v, -shift);
+    }
+    return true;
+}
+
 bool Representable(Real a) {
     return std::isfinite(a) && (a == 0 || std::fabs(std::log(std::fabs(a))) <= LogLimit);
 }
@@ -37,23 +47,13 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
         b[std::size_t(d - 1)] = slot.functionValue;
     }
     int shift[MaxTerms + 1];
-    for (int j = 1; j <= n; ++j) {
-        shift[j] = ScaleOf(a[std::size_t(j)]);
-        for (Real& v : a[std::size_t(j)]) {
-            if (!std::isfinite(v)) {
-                ReportSolveRangeError(ui, fitAbandoned);
-                return false;
-            }
-            v = std::ldexp(v, -shift[j]);
-        }
-    }
-    const int shiftB = ScaleOf(b);
-    for (Real& v : b) {
-        if (!std::isfinite(v)) {
-            ReportSolveRangeError(ui, fitAbandoned);
-            return false;
-        }
-        v = std::ldexp(v, -shiftB);
+    int shiftB = 0;
+    bool finite = true;
+    for (int j = 1; j <= n && finite; ++j)
+        finite = ScaleDown(a[std::size_t(j)], shift[j]);
+    if (!finite || !ScaleDown(b, shiftB)) {
+        ReportSolveRangeError(ui, fitAbandoned);
+        return false;
     }
 
     // Householder reflections column by column; R lands in the upper triangle of a.
