@@ -22,17 +22,15 @@ bool PrepareSingleValueInputs(const SingleValueContext& c) {
         return false;
     }
     // A read that failed after the fit leaves no variables to ask for, and the cells would
-    // hold whatever that read left in them.
-    if (!c.dataTable.dataValid) {
+    // hold whatever that read left in them. Valid data have a first record.
+    const DataTable& table = c.dataTable;
+    if (!table.dataValid) {
         ui.error("Es sind noch keine Daten vorhanden"_cp);
         return false;
     }
-    const int v = SingleValueInputCount(c.dataTable);
-    const DataTable& table = c.dataTable;
+    const int v = SingleValueInputCount(table);
     for (auto& input : c.inputs)
         input.clear();
-    // A failed read after the fit may leave no first record.
-    if (table.slotsAllocated < 1) return true;
     for (int i = 1; i <= v; ++i)
         c.inputs[std::size_t(i - 1)] = FormatNumberForInput(table.value(1, i));
     return true;
