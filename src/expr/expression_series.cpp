@@ -144,6 +144,15 @@ VariableArray SeriesPoints::point(int i) const {
     return v;
 }
 
+namespace {
+
+// Whether an instruction writes its result register.
+bool WritesResult(std::uint8_t kind) {
+    return kind != Fail && kind != Finish && kind != CheckSingle;
+}
+
+} // namespace
+
 ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& points)
     : points_(points), text_(text) {
     // The texts of a plot have been evaluated before, by the fit: their compiled forms are
@@ -159,8 +168,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     std::vector<bool> result(registers_.size(), false);
     for (int i = 0; i < compiled->codeLength_; ++i) {
         const CompiledExpression::Instruction& in = compiled->code_[i];
-        if (in.kind != Fail && in.kind != Finish && in.kind != CheckSingle)
-            result[std::size_t(in.result)] = true;
+        if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
     }
     for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
         // Constants hold their value at every point; results are written by their step.
@@ -179,8 +187,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
         step.variables =
             (operand ? depends[std::size_t(in.a)] : 0) | (two ? depends[std::size_t(in.b)] : 0);
         reads_ |= step.variables;
-        if (in.kind != Fail && in.kind != Finish && in.kind != CheckSingle)
-            depends[std::size_t(in.result)] = step.variables;
+        if (WritesResult(in.kind)) depends[std::size_t(in.result)] = step.variables;
         if (in.kind != Finish && operand && in.a >= VariableCount)
             registers_[std::size_t(in.a)].operand = true;
         if (two && in.b >= VariableCount) registers_[std::size_t(in.b)].operand = true;
