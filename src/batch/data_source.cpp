@@ -6,6 +6,7 @@
 #include "common/text_files.h"
 #include "data/reader.h"
 #include "platform/sys/atomic_file.h"
+#include "platform/sys/text_file.h"
 #include "results/form_result_files.h"
 
 #include <algorithm>
@@ -21,42 +22,20 @@ namespace zor::batch {
 
 namespace {
 
-// Reads the whole of a file descriptor, at most limit bytes of it; false on a read error or
-// beyond MaxStreamBytes.
-bool ReadAll(int fd, std::string& bytes, std::string& problem,
-             std::uint64_t limit = MaxStreamBytes + 1) {
-    char buffer[65536];
-    for (;;) {
-        const std::uint64_t room = limit - std::min<std::uint64_t>(limit, bytes.size());
-        if (room == 0) return true;
-        const ssize_t n =
-            ::read(fd, buffer, std::size_t(std::min<std::uint64_t>(room, sizeof buffer)));
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            problem = std::strerror(errno);
-            return false;
-        }
-        if (bytes.size() + std::size_t(n) > MaxStreamBytes) {
-            problem = "more than 64 MiB: no data file";
-            return false;
-        }
-        bytes.append(buffer, std::size_t(n));
-    }
-}
-
-// The bytes of a file or a stream; false with the problem.
-bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem,
-               std::uint64_t limit = MaxStreamBytes + 1) {
-    if (argument == "-") return ReadAll(STDIN_FILENO, bytes, problem);
-    const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// The bytes of a file or a stream, at most MaxStreamBytes of them; false with the problem.
+bool ReadInput(const std::string& argument, std::string& bytes, std::string& problem) {
+    const bool standardInput = argument == "-";
+    const int fd =
+        standardInput ? STDIN_FILENO : ::open(argument.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, bytes, problem, limit);
-    ::close(fd);
-    return ok;
+    bool tooLarge = false;
+    const bool read = sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
+    if (!read) problem = tooLarge ? "more than 64 MiB: no data file" : std::strerror(errno);
+    if (!standardInput) ::close(fd);
+    return read;
 }
 
 } // namespace
@@ -118,10 +97,7 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     if (!stream && !csv) {
         // The lines as written, for naming them, read as far as the readers read; a file too
         // large for that is read without.
-        const std::uint64_t size =
-            st.st_size > 0 ? std::uint64_t(st.st_size) : sys::kUnsizedFileBytes;
-        std::string ignored;
-        if (size <= MaxStreamBytes && ReadInput(argument, bytes, ignored, size))
+        if (ReadWholeFile(argument, bytes, MaxStreamBytes) == ReadResult::Ok)
             input.original.text = LinesAsWritten(bytes);
         return true;
     }

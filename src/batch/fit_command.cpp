@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -212,7 +213,7 @@ bool Print(const std::string& utf8, Ui& ui) {
     return false;
 }
 
-bool PrintLines(const std::vector<Text>& lines, Ui& ui) {
+bool PrintLines(std::span<const Text> lines, Ui& ui) {
     std::string text;
     for (const Text& line : lines)
         text.append(Cp437ToUtf8(line)).append("\n");
@@ -220,8 +221,7 @@ bool PrintLines(const std::vector<Text>& lines, Ui& ui) {
 }
 
 bool PrintLines(const OutputText& output, int last, Ui& ui) {
-    return PrintLines(
-        std::vector<Text>(output.outputLines.begin(), output.outputLines.begin() + (last + 1)), ui);
+    return PrintLines(std::span(output.outputLines).first(std::size_t(last + 1)), ui);
 }
 
 // The terms at the variables the single-value computation has set; they evaluated there.

@@ -3,63 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = zor::test::ZorfitRun;
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, std::size_t(n));
-    close(fd);
-    return text;
-}
-
-// stdoutPath, when given, replaces the pipe for the value (e.g. /dev/full).
-RunResult Zorfit(std::vector<std::string> args, const char* stdoutPath = nullptr) {
-    const std::string program = ZOR_BINARY_DIR "/zorfit";
-    args.insert(args.begin(), program);
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        if (stdoutPath) {
-            const int fd = open(stdoutPath, O_WRONLY);
-            if (fd < 0) _exit(126);
-            dup2(fd, 1);
-        }
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    RunResult run;
-    // Outputs are short: reading one pipe after the other cannot block the child.
-    run.out = ReadAll(out[0]);
-    run.err = ReadAll(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// stdoutPath, when given, takes the value in place of a file (e.g. /dev/full).
+RunResult Zorfit(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
+    const zor::test::TempDir dir;
+    return zor::test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir, stdoutPath);
 }
 
 TEST(ZorfitEval, PrintsTheValueInTheResultFormat) {

@@ -1,6 +1,5 @@
 // zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
 #include "platform/gfx/png_file.h"
-#include "support/command_output.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
@@ -9,7 +8,6 @@
 
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor {
@@ -18,8 +16,6 @@ namespace {
 using test::TempDir;
 
 const std::string kSource = ZOR_SOURCE_DIR;
-
-using test::ShellQuote;
 
 std::string Sample(const std::string& name) {
     return kSource + "/package/" + name;
@@ -38,19 +34,8 @@ std::vector<std::string> GraphLines(const std::vector<std::pair<int, std::string
 
 class ZorfitPlot : public ::testing::Test {
   protected:
-    struct Outcome {
-        int status;
-        std::string out, err;
-    };
-    Outcome Zorfit(const std::vector<std::string>& args) {
-        std::string command = ShellQuote(ZOR_BINARY_DIR "/zorfit");
-        for (const std::string& a : args)
-            command += " " + ShellQuote(a);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(out), test::ReadFile(err)};
-    }
+    using Outcome = test::ZorfitRun;
+    Outcome Zorfit(const std::vector<std::string>& args) { return test::RunZorfit(args, dir); }
     std::string GraphFile(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& l : lines)

@@ -11,9 +11,7 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
-#include <chrono>
-#include <csignal>
-#include <thread>
+#include <optional>
 
 namespace install {
 namespace {
@@ -340,16 +338,12 @@ TEST_F(ExtendTest, FifoIsReportedWithoutWaitingForAWriter) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) _exit(ExtendStartupFile(file, target).ok ? 1 : 0);
-        int status = -1;
-        for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (status == -1) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+        const std::optional<int> status = zor::test::WaitForChild(child, 2000);
+        if (!status) {
             ADD_FAILURE() << "still waiting on the FIFO " << link;
             continue;
         }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reported as a failure";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "reported as a failure";
         EXPECT_FALSE(std::filesystem::exists(file.backupPath));
     }
     EXPECT_TRUE(std::filesystem::is_fifo(home / "fifo"));

@@ -36,18 +36,14 @@ TEST(InterruptTest, HoldDelaysTheSignalUntilItEnds) {
 
 TEST(InterruptTest, InterruptRemovesTheTemporaryFileAndEndsBySignal) {
     zor::test::TempDir dir;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = zor::test::RunInChild([&] {
         termios none{};
         InstallInterruptHandlers(-1, none, "");
         zor::sys::AtomicFile copy; // a copy in the middle
-        if (!copy.open(dir / "ZOR.HLP") || copy.write("half a file") != 11) _exit(2);
+        if (!copy.open(dir / "ZOR.HLP") || copy.write("half a file") != 11) return 2;
         raise(SIGINT);
-        _exit(0); // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        return 0; // not reached
+    });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_TRUE(zor::test::Names(dir.path()).empty()) << zor::test::Names(dir.path())[0];
 }

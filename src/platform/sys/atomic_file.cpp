@@ -104,13 +104,18 @@ std::size_t WriteAll(int fd, const void* data, std::size_t size) {
     return done;
 }
 
-bool ReadAll(int fd, std::string& bytes) {
+bool ReadAll(int fd, std::string& bytes, std::uint64_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
+        if (bytes.size() + static_cast<std::uint64_t>(n) > maxBytes) {
+            if (tooLarge) *tooLarge = true;
+            return false;
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
 }

@@ -16,8 +16,10 @@ namespace zor::sys {
 // fewer than size when a write failed (errno tells why). Safe in a signal handler.
 std::size_t WriteAll(int fd, const void* data, std::size_t size);
 
-// Reads everything from fd to its end into bytes (appended). False on a read error.
-bool ReadAll(int fd, std::string& bytes);
+// Reads everything from fd to its end into bytes (appended). False on a read error, and
+// when bytes would hold more than maxBytes (tooLarge is then set).
+bool ReadAll(int fd, std::string& bytes, std::uint64_t maxBytes = UINT64_MAX,
+             bool* tooLarge = nullptr);
 
 // A reader takes of a regular file no more than the size the file reports when it is opened;
 // a file of /proc reports none: of it at most this.

@@ -38,9 +38,8 @@ void CatchEndingSignals(void (*handler)(int), int except) {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sa.sa_mask = EndingSignals();
-    const sigset_t all = EndingSignals();
     for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != except && sigismember(&all, sig) == 1) sigaction(sig, &sa, nullptr);
+        if (sig != except && sigismember(&sa.sa_mask, sig) == 1) sigaction(sig, &sa, nullptr);
 }
 
 void EndBySignal(int sig) noexcept {

@@ -1,5 +1,7 @@
 #include "platform/sys/terminal_graphics.h"
 
+#include "platform/sys/atomic_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -174,13 +176,7 @@ PictureProtocol ChooseProtocol(const GraphicsEnvironment& env, const TerminalRep
 std::string QueryTerminal(int inFd, int outFd, std::string_view query, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string_view rest = query;
-    while (!rest.empty()) {
-        const ssize_t w = ::write(outFd, rest.data(), rest.size());
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return {};
-        rest.remove_prefix(std::size_t(w));
-    }
+    if (WriteAll(outFd, query.data(), query.size()) != query.size()) return {};
     std::string got;
     for (;;) {
         const auto left =

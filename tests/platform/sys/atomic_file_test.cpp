@@ -225,5 +225,22 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileOrNoFile) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"alt"});
 }
 
+// A stream is read to its end, but not beyond what the reader may hold.
+TEST(ReadAllTest, ReadsToTheEndUpToTheLimit) {
+    for (const std::uint64_t limit : {UINT64_MAX, std::uint64_t(10), std::uint64_t(9)}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::write(fds[1], "0123456789", 10), 10);
+        ::close(fds[1]);
+        std::string bytes;
+        bool tooLarge = true;
+        const bool read = ReadAll(fds[0], bytes, limit, &tooLarge);
+        ::close(fds[0]);
+        EXPECT_EQ(read, limit >= 10) << limit;
+        EXPECT_EQ(tooLarge, limit < 10) << limit;
+        EXPECT_EQ(bytes, read ? "0123456789" : "") << limit;
+    }
+}
+
 } // namespace
 } // namespace zor::sys

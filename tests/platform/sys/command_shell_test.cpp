@@ -1,10 +1,10 @@
 #include "platform/sys/command_shell.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -16,8 +16,6 @@ namespace {
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "shell_test_" + std::to_string(::getpid());
-        ::mkdir(dir_.c_str(), 0755);
         for (const char* v : {"COMSPEC", "SHELL"}) {
             const char* old = std::getenv(v);
             saved_.push_back({v, old ? std::string(old) : std::string(), old != nullptr});
@@ -30,8 +28,6 @@ class ShellTest : public ::testing::Test {
             else
                 ::unsetenv(s.name);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
         std::string path = dir_ + "/" + name;
@@ -45,7 +41,8 @@ class ShellTest : public ::testing::Test {
         bool present;
     };
     std::vector<Saved> saved_;
-    std::string dir_;
+    const test::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(ShellTest, ComspecThenShellThenBinSh) {

@@ -1,9 +1,9 @@
 #include "platform/sys/file_paths.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,19 +53,14 @@ TEST(FilePaths, ExpandAndDefaultExtension) {
 class FileDialogPaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "file_paths_" + std::to_string(::getpid());
-        ::mkdir(dir_.c_str(), 0755);
         ::mkdir((dir_ + "/unter").c_str(), 0755);
         ::mkdir((dir_ + "/z.zor").c_str(), 0755);
         for (const char* f : {"b.zor", "a.ZOR", "c.txt", ".versteckt.zor"})
             std::ofstream(dir_ + "/" + f) << "x";
         ::mkfifo((dir_ + "/rohr.zor").c_str(), 0644);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_;
+    const test::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(FileDialogPaths, ListsDirectoriesThenMatchingRegularFiles) {

@@ -1,4 +1,5 @@
 #include "platform/sys/printer_port.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,24 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::ReadFile;
+
 class PrinterPortTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zor_lpt_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        ::unsetenv("ZOR_LPT1");
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path dir_;
+    void TearDown() override { ::unsetenv("ZOR_LPT1"); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    const test::TempDir dir_;
 };
 
 const std::string kBinary("\x1B*b2W\x00\xFF\n\r\x1A", 10);
@@ -56,7 +45,7 @@ TEST_F(PrinterPortTest, AFileIsAppendedToAndTakesEveryByte) {
     EXPECT_TRUE(port.write(kBinary));
     EXPECT_TRUE(port.flush());
     EXPECT_TRUE(port.close());
-    EXPECT_EQ(Read(file), "before" + kBinary);
+    EXPECT_EQ(ReadFile(file), "before" + kBinary);
     EXPECT_TRUE(port.close()) << "closing twice is harmless";
     EXPECT_FALSE(port.write("x")) << "a closed port takes nothing";
 }
@@ -67,7 +56,7 @@ TEST_F(PrinterPortTest, ACommandGetsTheBytesOnItsStandardInput) {
     ASSERT_TRUE(port.open());
     EXPECT_TRUE(port.write(kBinary));
     EXPECT_TRUE(port.close()) << "close waits for the command";
-    EXPECT_EQ(Read(file), kBinary);
+    EXPECT_EQ(ReadFile(file), kBinary);
 }
 
 TEST_F(PrinterPortTest, FailuresAreReported) {
@@ -102,7 +91,7 @@ TEST_F(PrinterPortTest, PrinterTestSendsBlankCarriageReturnLineFeed) {
     const std::string file = path("test.bin");
     PrinterPort port(file);
     EXPECT_TRUE(TestPrinter(port));
-    EXPECT_EQ(Read(file), " \r\n");
+    EXPECT_EQ(ReadFile(file), " \r\n");
     EXPECT_FALSE(port.isOpen());
     PrinterPort missing(path("absent/lpt"));
     EXPECT_FALSE(TestPrinter(missing));
@@ -119,7 +108,7 @@ TEST_F(PrinterPortTest, PrinterTestSendsBlankCarriageReturnLineFeed) {
     EXPECT_TRUE(spooler.isOpen());
     EXPECT_TRUE(spooler.write(kBinary));
     EXPECT_TRUE(spooler.close());
-    EXPECT_EQ(Read(job), " \r\n" + kBinary);
+    EXPECT_EQ(ReadFile(job), " \r\n" + kBinary);
 }
 
 TEST_F(PrinterPortTest, TheDefaultDeviceIsNeverCreated) {
@@ -133,7 +122,7 @@ TEST_F(PrinterPortTest, TheDefaultDeviceIsNeverCreated) {
     ::setenv("ZOR_LPT1", path("new.prn").c_str(), 1);
     PrinterPort named;
     EXPECT_TRUE(TestPrinter(named));
-    EXPECT_EQ(Read(path("new.prn")), " \r\n");
+    EXPECT_EQ(ReadFile(path("new.prn")), " \r\n");
 }
 
 TEST_F(PrinterPortTest, APrinterThatTakesNothingEndsInAFailureWithinTheDeadline) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,15 +15,8 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = ::testing::TempDir() + "text_file_" + std::to_string(::getpid());
-        ::mkdir(dir_.c_str(), 0755);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_;
+    const test::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST(BackupName, ReplacesTheExtension) {
