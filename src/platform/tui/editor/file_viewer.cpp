@@ -91,6 +91,7 @@ bool FileViewer::readFile(const std::string& fileName) {
     bytes_.clear();
     marks_.clear();
     lineCount_ = 0;
+    tooMuch_ = false;
     try {
         bool tooLarge = false;
         if (zor::ReadWholeFile(fileName, bytes_, MemoryForFiles(), &tooLarge) !=
