@@ -364,13 +364,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto get = [&](const char* name) {
-        const auto it = reporter.nanoseconds.find(name);
-        return it == reporter.nanoseconds.end() ? 0.0 : it->second;
-    };
-    const double window = get("BM_FitToResultWindowCurses"), engine = get("BM_FitWithoutScreen");
-    const double everyStep = get("BM_ProgressStepsCurses/1"),
-                 rule = get("BM_ProgressStepsCurses/0");
+    const double window = reporter.get("BM_FitToResultWindowCurses"),
+                 engine = reporter.get("BM_FitWithoutScreen");
+    const double everyStep = reporter.get("BM_ProgressStepsCurses/1"),
+                 rule = reporter.get("BM_ProgressStepsCurses/0");
     std::printf("\nF4-OK to the result window, 250 x 20, ncurses: %.0f us, %.2f x the fit alone\n",
                 window / 1000, engine > 0 ? window / engine : 0);
     std::printf("5000 progress steps flushed each: %.2f x the 50 ms rule\n",

@@ -53,21 +53,21 @@ std::string TmuxSession::line(int y) const {
     return l;
 }
 
-bool TmuxSession::wait(const std::string& text, bool shown, int ms) const {
+bool TmuxSession::waitUntil(const std::function<bool(const std::string&)>& done, int ms) const {
     for (int t = 0;; t += 50) {
         last_ = screen();
-        if ((last_.find(text) != std::string::npos) == shown) return true;
+        if (done(last_)) return true;
         if (t >= ms) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
 bool TmuxSession::waitFor(const std::string& text, int ms) const {
-    return wait(text, true, ms);
+    return waitUntil([&](const std::string& s) { return s.find(text) != std::string::npos; }, ms);
 }
 
 bool TmuxSession::waitGone(const std::string& text, int ms) const {
-    return wait(text, false, ms);
+    return waitUntil([&](const std::string& s) { return s.find(text) == std::string::npos; }, ms);
 }
 
 } // namespace zor::test

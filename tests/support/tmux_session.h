@@ -4,6 +4,7 @@
 // packages make setup installs, so a missing tmux fails the tests rather than skipping them.
 #include "support/temp_dir.h"
 
+#include <functional>
 #include <string>
 
 namespace zor::test {
@@ -30,6 +31,8 @@ class TmuxSession {
     std::string screen() const;
     // Row y of the screen.
     std::string line(int y) const;
+    // Waits until the screen satisfies done; false after ms.
+    bool waitUntil(const std::function<bool(const std::string& screen)>& done, int ms = 5000) const;
     // Waits until the screen shows the text (or no longer shows it); false after ms.
     bool waitFor(const std::string& text, int ms = 5000) const;
     bool waitGone(const std::string& text, int ms = 5000) const;
@@ -37,8 +40,6 @@ class TmuxSession {
     const std::string& lastScreen() const { return last_; }
 
   private:
-    bool wait(const std::string& text, bool shown, int ms) const;
-
     TempDir dir_;
     bool started_ = false;
     mutable std::string last_;

@@ -9,6 +9,7 @@
 #include "support/command_output.h"
 #include "support/program_copy.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,6 @@ bool Installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -79,7 +73,7 @@ class PlotFiles {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    std::string reference() const { return Slurp(dir / "ref.prn"); }
+    std::string reference() const { return test::ReadFile((dir / "ref.prn").string()); }
     fs::path dir;
     std::string zor;
     std::string lpt;
@@ -93,16 +87,9 @@ class TmuxPlot : public ::testing::Test {
     void SetUp() override {
         if (!Installed("tmux")) GTEST_SKIP() << "tmux is not installed (scripts/setup.sh)";
         files.emplace("zor-tmux-plot");
-        socket = "zor-plot-" + std::to_string(::getpid());
     }
-    void TearDown() override {
-        if (!socket.empty()) tmux("kill-server 2>/dev/null");
-    }
-    std::string tmux(const std::string& args) {
-        return CommandOutput("tmux -u -L " + socket + " " + args);
-    }
-    void keys(const std::string& k) { tmux("send-keys " + k); }
-    std::string screen() { return tmux("capture-pane -p"); }
+    void keys(const std::string& k) { session.keys(k); }
+    std::string screen() { return session.screen(); }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
         std::istringstream in(screen());
@@ -110,19 +97,8 @@ class TmuxPlot : public ::testing::Test {
             out.push_back(l);
         return out;
     }
-    bool waitFor(const std::function<bool(const std::string&)>& done, int ms = 5000) {
-        for (auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
-            if (done(screen())) return true;
-            Pause(40);
-        }
-        return false;
-    }
-    bool waitFor(const std::string& text) {
-        return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
-    }
-    bool waitGone(const std::string& text) {
-        return waitFor([&](const std::string& s) { return s.find(text) == std::string::npos; });
-    }
+    bool waitFor(const std::string& text) { return session.waitFor(text); }
+    bool waitGone(const std::string& text) { return session.waitGone(text); }
     static bool Braille(const std::string& s) { return s.find("\xE2\xA3") != std::string::npos; }
     // The screen without the clock and the free-memory view, which change by themselves.
     std::vector<std::string> steadyRows() {
@@ -136,9 +112,8 @@ class TmuxPlot : public ::testing::Test {
         std::string run = ShellQuote(files->zor);
         if (!pidFile.empty())
             run = "sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " + run);
-        tmux("-f /dev/null new-session -d -x 80 -y 25 " +
-             ShellQuote("cd " + ShellQuote(files->dir.string()) + " && ZOR_LPT1=" +
-                        ShellQuote(files->lpt) + " " + run + "; echo EXIT=$?; sleep 30"));
+        ASSERT_TRUE(session.start("cd " + ShellQuote(files->dir.string()) + " && ZOR_LPT1=" +
+                                  ShellQuote(files->lpt) + " " + run + "; echo EXIT=$?; sleep 30"));
         ASSERT_TRUE(waitFor("Über ZOR")) << screen();
         keys("Enter");
         keys("F3");
@@ -158,12 +133,12 @@ class TmuxPlot : public ::testing::Test {
         keys("F7");
         ASSERT_TRUE(waitFor("Grafik Formatierung")) << screen();
         keys("Enter");
-        ASSERT_TRUE(waitFor([](const std::string& s) {
+        ASSERT_TRUE(session.waitUntil([](const std::string& s) {
             return Braille(s) && s.find("Berechnen") == std::string::npos;
         })) << screen();
     }
     std::optional<PlotFiles> files;
-    std::string socket;
+    test::TmuxSession session; // ended before the files are removed
 };
 
 TEST_F(TmuxPlot, BrailleCellsThenTheWindowsExactlyAndThePrinterFile) {
@@ -198,8 +173,8 @@ TEST_F(TmuxPlot, BrailleCellsThenTheWindowsExactlyAndThePrinterFile) {
     plot();
     keys("Escape"); // any key: Escape too, once the plot is drawn
     ASSERT_TRUE(waitFor("Ergebnis Ausgabe")) << screen();
-    EXPECT_TRUE(Slurp(files->lpt) == " \r\n" + files->reference())
-        << Slurp(files->lpt).size() << " bytes for " << files->reference().size();
+    EXPECT_TRUE(test::ReadFile(files->lpt) == " \r\n" + files->reference())
+        << test::ReadFile(files->lpt).size() << " bytes for " << files->reference().size();
     keys("M-x");
     ASSERT_TRUE(waitFor("EXIT=0")) << screen();
 }
@@ -566,8 +541,8 @@ class XTerminalPlot : public ::testing::Test {
         ASSERT_TRUE(shown(waitUntil(shown))) << "the second plot";
         x("xdotool key x");
         EXPECT_TRUE(back(waitUntil(back)));
-        EXPECT_TRUE(Slurp(files_->lpt) == " \r\n" + files_->reference())
-            << Slurp(files_->lpt).size() << " bytes for " << files_->reference().size();
+        EXPECT_TRUE(test::ReadFile(files_->lpt) == " \r\n" + files_->reference())
+            << test::ReadFile(files_->lpt).size() << " bytes for " << files_->reference().size();
         x("xdotool key alt+x");
     }
 

@@ -37,21 +37,15 @@ constexpr Rgb kSixteen[16] = {
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
-// Where libpng's bytes go: a file, or a string in memory.
-struct PngTarget {
-    std::FILE* file = nullptr;
-    std::string* memory = nullptr;
-    int level = -1; // zlib level; -1 the default
-};
-
 void AppendToString(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::string*>(png_get_io_ptr(png));
     out->append(reinterpret_cast<const char*>(data), length);
 }
 void NoFlush(png_structp) {}
 
-// Everything libpng may jump over lives in the caller's frame.
-bool EncodeImage(const PngTarget& target, int width, int height, int colourType, int bitDepth,
+// Appends the PNG to out; level: the zlib level, -1 the default. Everything libpng may jump
+// over lives in the caller's frame.
+bool EncodeImage(std::string& out, int level, int width, int height, int colourType, int bitDepth,
                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
                  std::string& pngError) {
     png_structp png =
@@ -65,12 +59,9 @@ bool EncodeImage(const PngTarget& target, int width, int height, int colourType,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    if (target.memory)
-        png_set_write_fn(png, target.memory, AppendToString, NoFlush);
-    else
-        png_init_io(png, target.file);
-    if (target.level >= 0) {
-        png_set_compression_level(png, target.level);
+    png_set_write_fn(png, &out, AppendToString, NoFlush);
+    if (level >= 0) {
+        png_set_compression_level(png, level);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
@@ -90,8 +81,7 @@ bool WriteImage(const std::string& path, int width, int height, int colourType, 
                 std::string* error) {
     std::string bytes;
     std::string pngError;
-    if (!EncodeImage({nullptr, &bytes}, width, height, colourType, bitDepth, palette, rows,
-                     pngError)) {
+    if (!EncodeImage(bytes, -1, width, height, colourType, bitDepth, palette, rows, pngError)) {
         SetError(error, "PNG error: " + pngError);
         return false;
     }
@@ -141,8 +131,8 @@ std::string EncodePng(const Bitmap& bitmap) {
     std::string out;
     std::string pngError;
     // A picture shown at once: speed matters more than the last percent of size.
-    if (!EncodeImage({nullptr, &out, 1}, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE, 8,
-                     palette, rows, pngError))
+    if (!EncodeImage(out, 1, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE, 8, palette, rows,
+                     pngError))
         return {};
     return out;
 }

@@ -397,14 +397,9 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
     if (tcgetattr(gTtyFd, &gSavedTermios) == 0) gHaveTermios = 1;
     const char* term = std::getenv("TERM");
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
-    // An unknown terminal, or one that cannot place the cursor (TERM=dumb), which would show
-    // nothing of the screen.
-    if (!TerminalCanPlaceCursor(fileno(impl_->out))) {
-        impl_.reset();
-        gTtyFd = -1;
-        throw std::runtime_error("no usable terminal");
-    }
-    impl_->scr = newterm(nullptr, impl_->out, impl_->in);
+    // Not taken: an unknown terminal, or one that cannot place the cursor (TERM=dumb), which
+    // would show nothing of the screen.
+    if (TerminalCanPlaceCursor(gTtyFd)) impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
         impl_.reset();
         gTtyFd = -1;

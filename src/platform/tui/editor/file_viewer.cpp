@@ -58,11 +58,19 @@ FileViewer::FileViewer(const Rect& bounds, ScrollBar* h, ScrollBar* v, const std
     ok_ = readFile(fileName);
 }
 
-std::size_t FileViewer::nextLine(std::size_t start) const {
-    const std::size_t end = bytes_.find_first_of("\r\n", start);
-    if (end == std::string::npos) return bytes_.size();
+std::string_view FileViewer::rawLine(std::size_t start) const {
+    const std::size_t end = std::min(bytes_.find_first_of("\r\n", start), bytes_.size());
+    return std::string_view(bytes_).substr(start, end - start);
+}
+
+std::size_t FileViewer::pastLineEnd(std::size_t end) const {
+    if (end >= bytes_.size()) return bytes_.size();
     if (bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n') return end + 2;
     return end + 1;
+}
+
+std::size_t FileViewer::nextLine(std::size_t start) const {
+    return pastLineEnd(start + rawLine(start).size());
 }
 
 std::size_t FileViewer::lineStart(std::size_t n) const {
@@ -70,11 +78,6 @@ std::size_t FileViewer::lineStart(std::size_t n) const {
     for (std::size_t k = n % kMarkEvery; k > 0; --k)
         start = nextLine(start);
     return start;
-}
-
-std::string_view FileViewer::rawLine(std::size_t start) const {
-    const std::size_t end = std::min(bytes_.find_first_of("\r\n", start), bytes_.size());
-    return std::string_view(bytes_).substr(start, end - start);
 }
 
 std::u32string FileViewer::line(std::size_t n) const {
@@ -88,6 +91,7 @@ bool FileViewer::readFile(const std::string& fileName) {
     bytes_.clear();
     marks_.clear();
     lineCount_ = 0;
+    tooMuch_ = false;
     try {
         bool tooLarge = false;
         if (zor::ReadWholeFile(fileName, bytes_, MemoryForFiles(), &tooLarge) !=
@@ -99,10 +103,12 @@ bool FileViewer::readFile(const std::string& fileName) {
         utf8_ = zor::IsValidUtf8(bytes_);
         std::size_t longest = 0;
         // A last line without its line end counts; nothing after the last line end does.
-        for (std::size_t start = 0; start < bytes_.size(); start = nextLine(start)) {
+        for (std::size_t start = 0; start < bytes_.size();) {
             if (lineCount_ % kMarkEvery == 0) marks_.push_back(start);
+            const std::string_view raw = rawLine(start);
+            start = pastLineEnd(start + raw.size());
             std::size_t shown = 0;
-            Walk(rawLine(start), utf8_, kMaxLineLength, [&](char32_t) { ++shown; });
+            Walk(raw, utf8_, kMaxLineLength, [&](char32_t) { ++shown; });
             longest = std::max(longest, shown);
             ++lineCount_;
         }
@@ -130,12 +136,13 @@ void FileViewer::draw() {
     for (int y = 0; y < size.y; ++y, ++ln) {
         std::fill(row.begin(), row.end(), Cell{U' ', color});
         if (delta.y + y >= 0 && ln < lineCount_) {
+            const std::string_view raw = rawLine(start);
+            start = pastLineEnd(start + raw.size());
             std::size_t col = 0;
-            Walk(rawLine(start), utf8_, kMaxLineLength, [&](char32_t c) {
+            Walk(raw, utf8_, kMaxLineLength, [&](char32_t c) {
                 const std::size_t x = col++ - static_cast<std::size_t>(delta.x);
                 if (col > static_cast<std::size_t>(delta.x) && x < row.size()) row[x].ch = c;
             });
-            start = nextLine(start);
         }
         writeBuf(0, y, size.x, 1, row.data());
     }

@@ -29,10 +29,14 @@ class FileViewer : public Scroller {
 
   private:
     static constexpr std::size_t kMarkEvery = 32;
+    // The text of the line starting at `start`, without its line end.
+    std::string_view rawLine(std::size_t start) const;
+    // Where the next line begins, given where a line's text ends (at its line end or the
+    // file's end).
+    std::size_t pastLineEnd(std::size_t end) const;
     // Where the line after the one starting at `start` begins.
     std::size_t nextLine(std::size_t start) const;
     std::size_t lineStart(std::size_t n) const;
-    std::string_view rawLine(std::size_t start) const;
 
     // The file as read, decoded line by line when drawn; beside it only where every
     // kMarkEvery-th line starts, so that the viewer holds little more than the file.
