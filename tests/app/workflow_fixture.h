@@ -2,9 +2,9 @@
 // The whole program on a headless screen with the sample files in the test's directory.
 #include "app_fixture.h"
 #include "support/command_output.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,13 +26,6 @@ inline std::vector<std::string> Lines(const std::string& text) {
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     return lines;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // zorfit with these arguments: its standard output.
