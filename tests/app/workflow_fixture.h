@@ -2,6 +2,8 @@
 // The whole program on a headless screen with the sample files in the test's directory.
 #include "app_fixture.h"
 #include "support/command_output.h"
+#include "support/recording_ui.h"
+#include "support/state_helpers.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -26,6 +28,16 @@ inline std::vector<std::string> Lines(const std::string& text) {
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     return lines;
+}
+
+// A fit of X2 by 1 and X1 over the rows, computed as OK in the form dialog would.
+inline void FitStraightLine(ProgramState& state, const std::vector<std::vector<Real>>& rows) {
+    RecordingUi ui;
+    SetData(state.data.dataTable, rows);
+    state.form.enteredForm = Form({"X2", "1", "X1"});
+    state.form.workingForm = state.form.enteredForm;
+    ComputeFit(state.fitContext(ui));
+    ASSERT_TRUE(state.fit.fitResult.computed);
 }
 
 // zorfit with these arguments: its standard output.
