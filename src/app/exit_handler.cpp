@@ -18,16 +18,20 @@ void WriteStr(const char* s) {
 
 volatile sig_atomic_t gInHandler = 0;
 
-// Every signal that would end zor: the terminal goes back as it was, no half-written file
-// stays, a fault is reported as a run-time error, and zor ends by the signal after all, so
-// the parent sees why.
+// What every way out of a failing zor does, once however many of them meet: no half-written
+// file stays, the terminal goes back as it was, and a run-time error is reported.
+void CleanUpOnce(bool report) {
+    if (gInHandler) return;
+    gInHandler = 1;
+    sys::RemoveUnfinishedFiles();
+    tui::CursesBackend::emergencyRestore();
+    if (report) WriteRunTimeErrorReport();
+}
+
+// Every signal that would end zor: only a fault is a run-time error, and zor ends by the
+// signal after all, so the parent sees why.
 void EndSignal(int sig) {
-    if (!gInHandler) {
-        gInHandler = 1;
-        sys::RemoveUnfinishedFiles();
-        tui::CursesBackend::emergencyRestore();
-        if (sys::IsFaultSignal(sig)) WriteRunTimeErrorReport();
-    }
+    CleanUpOnce(sys::IsFaultSignal(sig));
     sys::EndBySignal(sig);
 }
 
@@ -48,12 +52,7 @@ void WriteRunTimeErrorReport() noexcept {
 }
 
 void RunTimeErrorExit() noexcept {
-    if (!gInHandler) {
-        gInHandler = 1;
-        sys::RemoveUnfinishedFiles();
-        tui::CursesBackend::emergencyRestore();
-        WriteRunTimeErrorReport();
-    }
+    CleanUpOnce(true);
     ::_exit(1);
 }
 

@@ -18,7 +18,7 @@ inline void ShowResultOf(FitApplication& app) {
 }
 
 inline FormDialogContext FormDialogContextOf(FitApplication& app) {
-    return {app, app.state.fitContext(app.ui()), [&app] { ShowResultOf(app); }};
+    return {app, app.state, app.ui(), [&app] { ShowResultOf(app); }};
 }
 
 } // namespace zor

@@ -16,11 +16,11 @@
 #include "results/form_result_files.h"
 #include "support/recording_ui.h"
 #include "support/script_check.h"
+#include "support/temp_dir.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace zor {
 namespace {
@@ -29,13 +29,6 @@ using namespace tui;
 using test::ScriptedDialog;
 
 const std::string kPackage = ZOR_SOURCE_DIR "/package/";
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class StringSink final : public sys::ByteSink {
   public:
@@ -160,7 +153,8 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         check([&] {
             EXPECT_TRUE(term.inPicture);
             EXPECT_TRUE(showsBraille()) << term.dump();
-            EXPECT_TRUE(Slurp(lpt) == blank + dump(OutputNeedle9)) << "printed while shown";
+            EXPECT_TRUE(test::ReadFile(lpt) == blank + dump(OutputNeedle9))
+                << "printed while shown";
         });
         endPlotWith();
         plot();
@@ -172,7 +166,8 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         EXPECT_EQ(app->state.graph.outputTarget, OutputScreen);
         endPlotWith();
         plot();
-        EXPECT_TRUE(Slurp(lpt) == blank + dump(OutputNeedle9)) << "the next plot prints nothing";
+        EXPECT_TRUE(test::ReadFile(lpt) == blank + dump(OutputNeedle9))
+            << "the next plot prints nothing";
     }
     {
         SCOPED_TRACE("a printer that is not ready: told before the picture, shown on screen");
@@ -200,7 +195,7 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         endPlotWith();
         plot();
         EXPECT_TRUE(ui.texts().empty());
-        EXPECT_TRUE(Slurp(job) == blank + dump(OutputLaser));
+        EXPECT_TRUE(test::ReadFile(job) == blank + dump(OutputLaser));
         ::setenv("ZOR_LPT1", lpt.c_str(), 1);
     }
     {
@@ -243,11 +238,11 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         plot();
         EXPECT_TRUE(term.scriptDone());
         EXPECT_FALSE(term.inPicture);
-        EXPECT_TRUE(Slurp(lpt) == blank);
+        EXPECT_TRUE(test::ReadFile(lpt) == blank);
         EXPECT_EQ(app->state.graph.outputTarget, OutputNeedle9);
         endPlotWith();
         plot();
-        EXPECT_TRUE(Slurp(lpt) == blank + blank + dump(OutputNeedle9));
+        EXPECT_TRUE(test::ReadFile(lpt) == blank + blank + dump(OutputNeedle9));
         EXPECT_TRUE(ui.texts().empty());
     }
     {

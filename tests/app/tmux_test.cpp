@@ -176,14 +176,9 @@ TEST_F(Tmux, FitWorkflowShowsAndSavesWhatZorfitComputes) {
     ASSERT_TRUE(waitGone("Ergebnis Speichern")) << screen();
     Shell(Quote(zorfit) + " -o " + Quote((dir / "zorfit.erg").string()) + " " + files +
           " 2>/dev/null");
-    const auto slurp = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(slurp(dir / "ergebnis.erg"), slurp(dir / "zorfit.erg"));
-    EXPECT_FALSE(slurp(dir / "ergebnis.erg").empty());
+    const std::string saved = zor::test::ReadFile(dir / "ergebnis.erg");
+    EXPECT_EQ(saved, zor::test::ReadFile(dir / "zorfit.erg"));
+    EXPECT_FALSE(saved.empty());
     // F9 with the values of the first record.
     tmux("send-keys F9");
     ASSERT_TRUE(waitFor("Einzelwertberechnung")) << screen();

@@ -2,9 +2,11 @@
 // The whole program on a headless screen with the sample files in the test's directory.
 #include "app_fixture.h"
 #include "support/command_output.h"
+#include "support/recording_ui.h"
+#include "support/state_helpers.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,11 +30,14 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// A fit of X2 by 1 and X1 over the rows, computed as OK in the form dialog would.
+inline void FitStraightLine(ProgramState& state, const std::vector<std::vector<Real>>& rows) {
+    RecordingUi ui;
+    SetData(state.data.dataTable, rows);
+    state.form.enteredForm = Form({"X2", "1", "X1"});
+    state.form.workingForm = state.form.enteredForm;
+    ComputeFit(state.fitContext(ui));
+    ASSERT_TRUE(state.fit.fitResult.computed);
 }
 
 // zorfit with these arguments: its standard output.

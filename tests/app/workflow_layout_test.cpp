@@ -6,13 +6,12 @@
 #include "platform/tui/widgets/button.h"
 #include "results/ui/single_value_dialog.h"
 #include "results/ui/text_window.h"
-#include "support/recording_ui.h"
-#include "support/state_helpers.h"
 #include "workflow_fixture.h"
 
 using namespace zor;
 using namespace zor::tui;
 using namespace zor::literals;
+using zor::test::FitStraightLine;
 using zor::test::Workflow;
 
 namespace {
@@ -27,16 +26,6 @@ void ExpectRows(const HeadlessBackend& term, std::initializer_list<RowCase> rows
     for (const RowCase& r : rows)
         EXPECT_EQ(term.text(r.x, r.y, test::Chars(r.text)), r.text) << "row " << r.y << "\n"
                                                                     << term.dump();
-}
-
-// A fit of X2 by 1 and X1 over the rows, computed as OK in the form dialog would.
-void FitStraightLine(ProgramState& state, const std::vector<std::vector<Real>>& rows) {
-    test::RecordingUi ui;
-    test::SetData(state.data.dataTable, rows);
-    state.form.enteredForm = test::Form({"X2", "1", "X1"});
-    state.form.workingForm = state.form.enteredForm;
-    ComputeFit(state.fitContext(ui));
-    ASSERT_TRUE(state.fit.fitResult.computed);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "fit/ui/progress_window.h"
 #include "results/ui/single_value_dialog.h"
 #include "results/ui/text_window.h"
-#include "support/recording_ui.h"
 #include "support/state_helpers.h"
 #include "workflow_fixture.h"
 
@@ -24,14 +23,7 @@ const char* const LowMemory = "Nicht genug Arbeitsspeicher.";
 class WorkflowMends : public Workflow {
   protected:
     // Data and a computed fit of X2 by 1 and X1, as after F3 and F4.
-    void fitted() {
-        test::RecordingUi ui;
-        test::SetData(app->state.data.dataTable, {{1, 3}, {2, 5}, {3, 8}, {4, 9}});
-        app->state.form.enteredForm = test::Form({"X2", "1", "X1"});
-        app->state.form.workingForm = app->state.form.enteredForm;
-        ComputeFit(app->state.fitContext(ui));
-        ASSERT_TRUE(app->state.fit.fitResult.computed);
-    }
+    void fitted() { test::FitStraightLine(app->state, {{1, 3}, {2, 5}, {3, 8}, {4, 9}}); }
     // The k-th view built from now on fails the low-memory test.
     void failBuild(int k) {
         builds = 0;

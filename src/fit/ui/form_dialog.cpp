@@ -56,11 +56,10 @@ void FunctionFormDialogView::store(FunctionForm& form) const {
 
 void FunctionFormDialog(const FormDialogContext& c) {
     tui::Program& program = c.program;
-    FormState& form = c.fit.form;
-    FitState& fit = c.fit.fit;
+    FormState& form = c.state.form;
+    FitState& fit = c.state.fit;
     for (;;) {
         fit.fitAbandoned = false;
-        EvalError error = 0;
         std::unique_ptr<FunctionFormDialogView> dialog(
             program.buildView<FunctionFormDialogView>([] { return new FunctionFormDialogView(); }));
         if (!dialog) return;
@@ -75,15 +74,15 @@ void FunctionFormDialog(const FormDialogContext& c) {
         // the new texts.
         form.workingForm = form.enteredForm;
         if (program.deskTop) program.deskTop->insert(progress.get());
-        ProgressUi ui(c.fit.ui, *progress);
-        error = ComputeFit({c.fit.dataTable, form, fit, c.fit.variables, c.fit.formatEntered, ui});
+        ProgressUi ui(c.ui, *progress);
+        const EvalError error = ComputeFit(c.state.fitContext(ui));
         progress.reset(); // off the desktop
 
         if (fit.fitAbandoned || error != 0) continue; // reopens with the texts as typed
         c.showResult();
         // Over the open result, which stands as computed: how far its digits can be trusted.
         if (const Text warning = ConditionWarning(fit.fitResult); !warning.empty())
-            c.fit.ui.info(warning);
+            c.ui.info(warning);
         return;
     }
 }

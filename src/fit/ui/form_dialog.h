@@ -4,6 +4,7 @@
 #include "platform/tui/frame/program.h"
 #include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/input_line.h"
+#include "state/program_state.h"
 
 #include <array>
 #include <functional>
@@ -29,7 +30,8 @@ Text TermLabel(int i);
 
 struct FormDialogContext {
     tui::Program& program;
-    FitContext fit;                   // its ui shows the program's message boxes
+    ProgramState& state;
+    Ui& ui;                           // the program's message boxes
     std::function<void()> showResult; // the result window of a successful fit
 };
 
