@@ -312,15 +312,24 @@ class XTerminalPlot : public ::testing::Test {
     void SetUp() override {
         for (const char* p : {"Xvfb", "xdotool", "import"})
             if (!Installed(p)) GTEST_SKIP() << p << " is not installed (scripts/setup.sh)";
-        // Xvfb picks a free display itself and tells its number: no clash with others.
+        if (!startServer() && !startServer())
+            GTEST_SKIP() << "Xvfb does not serve a display here:\n" << serverFailure_;
+    }
+    // Starts Xvfb on a free display, which it picks itself and tells (no clash with others),
+    // and waits until it answers a client; false: serverFailure_ says what went wrong.
+    bool startServer() {
+        server_.stop();
+        display_.clear();
         int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        ASSERT_TRUE(server_.start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                   "1280x1024x24", "-nolisten", "tcp"},
-                                  "", {}, pipeFds[1]));
+        if (::pipe(pipeFds) != 0) return false;
+        // No reset when the last client goes: the probes and the terminals come and go.
+        const bool started =
+            server_.start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                           "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                          "", {}, pipeFds[1], serverLog_ / "xvfb.err");
         ::close(pipeFds[1]);
         std::string number;
-        for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+        for (auto end = Clock::now() + std::chrono::seconds(10); started && Clock::now() < end;) {
             pollfd p{pipeFds[0], POLLIN, 0};
             if (::poll(&p, 1, 100) > 0) {
                 char c;
@@ -330,25 +339,46 @@ class XTerminalPlot : public ::testing::Test {
             }
         }
         ::close(pipeFds[0]);
-        if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
-        display_ = ":" + number;
+        if (!number.empty()) {
+            display_ = ":" + number;
+            for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end; Pause(100))
+                if (serverAnswers()) return true;
+        }
+        serverFailure_ += "Xvfb" + (display_.empty() ? std::string() : " on " + display_) + ": " +
+                          serverState() + "\n";
+        return false;
+    }
+    bool serverAnswers() { return server_.running() && !x("xdotool getdisplaygeometry").empty(); }
+    std::string serverState() {
+        const std::string log = zor::test::ReadFile(serverLog_ / "xvfb.err");
+        return (server_.running() ? std::string("running, no answer") : Ending(server_.status())) +
+               (log.empty() ? std::string() : ", stderr: " + log);
     }
     std::string x(const std::string& command) {
         return CommandOutput("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
     }
     // Starts the terminal running zor in the sample's directory; false: it does not start,
     // and startFailure_ says how it ended. A loaded machine can lose a terminal's first start
-    // (seen with a fuzzer beside the tests), so a second start is tried before giving up.
+    // (seen with a fuzzer beside the tests), and a test machine once lost the X server's
+    // display under a terminal, so a further start is tried, on a new server when the old
+    // one no longer answers.
     bool startTerminal(const std::vector<std::string>& argv, const std::string& windowClass,
                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        for (int attempt = 1; attempt <= 2; ++attempt) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
             if (startTerminalOnce(argv, windowClass, env)) return true;
             const std::string log = zor::test::ReadFile(files_->dir.string() + "/terminal.err");
-            startFailure_ += "attempt " + std::to_string(attempt) + ": " +
+            startFailure_ += "attempt " + std::to_string(attempt) + " on " + display_ + ": " +
                              (terminal_.running() ? std::string("no window within 20 s")
                                                   : Ending(terminal_.status())) +
                              (log.empty() ? std::string() : ", stderr: " + log) + "\n";
             terminal_.stop();
+            if (!serverAnswers()) {
+                startFailure_ += "Xvfb on " + display_ + ": " + serverState() + "\n";
+                if (!startServer()) {
+                    startFailure_ += serverFailure_;
+                    return false;
+                }
+            }
         }
         return false;
     }
@@ -551,6 +581,8 @@ class XTerminalPlot : public ::testing::Test {
     std::optional<PlotFiles> files_;
     std::string window_;
     std::string startFailure_;
+    zor::test::TempDir serverLog_;
+    std::string serverFailure_;
     int width_ = 0, height_ = 0;
     gfx::Bitmap expected_;
     std::vector<std::pair<int, int>> lit_;
