@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace {
 std::atomic<long> allocations{0};
@@ -28,47 +27,16 @@ bool AllocationFailurePending() {
 } // namespace zor::test
 
 namespace {
-// Null for the armed failure; every form of new and delete below goes through malloc and free,
-// so that none is paired with another allocator's counterpart.
+// Null for the armed failure.
 void* Allocate(std::size_t size) noexcept {
     const long n = ++allocations;
     long expected = n;
     if (failAt.load() == n && failAt.compare_exchange_strong(expected, 0)) return nullptr;
     return std::malloc(size ? size : 1);
 }
-void* AllocateOrThrow(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
+void Free(void* p) noexcept {
+    std::free(p);
 }
 } // namespace
 
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "support/global_new_delete.h"

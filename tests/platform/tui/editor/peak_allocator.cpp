@@ -5,14 +5,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
-#include <new>
 
 namespace {
 std::atomic<long long> held{0};
 std::atomic<long long> peak{0};
 
-// Every form of new and delete goes through malloc and free, so that none is paired with
-// another allocator's counterpart.
 void* Allocate(std::size_t size) noexcept {
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
@@ -21,10 +18,6 @@ void* Allocate(std::size_t size) noexcept {
     while (now > top && !peak.compare_exchange_weak(top, now)) {
     }
     return p;
-}
-void* AllocateOrThrow(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
 }
 void Free(void* p) noexcept {
     if (!p) return;
@@ -50,33 +43,4 @@ long long PeakBytes() {
 
 } // namespace zor::test
 
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    Free(p);
-}
-void operator delete[](void* p) noexcept {
-    Free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Free(p);
-}
+#include "support/global_new_delete.h"
