@@ -13,6 +13,12 @@ packages=(
   man-db groff-base mandoc lintian dpkg-dev file
   # The plot in real terminals: xterm as a VT340 (sixel) and kitty under a virtual X server.
   xvfb xfonts-base xterm kitty libgl1-mesa-dri fonts-dejavu-core xdotool imagemagick x11-apps
+  # Report plots: vector and anti-aliased output in a real font.
+  libcairo2-dev libfontconfig-dev
+  # High-precision checks of a fit's digits.
+  libboost-dev
+  # Test oracles and benchmark references: PDF checks, statistics, spreading batches, gnuplot.
+  qpdf poppler-utils python3-statsmodels parallel gnuplot-nox
 )
 
 missing=()
