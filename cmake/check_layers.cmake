@@ -28,7 +28,8 @@ set(ZOR_LAYER_RULES
 # Libraries of the system that only some folders may use.
 set(ZOR_SYSTEM_RULES
   "^(n?curses|term|ncursesw/.*)\\.h$" "^(platform/tui/backends|install)/"
-  "^png\\.h$" "^platform/gfx/")
+  "^png\\.h$" "^platform/gfx/"
+  "^(cairo(-ft|-pdf)?\\.h|fontconfig/.*|ft2build\\.h|freetype/.*)$" "^platform/gfx/")
 
 function(zor_check_layers source_dir)
   file(GLOB_RECURSE files RELATIVE ${source_dir}/src ${source_dir}/src/*.h ${source_dir}/src/*.cpp)

@@ -336,7 +336,7 @@ int RunFit(std::span<const std::string_view> args) {
                                 warnings};
         if (!Print(JsonText(report), ui)) return ExitFailed;
     }
-    if (plot.png) return RunPlot(state, ui, plot);
+    if (plot.file) return RunPlot(state, ui, plot);
     return ExitOk;
 }
 
