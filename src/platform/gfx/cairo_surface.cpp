@@ -171,6 +171,8 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
+RgbImage ImageOf(cairo_surface_t* surface);
+
 class CairoSurface final : public Surface {
   public:
     CairoSurface(SurfaceFormat format, double width, double height)
@@ -272,24 +274,7 @@ class CairoSurface final : public Surface {
 
     std::optional<RgbImage> image() const override {
         if (format_ != SurfaceFormat::Png) return std::nullopt;
-        cairo_surface_flush(surface_);
-        RgbImage out;
-        out.width = cairo_image_surface_get_width(surface_);
-        out.height = cairo_image_surface_get_height(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
-        std::uint8_t* o = out.rgb.data();
-        for (int y = 0; y < out.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-            for (int x = 0; x < out.width; ++x) {
-                const std::uint32_t p = row[x];
-                *o++ = std::uint8_t(p >> 16);
-                *o++ = std::uint8_t(p >> 8);
-                *o++ = std::uint8_t(p);
-            }
-        }
-        return out;
+        return ImageOf(surface_);
     }
 
   private:
@@ -308,7 +293,50 @@ class CairoSurface final : public Surface {
     cairo_t* cr_ = nullptr;
 };
 
+RgbImage ImageOf(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    RgbImage out;
+    out.width = cairo_image_surface_get_width(surface);
+    out.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
+    std::uint8_t* o = out.rgb.data();
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint32_t p = row[x];
+            *o++ = std::uint8_t(p >> 16);
+            *o++ = std::uint8_t(p >> 8);
+            *o++ = std::uint8_t(p);
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<RgbImage> ReadRgbPng(const std::string& path) {
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(png);
+        return std::nullopt;
+    }
+    // Painted onto white, so that any kind of PNG gives plain RGB pixels.
+    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                                      cairo_image_surface_get_width(png),
+                                                      cairo_image_surface_get_height(png));
+    cairo_t* cr = cairo_create(rgb);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    RgbImage out = ImageOf(rgb);
+    cairo_surface_destroy(rgb);
+    cairo_surface_destroy(png);
+    return out;
+}
 
 std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height) {
     if (format == SurfaceFormat::Svg) return MakeSvgSurface(width, height);

@@ -112,6 +112,9 @@ enum class SurfaceFormat { Png, Pdf, Svg };
 // A surface of width x height units; PNG rounds them to whole pixels.
 std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height);
 
+// A PNG file's pixels as RGB (any PNG Cairo reads); nothing when it cannot be read.
+std::optional<RgbImage> ReadRgbPng(const std::string& path);
+
 // Our own SVG writer: text stays <text> elements with the font's family and size.
 std::unique_ptr<Surface> MakeSvgSurface(double width, double height);
 

@@ -127,7 +127,7 @@ class SvgSurface final : public Surface {
         if (!dashes.empty()) {
             a += " stroke-dasharray=\"";
             for (std::size_t i = 0; i < dashes.size(); ++i)
-                a += (i ? "," : "") + Num(dashes[i]);
+                a += (i ? " " : "") + Num(dashes[i]);
             a += "\"";
         }
         return a;
