@@ -1,9 +1,13 @@
 #include "graph/ui/graphics_mode.h"
 
+#include "common/cp437.h"
 #include "graph/printer_output.h"
+#include "graph/report_cells.h"
+#include "graph/report_plot.h"
 #include "graph/ui/graph_format_dialog.h"
 #include "platform/sys/printer_port.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace zor {
@@ -127,7 +131,21 @@ void GraphicsMode::show() {
     if (!display_ || !graphics_.active()) return;
     tui::Backend& backend = program_.backend();
     const gfx::PictureArea where = area();
-    const gfx::Picture picture = display_->render(*graphics_.canvas(), where);
+    gfx::Picture picture;
+    if (!report_) {
+        picture = display_->render(*graphics_.canvas(), where);
+    } else if (display_->writesBytes()) {
+        const gfx::Size size = display_->imageSize(where);
+        // A terminal that reports an absurd size gets a picture of a sane one.
+        const int w = std::clamp(size.width, 16, 8192), h = std::clamp(size.height, 16, 8192);
+        const std::unique_ptr<gfx::Surface> surface =
+            gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
+        missingGlyphs_ = DrawReportPlot(*report_, *surface).missingGlyphs;
+        picture = display_->renderImage(*surface->image(), where);
+    } else {
+        picture.cells = ReportCells(*report_, where.columns, where.rows,
+                                    *protocol_ == sys::PictureProtocol::Braille);
+    }
     // The cells first: black everywhere (no text may show beside or through the picture),
     // and for the text displays the picture itself.
     const tui::Point size = backend.size();
@@ -168,6 +186,15 @@ void DeferredUi::replay(Ui& ui) {
         ui.message(kind, text);
 }
 
+void TellFontProblems(Ui& ui, const std::string& missingGlyphs) {
+    static bool fontTold = false;
+    if (gfx::FontMetrics::Shared().fellBack() && !fontTold) {
+        fontTold = true;
+        ui.info(kFontMissing);
+    }
+    if (!missingGlyphs.empty()) ui.info(std::string(kGlyphsMissing) + Utf8ToCp437(missingGlyphs));
+}
+
 void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
     if (!ctx.formatEntered) {
         ctx.ui.error(kNoGraphFormat);
@@ -190,10 +217,16 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
         return;
     }
     DeferredUi later;
+    const bool report = graph.plotStyle == PlotStyleReport;
     {
         GraphicsGuard guard(mode);
         gfx::Canvas& canvas = *mode.canvas();
-        const PlotOutcome outcome = DrawPlot(ctx, canvas, mode.keyboard());
+        mode.setReport(report ? std::optional(BuildPlotModel(ctx)) : std::nullopt);
+        // The report is drawn at the display's size; the classic canvas is what a printer
+        // gets, so it is drawn for a printout only.
+        const bool classic = !report || graph.outputTarget != OutputScreen;
+        const PlotOutcome outcome =
+            classic ? DrawPlot(ctx, canvas, mode.keyboard()) : PlotOutcome{};
         if (outcome.kind != PlotOutcome::Kind::Completed) {
             mode.leave();
             port.close(); // a print command's job ends here, empty but for the test
@@ -209,8 +242,10 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
             if (!opened) later.error(kPrinterWriteFault);
         }
         mode.waitForKey();
+        mode.setReport(std::nullopt);
     }
     graph.outputTarget = OutputScreen;
+    if (report) TellFontProblems(ctx.ui, mode.missingGlyphs());
     later.replay(ctx.ui);
 }
 

@@ -137,6 +137,17 @@ std::string EncodePng(const Bitmap& bitmap) {
     return out;
 }
 
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(rgb.data() + std::size_t(y) * width * 3);
+    std::string out, pngError;
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError)) return {};
+    return out;
+}
+
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels,
                  std::string* error) {
     if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height) {
