@@ -36,7 +36,6 @@ inline constexpr Command kProgramCommands[] = {
     cmViewFile,     cmChangeDirectory, cmFunctionForm, cmShowGraph, cmGraphFormat,  cmColorDialog,
     cmMouseDialog,  cmShellToDos,      cmShowResult,   cmAboutBox,  cmSaveForm,     cmLoadForm,
     cmSaveResult,   cmOutputTarget,    cmDataFormat,   cmEditFile,  cmSingleValues, cmDocumentation,
-    cmClearDesktop, cmPlotMode,        cmReadData,
-    cmPlotStyle,    cmExportGraph};
+    cmClearDesktop, cmPlotMode,        cmReadData,     cmPlotStyle, cmExportGraph};
 
 } // namespace zor

@@ -24,7 +24,8 @@ void RegisterGraphCommands(CommandTable& table) {
         if (!SelectPlotStyle(c.app.state.graph)) return;
         std::string error;
         if (!app::WritePlotStyle(app::SettingsPath(), c.app.state.graph.plotStyle, error))
-            c.app.ui().error("Der Grafikstil kann nicht gespeichert werden:\r" + Utf8ToCp437(error));
+            c.app.ui().error("Der Grafikstil kann nicht gespeichert werden:\r" +
+                             Utf8ToCp437(error));
     });
     table.add(cmExportGraph, [](CommandContext& c) {
         GraphContext ctx = c.app.state.graphContext(c.app.ui());

@@ -80,8 +80,8 @@ bool WritePlotStyle(const std::string& path, std::uint16_t style, std::string& e
             return false;
         }
     }
-    const std::string text = std::string(kStyleKey) +
-                             (style == PlotStyleReport ? "Bericht" : "Klassisch") + "\n";
+    const std::string text =
+        std::string(kStyleKey) + (style == PlotStyleReport ? "Bericht" : "Klassisch") + "\n";
     sys::FileError failure;
     if (sys::ReplaceFile(path, text, {}, &failure)) return true;
     error = failure.describe();

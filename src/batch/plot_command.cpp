@@ -86,9 +86,8 @@ bool ParseSize(std::string_view text, std::optional<std::pair<int, int>>& size) 
 // The report plot into its file; a missing font or glyph is told once and is no failure.
 int WriteReport(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     const gfx::SurfaceFormat format = *PlotFileFormat(*options.file);
-    const auto [width, height] =
-        options.size.value_or(format == gfx::SurfaceFormat::Png ? std::pair{1280, 960}
-                                                                : std::pair{480, 360});
+    const auto [width, height] = options.size.value_or(
+        format == gfx::SurfaceFormat::Png ? std::pair{1280, 960} : std::pair{480, 360});
     const PlotModel model = BuildPlotModel(state.graphContext(ui));
     const gfx::FontMetrics& font = gfx::FontMetrics::Shared();
     if (font.fellBack())

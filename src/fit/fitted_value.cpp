@@ -3,8 +3,8 @@
 namespace zor {
 
 Real FittedValue(const FunctionForm& form, int terms,
-                 const std::array<Real, MaxTerms + 1>& coefficients,
-                 const VariableArray& variables, EvalError& error) {
+                 const std::array<Real, MaxTerms + 1>& coefficients, const VariableArray& variables,
+                 EvalError& error) {
     Real y = 0;
     error = 0;
     for (int t = 1; t <= terms && t <= MaxTerms; ++t) {

@@ -11,7 +11,7 @@ namespace zor {
 
 // error is the code of the first term that fails; the sum may be infinite after an overflow.
 Real FittedValue(const FunctionForm& form, int terms,
-                 const std::array<Real, MaxTerms + 1>& coefficients,
-                 const VariableArray& variables, EvalError& error);
+                 const std::array<Real, MaxTerms + 1>& coefficients, const VariableArray& variables,
+                 EvalError& error);
 
 } // namespace zor

@@ -140,8 +140,7 @@ struct Sampler {
     void breakRun() { open = false; }
 
     // Adds the points after a (which is added already) up to and including b.
-    void refine(double a, std::optional<double> ya, double b, std::optional<double> yb,
-                int depth) {
+    void refine(double a, std::optional<double> ya, double b, std::optional<double> yb, int depth) {
         const double m = (a + b) / 2;
         const bool deep = depth >= 14 || !(m > a && m < b);
         if (!ya || !yb) {
@@ -190,8 +189,8 @@ struct Sampler {
 
 } // namespace
 
-CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from,
-                      double to, double deviceWidth,
+CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from, double to,
+                      double deviceWidth,
                       const std::function<std::pair<double, double>(double, double)>& toDevice,
                       double jumpLimit) {
     Sampler s{f, toDevice, jumpLimit, {}, false};

@@ -16,15 +16,15 @@
 namespace zor {
 
 struct ModelPoint {
-    Real x = 0, y = 0;    // abscissa and measured function value
-    Real residual = 0;    // measured - fitted
+    Real x = 0, y = 0; // abscissa and measured function value
+    Real residual = 0; // measured - fitted
     bool hasResidual = false;
 };
 
 struct ModelSeries {
-    int kind = 1;                 // 1..15: the marker, and the curve's colour and line
-    std::optional<Real> parameter; // the parameter's value, none without a parameter
-    Text parameterText;            // as typed, blanks removed
+    int kind = 1;                   // 1..15: the marker, and the curve's colour and line
+    std::optional<Real> parameter;  // the parameter's value, none without a parameter
+    Text parameterText;             // as typed, blanks removed
     std::vector<ModelPoint> points; // in the order of the records
 };
 
@@ -63,8 +63,8 @@ using CurveRuns = std::vector<std::vector<std::pair<double, double>>>;
 // value pair to device coordinates) and refines where the chord is more than a quarter unit
 // off the curve; a jump of more than jumpLimit device units that does not close under
 // refinement is a pole and breaks the run.
-CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from,
-                      double to, double deviceWidth,
+CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from, double to,
+                      double deviceWidth,
                       const std::function<std::pair<double, double>(double, double)>& toDevice,
                       double jumpLimit);
 

@@ -51,7 +51,9 @@ class Cells {
         for (std::size_t i = 0; i < t.size(); ++i)
             put(x + int(i), y, t[i], colour);
     }
-    std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(p.columns) + std::size_t(x); }
+    std::size_t index(int x, int y) const {
+        return std::size_t(y) * std::size_t(p.columns) + std::size_t(x);
+    }
     gfx::CellPicture p;
 };
 
@@ -67,7 +69,8 @@ CellTicks TicksFor(bool typed, double from, double to, double step, int cells, b
         double lastEnd = -1e300;
         for (std::size_t i = 0; i < t.ticks.values.size(); ++i) {
             if (!t.labelled[i]) continue;
-            const double at = (t.ticks.values[i] - std::min(from, to)) / std::fabs(to - from) * cells;
+            const double at =
+                (t.ticks.values[i] - std::min(from, to)) / std::fabs(to - from) * cells;
             const double half = across ? double(Wide(t.ticks.labels[i]).size()) / 2 + 1 : 1;
             if (at - half < lastEnd) return false;
             lastEnd = at + half;
@@ -116,7 +119,7 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
     int top = 1; // the title row
     const bool captionRow = !constants.empty();
     if (captionRow) ++top;
-    ++top; // the ordinate caption above the frame
+    ++top;                    // the ordinate caption above the frame
     const int bottomRows = 3; // border, tick labels, abscissa caption
     const int frameRows = rows - top - bottomRows + 1;
     if (frameRows < 3) return cells.p;
@@ -138,7 +141,8 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
     const auto dotX = [&](double x) { return (x - x0) / (x1 - x0) * (W - 1); };
     const auto dotY = [&](double y) { return (y1 - y) / (y1 - y0) * (H - 1); };
     auto plot = [&](int x, int y, std::uint8_t colour) {
-        if (x >= 0 && y >= 0 && x < W && y < H) dots[std::size_t(y) * std::size_t(W) + std::size_t(x)] = colour;
+        if (x >= 0 && y >= 0 && x < W && y < H)
+            dots[std::size_t(y) * std::size_t(W) + std::size_t(x)] = colour;
     };
     auto line = [&](double ax, double ay, double bx, double by, std::uint8_t colour) {
         // Far ends are cut to a margin around the grid first, so the loop stays short.
@@ -156,7 +160,8 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
         const int steps = int(std::ceil(std::max(std::fabs(bx - ax), std::fabs(by - ay)))) + 1;
         for (int i = 0; i <= steps; ++i) {
             const double t = double(i) / steps;
-            plot(int(std::lround(ax + (bx - ax) * t)), int(std::lround(ay + (by - ay) * t)), colour);
+            plot(int(std::lround(ax + (bx - ax) * t)), int(std::lround(ay + (by - ay) * t)),
+                 colour);
         }
     };
     std::vector<std::pair<int, int>> pointCells;
@@ -169,7 +174,10 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
                     if (!v) return std::nullopt;
                     return std::clamp(double(*v), -1e300, 1e300);
                 },
-                x0, x1, 2.0 * W, [&](double x, double y) { return std::pair{dotX(x), dotY(y)}; },
+                x0, x1, 2.0 * W,
+                [&](double x, double y) {
+                    return std::pair{dotX(x), dotY(y)};
+                },
                 double(H));
             for (const auto& run : runs)
                 for (std::size_t i = 1; i < run.size(); ++i)
@@ -186,15 +194,15 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
             std::uint8_t colour = 0;
             for (int y = 0; y < dotsY; ++y)
                 for (int x = 0; x < dotsX; ++x) {
-                    const std::uint8_t c =
-                        dots[std::size_t(cy * dotsY + y) * std::size_t(W) + std::size_t(cx * dotsX + x)];
+                    const std::uint8_t c = dots[std::size_t(cy * dotsY + y) * std::size_t(W) +
+                                                std::size_t(cx * dotsX + x)];
                     if (!c) continue;
                     colour = std::uint8_t(c - 1);
                     bits |= braille ? (y < 3 ? (x == 0 ? 1u : 8u) << y : (x == 0 ? 0x40u : 0x80u))
                                     : 1u << y;
                 }
             if (!bits) continue;
-            const char32_t ch = braille   ? char32_t(0x2800 + bits)
+            const char32_t ch = braille     ? char32_t(0x2800 + bits)
                                 : bits == 3 ? U'\u2588'
                                 : bits == 1 ? U'\u2580'
                                             : U'\u2584';
@@ -205,7 +213,8 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
             for (const ModelPoint& p : s.points) {
                 const double dx = dotX(double(p.x)), dy = dotY(double(p.y));
                 if (!(dx >= -0.5 && dx <= W - 0.5 && dy >= -0.5 && dy <= H - 0.5)) continue;
-                const int cx = L + 1 + int(std::lround(dx)) / dotsX, cy = T + 1 + int(std::lround(dy)) / dotsY;
+                const int cx = L + 1 + int(std::lround(dx)) / dotsX,
+                          cy = T + 1 + int(std::lround(dy)) / dotsY;
                 cells.put(cx, cy, Marker(s.kind, braille), SeriesTextColour(s.kind));
                 pointCells.emplace_back(cx, cy);
             }
@@ -246,9 +255,11 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
     auto exponent = [](const std::string& caption, int e) {
         return e == 0 ? caption : caption + " (x 10^" + std::to_string(e) + ")";
     };
-    const std::u32string xCaption = Wide(exponent(Cp437ToUtf8(m.abscissaLabel), xTicks.ticks.exponent));
+    const std::u32string xCaption =
+        Wide(exponent(Cp437ToUtf8(m.abscissaLabel), xTicks.ticks.exponent));
     cells.text(std::max(0, L + (R - L) / 2 - int(xCaption.size()) / 2), rows - 1, xCaption, kWhite);
-    cells.text(0, T - 1, Wide(exponent(Cp437ToUtf8(m.ordinateLabel), yTicks.ticks.exponent)), kWhite);
+    cells.text(0, T - 1, Wide(exponent(Cp437ToUtf8(m.ordinateLabel), yTicks.ticks.exponent)),
+               kWhite);
     cells.text(std::max(0, (columns - int(title.size())) / 2), 0, title, kWhite);
     if (captionRow) {
         const std::u32string c = Wide(constants);
@@ -258,9 +269,9 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
         std::vector<std::u32string> entries;
         std::size_t width = 0;
         for (const ModelSeries& s : m.series) {
-            entries.push_back(std::u32string(1, Marker(s.kind, braille)) + U" " +
-                              Wide("X" + std::to_string(m.parameterVar) + " = " +
-                                   Cp437ToUtf8(s.parameterText)));
+            entries.push_back(
+                std::u32string(1, Marker(s.kind, braille)) + U" " +
+                Wide("X" + std::to_string(m.parameterVar) + " = " + Cp437ToUtf8(s.parameterText)));
             width = std::max(width, entries.back().size());
         }
         const int w = int(width) + 2, hgt = int(entries.size());
@@ -284,7 +295,8 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
                 for (int x = bestX; x < bestX + w; ++x)
                     cells.put(x, y, U' ', 0);
             for (std::size_t i = 0; i < entries.size(); ++i)
-                cells.text(bestX + 1, bestY + int(i), entries[i], SeriesTextColour(m.series[i].kind));
+                cells.text(bestX + 1, bestY + int(i), entries[i],
+                           SeriesTextColour(m.series[i].kind));
         }
     }
     return cells.p;

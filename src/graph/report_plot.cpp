@@ -381,8 +381,9 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
 
     const Axis xAxis{double(m.xFrom), double(m.xTo)};
     const Axis yAxis{double(m.yFrom), double(m.yTo)};
-    const bool finite = std::isfinite(xAxis.to - xAxis.from) && std::isfinite(yAxis.to - yAxis.from) &&
-                        xAxis.to != xAxis.from && yAxis.to != yAxis.from;
+    const bool finite = std::isfinite(xAxis.to - xAxis.from) &&
+                        std::isfinite(yAxis.to - yAxis.from) && xAxis.to != xAxis.from &&
+                        yAxis.to != yAxis.from;
 
     const std::string title = Cp437ToUtf8(m.title);
     std::string constants;
@@ -423,12 +424,12 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     for (const PlacedTicks* t : {&yTicks, static_cast<const PlacedTicks*>(&rTicks)})
         for (std::size_t i = 0; i < t->ticks.labels.size(); ++i)
             if (t->labelled[i])
-                widest = std::max(widest, metrics.measure(t->ticks.labels[i], fonts.tick.size).width);
+                widest =
+                    std::max(widest, metrics.measure(t->ticks.labels[i], fonts.tick.size).width);
     const double left = pad + labelH + 0.8 * u + widest + 0.8 * u;
     const RectF frame{left, top, std::max(W - left - right, 10.0), mainH};
     layout.frame = frame;
-    if (options.residuals)
-        layout.residualFrame = {left, top + mainH + gapH, frame.w, residualH};
+    if (options.residuals) layout.residualFrame = {left, top + mainH + gapH, frame.w, residualH};
     const PlacedTicks xTicks =
         PlaceTicks(xAxis, m.rangesTyped, double(m.xStep), frame.w, fonts.tick, true);
 
@@ -449,9 +450,9 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
             if (!xLabels || !xTicks.labelled[i]) continue;
             const PointF at{x, f.bottom() + 0.6 * u};
             paint.text(at, xTicks.ticks.labels[i], fonts.tick, HAlign::Centre, VAlign::Top);
-            layout.xTicks.push_back({xTicks.ticks.labels[i],
-                                     gfx::TextBox(at, xTicks.ticks.labels[i], fonts.tick,
-                                                  HAlign::Centre, VAlign::Top)});
+            layout.xTicks.push_back(
+                {xTicks.ticks.labels[i], gfx::TextBox(at, xTicks.ticks.labels[i], fonts.tick,
+                                                      HAlign::Centre, VAlign::Top)});
         }
         for (std::size_t i = 0; i < ys.ticks.values.size(); ++i) {
             const double y = Clamp(ya.map(ys.ticks.values[i], f.bottom(), -f.h));
@@ -463,12 +464,14 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
             yOut.push_back({ys.ticks.labels[i], gfx::TextBox(at, ys.ticks.labels[i], fonts.tick,
                                                              HAlign::Right, VAlign::Centre)});
         }
-        surface.polyline(std::vector<PointF>{{f.x, f.y}, {f.right(), f.y}, {f.right(), f.bottom()},
-                                             {f.x, f.bottom()}},
-                         frameStroke, true);
+        surface.polyline(
+            std::vector<PointF>{
+                {f.x, f.y}, {f.right(), f.y}, {f.right(), f.bottom()}, {f.x, f.bottom()}},
+            frameStroke, true);
     };
     if (!finite) {
-        surface.polyline(std::vector<PointF>{{frame.x, frame.y}, {frame.right(), frame.y},
+        surface.polyline(std::vector<PointF>{{frame.x, frame.y},
+                                             {frame.right(), frame.y},
                                              {frame.right(), frame.bottom()},
                                              {frame.x, frame.bottom()}},
                          frameStroke, true);
@@ -476,8 +479,7 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
         return layout;
     }
     panel(frame, yTicks, yAxis, !options.residuals, layout.yTicks);
-    if (options.residuals)
-        panel(layout.residualFrame, rTicks, rAxis, true, layout.residualTicks);
+    if (options.residuals) panel(layout.residualFrame, rTicks, rAxis, true, layout.residualTicks);
 
     // Captions and title.
     const RectF& lowest = options.residuals ? layout.residualFrame : frame;
@@ -519,7 +521,10 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                     if (!v) return std::nullopt;
                     return std::clamp(double(*v), -1e300, 1e300);
                 },
-                xAxis.from, xAxis.to, frame.w, [&](double x, double v) { return std::pair{X(x), Y(v)}; },
+                xAxis.from, xAxis.to, frame.w,
+                [&](double x, double v) {
+                    return std::pair{X(x), Y(v)};
+                },
                 frame.h);
             for (const auto& run : runs) {
                 std::vector<PointF> points;
@@ -597,7 +602,8 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
             }
         if (best.w <= frame.w && best.h <= frame.h) {
             surface.fillRect(best, {1, 1, 1});
-            surface.polyline(std::vector<PointF>{{best.x, best.y}, {best.right(), best.y},
+            surface.polyline(std::vector<PointF>{{best.x, best.y},
+                                                 {best.right(), best.y},
                                                  {best.right(), best.bottom()},
                                                  {best.x, best.bottom()}},
                              {kGrid, gridStroke.width * 1.5, gfx::Dash::Solid}, true);
@@ -610,7 +616,8 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                                      {SeriesColour(s.kind), line, SeriesDash(s.kind)});
                 if (m.showsPoints())
                     for (const auto& shape : MarkerShape(s.kind, {x0 + sampleW / 2, cy}, markerR))
-                        surface.polyline(shape, {SeriesColour(s.kind), line * 0.9, gfx::Dash::Solid});
+                        surface.polyline(shape,
+                                         {SeriesColour(s.kind), line * 0.9, gfx::Dash::Solid});
                 paint.text({x0 + sampleW + 0.8 * u, cy}, entries[i], fonts.legend, HAlign::Left,
                            VAlign::Centre);
             }

@@ -8,8 +8,8 @@
 #include "platform/sys/atomic_file.h"
 
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zor {
@@ -58,8 +58,8 @@ std::optional<gfx::SurfaceFormat> PlotFileFormat(std::string_view path);
 // that a failure leaves the old file as it was.
 struct ReportFileResult {
     enum class Kind { Written, Overflow, Encode, File } kind = Kind::Written;
-    sys::FileError file;      // for File
-    std::string encodeError;  // for Encode
+    sys::FileError file;       // for File
+    std::string encodeError;   // for Encode
     std::string missingGlyphs; // UTF-8, each character once
 };
 ReportFileResult WriteReportPlot(const PlotModel& model, gfx::SurfaceFormat format, double width,

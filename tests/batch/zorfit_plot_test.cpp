@@ -360,11 +360,10 @@ TEST_F(ZorfitPlot, MissingFontIsToldOnce) {
         "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.path() +
                           "/none</dir><cachedir>" + dir.path() + "/cache</cachedir></fontconfig>");
     const std::string svg = dir.file("a.svg");
-    const Outcome run = test::RunProgram(
-        "/usr/bin/env",
-        {"FONTCONFIG_FILE=" + config, ZOR_BINARY_DIR "/zorfit", Sample("DEMO2"),
-         Sample("DEMO2.ZOR"), "--plot", svg},
-        dir);
+    const Outcome run = test::RunProgram("/usr/bin/env",
+                                         {"FONTCONFIG_FILE=" + config, ZOR_BINARY_DIR "/zorfit",
+                                          Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", svg},
+                                         dir);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string told = "DejaVu Sans was not found";
     ASSERT_NE(run.err.find(told), std::string::npos) << run.err;

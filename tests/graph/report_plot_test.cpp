@@ -5,10 +5,10 @@
 #include "graph/graph_file.h"
 #include "graph/plot_model.h"
 #include "graph/report_plot.h"
+#include "graph_fixture.h"
 #include "results/form_result_files.h"
 #include "state/program_state.h"
 #include "support/command_output.h"
-#include "graph_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -185,11 +185,10 @@ TEST_F(ReportPicture, SvgIsXmlWithTextLabelsThatNeitherOverlapNorLeaveTheFrame) 
         const std::string bytes = *svg->finish(error);
         const std::string path = dir.write("plot.svg", bytes);
         EXPECT_EQ(test::CommandOutput("/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as "
-                                          "e; e.parse(sys.argv[1]); print(\"ok\")' " +
-                                          path + " 2>&1"),
-                      "ok\n");
-        for (const char* text :
-             {"Wärmeausdehnung von Stahlstäben", "X2 = 1", "X2 = 2", "X2 = 3"})
+                                      "e; e.parse(sys.argv[1]); print(\"ok\")' " +
+                                      path + " 2>&1"),
+                  "ok\n");
+        for (const char* text : {"Wärmeausdehnung von Stahlstäben", "X2 = 1", "X2 = 2", "X2 = 3"})
             EXPECT_NE(bytes.find(std::string(">") + text + "</text>"), std::string::npos) << text;
         EXPECT_NE(bytes.find("font-family=\"DejaVu Sans\""), std::string::npos);
 
@@ -282,8 +281,8 @@ TEST_F(ReportPicture, PdfIsCleanAndItsTextCanBeExtracted) {
     EXPECT_NE(test::CommandOutput("qpdf --check " + path + " 2>&1").find("No syntax or stream"),
               std::string::npos);
     const std::string text = test::CommandOutput("pdftotext " + path + " - 2>&1");
-    for (const char* label : {"Wärmeausdehnung von Stahlstäben", "X2 = 1", "X2 = 3", "Residuum",
-                              "Temperatur in °C"})
+    for (const char* label :
+         {"Wärmeausdehnung von Stahlstäben", "X2 = 1", "X2 = 3", "Residuum", "Temperatur in °C"})
         EXPECT_NE(text.find(label), std::string::npos) << label << " in\n" << text;
 }
 

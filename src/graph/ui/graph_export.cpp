@@ -36,11 +36,11 @@ void ExportGraph(GraphContext& ctx) {
                      Utf8ToCp437(path));
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !ConfirmOverwrite(ctx.ui)) return;
     const bool png = *format == gfx::SurfaceFormat::Png;
-    const ReportFileResult written = WriteReportPlot(BuildPlotModel(ctx), *format, png ? 1280 : 480,
-                                                     png ? 960 : 360, {}, path);
+    const ReportFileResult written =
+        WriteReportPlot(BuildPlotModel(ctx), *format, png ? 1280 : 480, png ? 960 : 360, {}, path);
     TellFontProblems(ctx.ui, written.missingGlyphs);
     switch (written.kind) {
     case ReportFileResult::Kind::Written:

@@ -8,6 +8,7 @@
 #include "platform/sys/printer_port.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace zor {
@@ -186,6 +187,13 @@ void DeferredUi::replay(Ui& ui) {
         ui.message(kind, text);
 }
 
+std::string PrinterNotReadyMessage(const std::string& target) {
+    const char* configured = std::getenv("ZOR_LPT1");
+    const bool set = configured && *configured;
+    return std::string(kPrinterNotReady) + "\r" +
+           (set ? "ZOR_LPT1 = " : "ZOR_LPT1 ist nicht gesetzt: ") + Utf8ToCp437(target);
+}
+
 void TellFontProblems(Ui& ui, const std::string& missingGlyphs) {
     static bool fontTold = false;
     if (gfx::FontMetrics::Shared().fellBack() && !fontTold) {
@@ -208,7 +216,7 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
     GraphState& graph = ctx.graph;
     sys::PrinterPort port;
     if (graph.outputTarget != OutputScreen && !sys::TestPrinter(port)) {
-        ctx.ui.error(kPrinterNotReady);
+        ctx.ui.error(PrinterNotReadyMessage(port.target()));
         graph.outputTarget = OutputScreen;
     }
     if (!mode.enter()) {

@@ -22,6 +22,8 @@ namespace zor {
 inline constexpr std::string_view kNoGraphFormat = "Kein Grafik Format eingegeben";
 inline constexpr std::string_view kNoResult = "Kein Ergebnis berechnet";
 inline constexpr std::string_view kPrinterNotReady = "Drucker nicht OK an LPT1 ";
+// kPrinterNotReady with a second line naming where LPT1 goes (CP437).
+std::string PrinterNotReadyMessage(const std::string& target);
 // Told once a run when the report's font is not installed.
 inline constexpr std::string_view kFontMissing =
     "Die Schrift DejaVu Sans ist nicht installiert;\rdie Grafik nimmt eine Ersatzschrift.";

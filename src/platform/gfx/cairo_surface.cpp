@@ -56,9 +56,9 @@ std::unique_ptr<FontMetrics::Face> MatchFace(bool bold, std::string& family) {
     }
     if (match) FcPatternDestroy(match);
     family = "sans-serif";
-    face->face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                            bold ? CAIRO_FONT_WEIGHT_BOLD
-                                                 : CAIRO_FONT_WEIGHT_NORMAL);
+    face->face =
+        cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     return face;
 }
 
@@ -323,9 +323,9 @@ std::optional<RgbImage> ReadRgbPng(const std::string& path) {
         return std::nullopt;
     }
     // Painted onto white, so that any kind of PNG gives plain RGB pixels.
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                                      cairo_image_surface_get_width(png),
-                                                      cairo_image_surface_get_height(png));
+    cairo_surface_t* rgb =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(png),
+                                   cairo_image_surface_get_height(png));
     cairo_t* cr = cairo_create(rgb);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

@@ -117,7 +117,8 @@ Bitmap QuantiseRgb(const RgbImage& image, std::vector<Rgb>& palette) {
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                palette.push_back({std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)});
+                palette.push_back(
+                    {std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)});
     Bitmap bitmap;
     bitmap.width = image.width;
     bitmap.height = image.height;

@@ -65,8 +65,8 @@ class SvgSurface final : public Surface {
         clipped_ = rect != nullptr;
         if (!rect) return;
         const std::string id = "clip" + std::to_string(++clips_);
-        out_ += "<clipPath id=\"" + id + "\"><rect x=\"" + Num(rect->x) + "\" y=\"" +
-                Num(rect->y) + "\" width=\"" + Num(rect->w) + "\" height=\"" + Num(rect->h) +
+        out_ += "<clipPath id=\"" + id + "\"><rect x=\"" + Num(rect->x) + "\" y=\"" + Num(rect->y) +
+                "\" width=\"" + Num(rect->w) + "\" height=\"" + Num(rect->h) +
                 "\"/></clipPath>\n<g clip-path=\"url(#" + id + ")\">\n";
     }
 
@@ -108,8 +108,8 @@ class SvgSurface final : public Surface {
         out_ += " font-family=\"" + FontMetrics::Shared().family() + "\" font-size=\"" +
                 Num(style.size) + "\"";
         if (style.bold) out_ += " font-weight=\"bold\"";
-        out_ += " text-anchor=\"" + std::string(anchor) + "\" fill=\"" + Hex(style.colour) +
-                "\">" + Escaped(utf8) + "</text>\n";
+        out_ += " text-anchor=\"" + std::string(anchor) + "\" fill=\"" + Hex(style.colour) + "\">" +
+                Escaped(utf8) + "</text>\n";
     }
 
     std::optional<std::string> finish(std::string&) override {
