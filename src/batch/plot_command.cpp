@@ -88,6 +88,8 @@ int WriteReport(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     const gfx::SurfaceFormat format = *PlotFileFormat(*options.file);
     const auto [width, height] = options.size.value_or(
         format == gfx::SurfaceFormat::Png ? std::pair{1280, 960} : std::pair{480, 360});
+    if (const std::string problem = gfx::ReportBackendProblem(); !problem.empty())
+        return Fail("the report style needs Cairo: " + problem);
     const PlotModel model = BuildPlotModel(state.graphContext(ui));
     const gfx::FontMetrics& font = gfx::FontMetrics::Shared();
     if (font.fellBack())

@@ -27,6 +27,10 @@ void ExportGraph(GraphContext& ctx) {
         ctx.ui.error(kNoResult);
         return;
     }
+    if (const std::string problem = gfx::ReportBackendProblem(); !problem.empty()) {
+        ctx.ui.error("Der Export braucht die Bibliothek Cairo:\r" + Utf8ToCp437(problem));
+        return;
+    }
     const std::optional<std::string> name = ctx.ui.askFileName("*.png", "Grafik exportieren");
     if (!name) return;
     const std::string path = WithDefaultExtension(*name, ".png");

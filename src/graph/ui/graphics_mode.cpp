@@ -225,7 +225,11 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
         return;
     }
     DeferredUi later;
-    const bool report = graph.plotStyle == PlotStyleReport;
+    bool report = graph.plotStyle == PlotStyleReport;
+    if (const std::string problem = gfx::ReportBackendProblem(); report && !problem.empty()) {
+        later.info(std::string(kNoReportStyle) + Utf8ToCp437(problem));
+        report = false;
+    }
     {
         GraphicsGuard guard(mode);
         gfx::Canvas& canvas = *mode.canvas();

@@ -27,6 +27,9 @@ std::string PrinterNotReadyMessage(const std::string& target);
 // Told once a run when the report's font is not installed.
 inline constexpr std::string_view kFontMissing =
     "Die Schrift DejaVu Sans ist nicht installiert;\rdie Grafik nimmt eine Ersatzschrift.";
+// Told when Cairo cannot be loaded; the classic picture is shown instead.
+inline constexpr std::string_view kNoReportStyle =
+    "Der Berichtsstil braucht die Bibliothek Cairo;\rdie Grafik ist klassisch gezeichnet.\r";
 // Told when the font has no glyph for characters of a plot's texts.
 inline constexpr std::string_view kGlyphsMissing = "Diese Zeichen fehlen in der Schrift: ";
 

@@ -1,11 +1,9 @@
 #include "platform/gfx/surface.h"
 
 #include "common/cp437.h"
+#include "platform/gfx/png_file.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include "platform/gfx/cairo_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,9 +255,9 @@ class CairoSurface final : public Surface {
     std::optional<std::string> finish(std::string& error) override {
         cairo_surface_flush(surface_);
         if (format_ == SurfaceFormat::Png) {
-            if (cairo_surface_write_to_png_stream(surface_, AppendBytes, &bytes_) !=
-                CAIRO_STATUS_SUCCESS)
-                bytes_.clear();
+            // Our encoder, fast rather than small: Cairo's takes several times as long.
+            const RgbImage pixels = ImageOf(surface_);
+            bytes_ = EncodeRgbPng(pixels.width, pixels.height, pixels.rgb);
         } else {
             cairo_surface_finish(surface_);
         }

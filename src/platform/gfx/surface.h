@@ -109,6 +109,10 @@ class Surface {
 
 enum class SurfaceFormat { Png, Pdf, Svg };
 
+// Empty when surfaces and font metrics can be made (Cairo and fontconfig are loaded at the
+// first use); else the reason, in English. Nothing below may be used without them.
+std::string ReportBackendProblem();
+
 // A surface of width x height units; PNG rounds them to whole pixels.
 std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height);
 
