@@ -148,8 +148,8 @@ int main() {
                          "for [i=0:14] '" +
                          dir + "/points.dat' index i with points pt (i % 13 + 1) notitle\n";
     const std::string zorfit = ZOR_BINARY_DIR "/zorfit";
-    const std::vector<std::string> fit = {zorfit, dir + "/DATA", dir + "/FORM.ZOR", "--graph",
-                                          dir + "/graph.txt", "--plot"};
+    const std::vector<std::string> fit = {zorfit,    dir + "/DATA",      dir + "/FORM.ZOR",
+                                          "--graph", dir + "/graph.txt", "--plot"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> args = fit;
         args.insert(args.end(), tail.begin(), tail.end());
@@ -161,7 +161,9 @@ int main() {
         std::vector<std::string> zorArgs;
     };
     const Case cases[] = {
-        {"PNG 1600x1200", "pngcairo size 1600,1200", dir + "/g.png",
+        {"PNG 1600x1200",
+         "pngcairo size 1600,1200",
+         dir + "/g.png",
          {dir + "/z.png", "--style", "report", "--size", "1600x1200"}},
         {"SVG", "svg size 480,360", dir + "/g.svg", {dir + "/z.svg"}},
         {"PDF", "pdfcairo size 6.67in,5in", dir + "/g.pdf", {dir + "/z.pdf"}},
@@ -184,7 +186,8 @@ int main() {
         if (c.file.ends_with(".png")) reportRss = p.aMaxRssKb;
     }
     const Paired classic = Compare(with({dir + "/c.png"}), with({dir + "/c2.png"}), 5);
-    if (reportRss == 0) reportRss = Compare(with(cases[0].zorArgs), with({dir + "/c.png"}), 5).aMaxRssKb;
+    if (reportRss == 0)
+        reportRss = Compare(with(cases[0].zorArgs), with({dir + "/c.png"}), 5).aMaxRssKb;
 
     // In zor: from the key to the picture's bytes.
     zor::ProgramState state;
@@ -222,14 +225,18 @@ int main() {
     area.cellHeight = 16;
     area.pixelsKnown = true;
     std::size_t bytes = 0;
+    std::vector<double> reportTimes, classicTimes, drawTimes;
     const double inZor = MedianOfRatios(
         [&] {
             const double t = ThreadSeconds();
             const zor::PlotModel model = zor::BuildPlotModel(ctx);
             const auto surface = zor::gfx::MakeSurface(zor::gfx::SurfaceFormat::Png, 1920, 1080);
             zor::DrawReportPlot(model, *surface);
-            bytes += kitty->renderImage(*surface->image(), area).bytes.size();
-            return ThreadSeconds() - t;
+            drawTimes.push_back(ThreadSeconds() - t);
+            std::string error;
+            bytes += kitty->renderPng(*surface->finish(error), {1920, 1080}, area).bytes.size();
+            reportTimes.push_back(ThreadSeconds() - t);
+            return reportTimes.back();
         },
         [&] {
             const double t = ThreadSeconds();
@@ -240,10 +247,14 @@ int main() {
             small.columns = 80;
             small.rows = 30;
             bytes += kitty->render(canvas, small).bytes.size();
-            return ThreadSeconds() - t;
+            classicTimes.push_back(ThreadSeconds() - t);
+            return classicTimes.back();
         },
         15);
 
+    std::printf("In zor (ms): report 1920x1080 %.2f (of which model and drawing %.2f), "
+                "classic 640x480 %.2f\n",
+                Median(reportTimes) * 1e3, Median(drawTimes) * 1e3, Median(classicTimes) * 1e3);
     std::puts("");
     for (const auto& [name, ratio] : goals)
         PrintGoal(("zorfit report " + name + " / gnuplot").c_str(), ratio, 0.5);

@@ -142,7 +142,11 @@ void GraphicsMode::show() {
         const std::unique_ptr<gfx::Surface> surface =
             gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
         missingGlyphs_ = DrawReportPlot(*report_, *surface).missingGlyphs;
-        picture = display_->renderImage(*surface->image(), where);
+        std::string error;
+        if (!display_->takesPng())
+            picture = display_->renderImage(*surface->image(), where);
+        else if (const std::optional<std::string> png = surface->finish(error))
+            picture = display_->renderPng(*png, {w, h}, where);
     } else {
         picture.cells = ReportCells(*report_, where.columns, where.rows,
                                     *protocol_ == sys::PictureProtocol::Braille);

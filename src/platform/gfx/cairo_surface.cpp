@@ -6,6 +6,7 @@
 #include "platform/gfx/cairo_library.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zor::gfx {
@@ -256,8 +257,10 @@ class CairoSurface final : public Surface {
         cairo_surface_flush(surface_);
         if (format_ == SurfaceFormat::Png) {
             // Our encoder, fast rather than small: Cairo's takes several times as long.
-            const RgbImage pixels = ImageOf(surface_);
-            bytes_ = EncodeRgbPng(pixels.width, pixels.height, pixels.rgb);
+            static_assert(std::endian::native == std::endian::little);
+            bytes_ = EncodeBgrxPng(
+                cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
+                cairo_image_surface_get_stride(surface_), cairo_image_surface_get_data(surface_));
         } else {
             cairo_surface_finish(surface_);
         }

@@ -41,9 +41,13 @@ class KittyDisplay final : public Display {
         return p;
     }
     Picture renderImage(const RgbImage& image, const PictureArea& area) const override {
+        return renderPng(EncodeRgbPng(image.width, image.height, image.rgb),
+                         {image.width, image.height}, area);
+    }
+    bool takesPng() const override { return true; }
+    Picture renderPng(const std::string& png, Size size, const PictureArea& area) const override {
         Picture p;
-        p.size = {image.width, image.height};
-        const std::string png = EncodeRgbPng(image.width, image.height, image.rgb);
+        p.size = size;
         const int columns = area.pixelsKnown ? 0 : CeilDiv(p.size.width, area.cellWidth);
         const int rows = area.pixelsKnown ? 0 : CeilDiv(p.size.height, area.cellHeight);
         p.bytes = Placed(area, p.size, KittyCommands(png, kKittyImageId, columns, rows));

@@ -55,6 +55,9 @@ class Display {
     }
     // A picture already drawn at imageSize (kitty and sixel); nothing for the text displays.
     virtual Picture renderImage(const RgbImage&, const PictureArea&) const { return {}; }
+    // Whether renderPng takes the picture as PNG bytes (kitty), which saves copying it.
+    virtual bool takesPng() const { return false; }
+    virtual Picture renderPng(const std::string&, Size, const PictureArea&) const { return {}; }
     // The bytes that take a shown picture off the terminal again; empty where clearing the
     // cells does it.
     virtual std::string removal() const { return {}; }
