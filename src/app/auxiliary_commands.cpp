@@ -2,15 +2,15 @@
 
 #include "app/file_prompt.h"
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
 #include "platform/sys/command_shell.h"
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 #include "platform/tui/dialogs/mouse_dialog.h"
 #include "platform/tui/dialogs/msgbox.h"
 #include "platform/tui/editor/file_viewer.h"
+#include "platform/tui/frame/history.h"
 #include "platform/tui/help/help_window.h"
 #include "platform/tui/widgets/button.h"
-#include "platform/tui/widgets/history.h"
 #include "platform/tui/widgets/static_text.h"
 
 #include <algorithm>

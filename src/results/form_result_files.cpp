@@ -1,7 +1,7 @@
 #include "results/form_result_files.h"
 
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
 
 #include <sys/stat.h>
 

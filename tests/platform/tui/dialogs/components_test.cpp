@@ -1,6 +1,6 @@
 // Screen tests of the file editor, viewer, help window and the file, directory, colour and
 // mouse dialogs, on the headless backend.
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 #include "platform/tui/backends/headless_backend.h"
 #include "platform/tui/dialogs/color_dialog.h"
 #include "platform/tui/dialogs/file_dialog.h"
