@@ -219,16 +219,43 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     EXPECT_NE(bad.err.find("Fehler beim Schreiben der Datei\n"), std::string::npos);
 }
 
-// A message is written whole, whatever bytes it holds: a NUL from a form file does not cut
-// it off together with its line end.
-TEST_F(ZorfitTest, MessageWithANulByteIsWrittenWhole) {
-    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
-    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\0\r\n"s);
-    const Outcome run = Zorfit({data, form});
-    EXPECT_EQ(run.status, 1);
-    const std::string tail = "\0 ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"s;
-    ASSERT_GE(run.err.size(), tail.size()) << run.err;
-    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+// What a message quotes of a file reaches the terminal with its control characters escaped
+// (an OSC 52 sets the terminal's clipboard, ESC[2J clears it), and a NUL does not cut the
+// message off together with its line end.
+TEST_F(ZorfitTest, ControlCharactersFromFilesAreShownEscaped) {
+    const std::string plain = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;
+    } const cases[] = {
+        {"a NUL in a form's term",
+         {plain, dir.write("nul.zor", "X2\r\n1\r\nX1\0\r\n"s)},
+         "X^@ ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"},
+        {"an escape sequence in a form's term",
+         {plain, dir.write("esc.zor", "X2\r\n1\r\nX1\x1B[2J\r\n")},
+         "X^[[J ist nicht auswertbar\n"},
+        {"a data line with OSC 52",
+         {dir.write("osc", "1 2\n2 4\n\x1B]52;c;aGk=\x07 x\n3 6\n"), form},
+         ":3: characters other than printable ASCII read as blanks: ^[]52;c;aGk=^G x\n"},
+        {"a spreadsheet header with C0 and C1 controls",
+         {"--csv",
+          dir.write("h.csv", "x\x1B[2J;y\xC2\x9B"
+                             "1m\n1;2\n2;4\n"),
+          form},
+         "header skipped: X1 = x^[[2J, X2 = y\\x9b1m\n"},
+        {"a refused spreadsheet line",
+         {"--csv", dir.write("r.csv", "1;2\n2;\x1B[2J\n3;6\n4;8\n"), form},
+         ":2: 2;^[[2J\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Zorfit(c.args);
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << "\n" << run.err;
+        for (char ch : run.err)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
+                << c.name << " " << int(ch);
+    }
 }
 
 // A result that cannot be written to stdout (a full disk) is no success.
