@@ -329,7 +329,7 @@ TEST_F(ZorfitTest, StatisticsAndIntervalsAfterTheResult) {
          {"    Statistik der Koeffizienten (t-Verteilung mit m - n = 4 Freiheitsgraden)\n",
           "    Hinweis: Standardabweichung und Varianz oben teilen durch m - 1,\n",
           "    Freiheitsgrade     :  m - n   =  4\n",
-          "    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte\n",
+          "    R² zentriert: R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte\n",
           "   (1 und 4 Freiheitsgrade)\n", "    f(xi)  =  2.01800000000000E+0001\n",
           "    Konfidenzintervall (95 %) von f(xi):\n",
           "    Prognoseintervall (95 %) einer neuen Messung:\n"})
