@@ -119,14 +119,13 @@ std::string JsonText(const JsonReport& r) {
         for (std::size_t i = 0; i < r.residuals->rows.size(); ++i) {
             const ResidualRow& row = r.residuals->rows[i];
             rows += i > 0 ? ",\n    {" : "\n    {";
-            rows += "\"record\": " + std::to_string(row.record) +
-                    ", \"line\": " + std::to_string(row.fileLine) +
-                    ", \"weight\": " + Number(row.weight) + ", \"measured\": " +
-                    Number(row.measured) + ", \"fitted\": " + Number(row.fitted) +
-                    ", \"residual\": " + Number(row.residual) +
-                    ", \"standardised\": " + Number(row.standardised) +
-                    ", \"leverage\": " + Number(row.leverage) + ", \"cook\": " + Number(row.cook) +
-                    "}";
+            rows +=
+                "\"record\": " + std::to_string(row.record) +
+                ", \"line\": " + std::to_string(row.fileLine) +
+                ", \"weight\": " + Number(row.weight) + ", \"measured\": " + Number(row.measured) +
+                ", \"fitted\": " + Number(row.fitted) + ", \"residual\": " + Number(row.residual) +
+                ", \"standardised\": " + Number(row.standardised) +
+                ", \"leverage\": " + Number(row.leverage) + ", \"cook\": " + Number(row.cook) + "}";
         }
         rows += r.residuals->rows.empty() ? "]" : "\n  ]";
         members.add("residuals", rows);

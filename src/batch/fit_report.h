@@ -24,11 +24,11 @@ struct JsonReport {
     const FitResult& result;
     FitSolver solver;
     int records;
-    const FitStatistics* statistics = nullptr; // with --stats
-    const ResidualTable* residuals = nullptr;  // with --residuals
+    const FitStatistics* statistics = nullptr;      // with --stats
+    const ResidualTable* residuals = nullptr;       // with --residuals
     const VerifiedCoefficients* verified = nullptr; // with --verify
-    std::vector<SingleValueReport> singles;    // one for each --single
-    std::vector<Text> warnings;                // CP437
+    std::vector<SingleValueReport> singles;         // one for each --single
+    std::vector<Text> warnings;                     // CP437
 };
 
 // The report as one JSON object in UTF-8, ending in a line break.

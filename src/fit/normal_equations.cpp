@@ -160,9 +160,10 @@ bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& res
     result.usedRecords = m - result.zeroWeights;
     // Valid data have two records at least; a weighted fit needs as many.
     if (result.usedRecords < 2) {
-        c.ui.error(result.usedRecords == 0
-                       ? "Alle Gewichte sind 0: kein Datensatz bleibt für die Berechnung"_cp
-                       : "Nur ein Datensatz hat ein Gewicht über 0: zu wenig für die Berechnung"_cp);
+        c.ui.error(
+            result.usedRecords == 0
+                ? "Alle Gewichte sind 0: kein Datensatz bleibt für die Berechnung"_cp
+                : "Nur ein Datensatz hat ein Gewicht über 0: zu wenig für die Berechnung"_cp);
         c.fit.fitAbandoned = true;
         return false;
     }

@@ -23,7 +23,12 @@ Wide Parse(const std::string& text) {
 int Digits(const Wide& printed, const Wide& exact) {
     if (exact == 0) return printed == 0 ? PrintedDigits : 0;
     const Wide error = abs(printed - exact);
-    const int e = int(floor(log10(abs(exact))));
+    // The decade of exact as its 40 digits show it: a recomputed 0.999...9 (70 nines) of an
+    // exact 1 belongs to the decade of 1.
+    const Wide shown(exact.str(40, std::ios_base::scientific));
+    int e = int(floor(log10(abs(shown))));
+    if (pow(Wide(10), e + 1) <= abs(shown)) ++e;
+    if (pow(Wide(10), e) > abs(shown)) --e;
     int k = 0;
     while (k < PrintedDigits && error <= pow(Wide(10), e - k) / 2)
         ++k;
@@ -67,7 +72,8 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const Fit
         }
         std::swap(a[std::size_t(k)], a[std::size_t(pivot)]);
         for (int i = k + 1; i < n; ++i) {
-            const Wide factor = a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
+            const Wide factor =
+                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
             if (factor == 0) continue;
             for (int j = k; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
@@ -85,7 +91,8 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const Fit
     for (int i = 1; i <= n; ++i) {
         const Wide& exact = x[std::size_t(i - 1)];
         v.exact[std::size_t(i)] = exact.str(40, std::ios_base::scientific);
-        v.digits[std::size_t(i)] = Digits(Parse(FormatA(result.coefficients[std::size_t(i)])), exact);
+        v.digits[std::size_t(i)] =
+            Digits(Parse(FormatA(result.coefficients[std::size_t(i)])), exact);
         v.lowest = std::min(v.lowest, v.digits[std::size_t(i)]);
     }
     return v;

@@ -65,7 +65,8 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
     const Text dofText = Whole(dof);
     lines.push_back(" ");
     if (!s.weightText.empty()) {
-        lines.push_back("    Gewichtet mit w = "_cp + s.weightText + ": jede Größe hier ist die "
+        lines.push_back("    Gewichtet mit w = "_cp + s.weightText +
+                        ": jede Größe hier ist die "
                         "gewichtete (Σ w Fi^2 usw.)"_cp);
         if (s.zeroWeights > 0)
             lines.push_back("    Datensätze mit Gewicht 0 ausgelassen: "_cp + Whole(s.zeroWeights) +
@@ -128,11 +129,11 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
     if (dof > 0) {
         lines.push_back(
             "    Kovarianzmatrix der Koeffizienten (Zeile ai: cov(ai, a1) .. cov(ai, an))");
-        AddMatrix(lines, n, [&](int i, int j) {
-            return s.covariance[std::size_t(i)][std::size_t(j)];
-        });
+        AddMatrix(lines, n,
+                  [&](int i, int j) { return s.covariance[std::size_t(i)][std::size_t(j)]; });
         lines.push_back(" ");
-        lines.push_back("    Korrelationsmatrix der Koeffizienten (Zeile ai: r(ai, a1) .. r(ai, an))");
+        lines.push_back(
+            "    Korrelationsmatrix der Koeffizienten (Zeile ai: r(ai, a1) .. r(ai, an))");
         AddMatrix(lines, n, [&](int i, int j) {
             const auto& c = s.covariance;
             return c[std::size_t(i)][std::size_t(j)] /
@@ -174,8 +175,7 @@ std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
         lines.push_back(line);
     }
     lines.push_back(" ");
-    if (residuals.largest >= 0)
-        lines.push_back("    * das größte |standardisierte Residuum|"_cp);
+    if (residuals.largest >= 0) lines.push_back("    * das größte |standardisierte Residuum|"_cp);
     lines.push_back("    stand. Res. = Wurzel(w) * Residuum / (s * Wurzel(1 - Hebel)),"_cp);
     lines.push_back("    Cook-D = stand. Res.^2 * Hebel / (n * (1 - Hebel))");
     lines.push_back(" ");
@@ -191,8 +191,8 @@ Text VerifiedDigitsLine(const VerifiedCoefficients& v, int n) {
             break;
         }
     return "geprüfte Stellen   :  "_cp + Whole(v.lowest) + " von " + Whole(PrintedDigits) +
-           " (die wenigsten, bei " + CoefficientLabel(at).substr(0, 3) + "; " +
-           Whole(VerifyBits) + "-Bit-Nachrechnung)";
+           " (die wenigsten, bei " + CoefficientLabel(at).substr(0, 3) + "; " + Whole(VerifyBits) +
+           "-Bit-Nachrechnung)";
 }
 
 std::vector<Text> VerifyText(const VerifiedCoefficients& v, int n) {
