@@ -71,10 +71,10 @@ TEST_P(ZorfitStatsmodels, StatisticsAndResidualsAgree) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string json = dir.write("out.json", run.out);
     const std::string verdict = test::CommandOutput(
-        std::string(Python) + " " + ShellQuote(ZOR_SOURCE_DIR "/tests/batch/statsmodels_oracle.py") +
-        " " + ShellQuote(data) + " " + ShellQuote(json) + " " + c.terms + " " +
-        (c.weightColumn ? c.weightColumn : "-") + " " + (c.sigmaColumn ? c.sigmaColumn : "-") +
-        " 2>&1");
+        std::string(Python) + " " +
+        ShellQuote(ZOR_SOURCE_DIR "/tests/batch/statsmodels_oracle.py") + " " + ShellQuote(data) +
+        " " + ShellQuote(json) + " " + c.terms + " " + (c.weightColumn ? c.weightColumn : "-") +
+        " " + (c.sigmaColumn ? c.sigmaColumn : "-") + " 2>&1");
     EXPECT_EQ(verdict, "ok\n") << run.out;
 }
 

@@ -37,7 +37,7 @@ struct Fixture {
 };
 
 const std::vector<std::vector<Real>> Rows = {
-    {1, 2.1L, 1, 0.5L}, {2, 3.9L, 2, 1}, {3, 6.2L, 0, 2},
+    {1, 2.1L, 1, 0.5L}, {2, 3.9L, 2, 1},  {3, 6.2L, 0, 2},
     {4, 7.8L, 1, 1},    {5, 10.1L, 3, 0}, {6, 12.2L, 1, 0.7L},
 };
 
@@ -56,8 +56,10 @@ TEST(WeightedFit, UnitWeightsAreTheUnweightedFit) {
             EXPECT_EQ(a.coefficients[std::size_t(i)], b.coefficients[std::size_t(i)]);
         EXPECT_EQ(a.sumSquaredErrors, b.sumSquaredErrors);
         EXPECT_EQ(a.standardDeviation, b.standardDeviation);
-        const FitStatistics sa = ComputeFitStatistics(plain.state.data.dataTable, plain.state.form, a);
-        const FitStatistics sb = ComputeFitStatistics(unit.state.data.dataTable, unit.state.form, b);
+        const FitStatistics sa =
+            ComputeFitStatistics(plain.state.data.dataTable, plain.state.form, a);
+        const FitStatistics sb =
+            ComputeFitStatistics(unit.state.data.dataTable, unit.state.form, b);
         EXPECT_EQ(sa.rSquared, sb.rSquared);
         EXPECT_EQ(sa.coefficients[2].standardError, sb.coefficients[2].standardError);
 
@@ -71,10 +73,10 @@ TEST(WeightedFit, UnitWeightsAreTheUnweightedFit) {
                         1e-15);
         EXPECT_NEAR(double(w4.sumSquaredErrors / w.sumSquaredErrors), 4, 1e-14);
         // The weighted R² and the standard errors do not depend on the scale of the weights.
-        const FitStatistics s = ComputeFitStatistics(weighted.state.data.dataTable,
-                                                     weighted.state.form, w);
-        const FitStatistics s4 = ComputeFitStatistics(scaled.state.data.dataTable,
-                                                      scaled.state.form, w4);
+        const FitStatistics s =
+            ComputeFitStatistics(weighted.state.data.dataTable, weighted.state.form, w);
+        const FitStatistics s4 =
+            ComputeFitStatistics(scaled.state.data.dataTable, scaled.state.form, w4);
         EXPECT_EQ(s.records, 5);
         EXPECT_EQ(s.degreesOfFreedom, 3);
         EXPECT_NEAR(double(s.rSquared), double(s4.rSquared), 1e-15);
@@ -94,10 +96,10 @@ TEST(WeightedFit, AZeroWeightDropsTheRecord) {
     for (int i = 1; i <= 2; ++i)
         EXPECT_NEAR(double(weighted.result().coefficients[std::size_t(i)]),
                     double(without.result().coefficients[std::size_t(i)]), 1e-15);
-    const FitStatistics s = ComputeFitStatistics(weighted.state.data.dataTable,
-                                                 weighted.state.form, weighted.result());
-    const ResidualTable r = ComputeResiduals(weighted.state.data.dataTable, weighted.state.form,
-                                             weighted.result(), s);
+    const FitStatistics s =
+        ComputeFitStatistics(weighted.state.data.dataTable, weighted.state.form, weighted.result());
+    const ResidualTable r =
+        ComputeResiduals(weighted.state.data.dataTable, weighted.state.form, weighted.result(), s);
     ASSERT_EQ(r.rows.size(), 6u);
     EXPECT_EQ(r.rows[4].leverage, 0);
     EXPECT_TRUE(std::isnan(r.rows[4].standardised));
@@ -133,9 +135,9 @@ TEST(WeightedFit, BadWeightsAreRefusedWithTheRecord) {
         SCOPED_TRACE(c.weights);
         Fixture f(Rows);
         ASSERT_TRUE(f.fit(""));
-        const FunctionForm form =
-            std::string(c.weights) == "X3*X4" ? Form({"X2", "1", "X1", "X1^2", "X1^3", "X1^4"})
-                                              : Form({"X2", "1", "X1"});
+        const FunctionForm form = std::string(c.weights) == "X3*X4"
+                                      ? Form({"X2", "1", "X1", "X1^2", "X1^3", "X1^4"})
+                                      : Form({"X2", "1", "X1"});
         EXPECT_FALSE(f.fit(c.weights, FitSolver::NormalEquations, form));
         EXPECT_EQ(f.state.fit.fitAbandoned, !c.evalError);
         EXPECT_FALSE(f.result().computed);
