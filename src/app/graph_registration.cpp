@@ -18,10 +18,11 @@ void RegisterGraphCommands(CommandTable& table) {
         GraphContext ctx = c.app.state.graphContext(c.app.ui());
         GraphFormatCommand(c.app.graphics(), ctx);
     });
-    table.add(cmOutputTarget, [](CommandContext& c) { SelectOutputTarget(c.app.state.graph); });
-    table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app.state.graph); });
+    table.add(cmOutputTarget,
+              [](CommandContext& c) { SelectOutputTarget(c.app, c.app.state.graph); });
+    table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app, c.app.state.graph); });
     table.add(cmPlotStyle, [](CommandContext& c) {
-        if (!SelectPlotStyle(c.app.state.graph)) return;
+        if (!SelectPlotStyle(c.app, c.app.state.graph)) return;
         std::string error;
         if (!app::WritePlotStyle(app::SettingsPath(), c.app.state.graph.plotStyle, error))
             c.app.ui().error("Der Grafikstil kann nicht gespeichert werden:\r" +

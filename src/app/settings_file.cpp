@@ -1,7 +1,7 @@
 #include "app/settings_file.h"
 
 #include "graph/graph_format.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <cerrno>
 #include <cstdlib>

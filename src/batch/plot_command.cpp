@@ -9,7 +9,7 @@
 #include "graph/printer_output.h"
 #include "graph/report_plot.h"
 #include "platform/gfx/png_file.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 #include "platform/sys/printer_port.h"
 #include "state/program_state.h"
 
@@ -126,7 +126,7 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
             rest.insert(rest.end(), args.begin() + std::ptrdiff_t(i), args.end());
             break;
         }
-        if (arg == "--residuals") {
+        if (arg == "--plot-residuals") {
             options.residuals = true;
             anyPlotOption = true;
             continue;
@@ -188,7 +188,7 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
         }
     }
     if (anyPlotOption && !options.file) {
-        problem = "--graph, --mode, --printer, --style, --size and --residuals need --plot";
+        problem = "--graph, --mode, --printer, --style, --size and --plot-residuals need --plot";
         return false;
     }
     if (options.file) {
@@ -199,7 +199,7 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
             return false;
         }
         if (*options.style == PlotStyle::Classic && (options.size || options.residuals)) {
-            problem = "--size and --residuals need --style report";
+            problem = "--size and --plot-residuals need --style report";
             return false;
         }
     }

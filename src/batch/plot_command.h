@@ -22,7 +22,7 @@ struct PlotOptions {
     std::optional<std::string> printerOut;
     std::optional<PlotStyle> style; // --style; by default classic for PNG, report otherwise
     std::optional<std::pair<int, int>> size; // --size WxH
-    bool residuals = false;                  // --residuals
+    bool residuals = false;                  // --plot-residuals
 };
 
 // The largest --size, in pixels or points, either way.

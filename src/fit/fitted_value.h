@@ -1,6 +1,6 @@
 #pragma once
-// The fitted function at one point: sum of a_t * term t, the terms evaluated in order. The
-// plot's curves and residuals use it, so both show the same numbers as the fit.
+// The fitted function at any point: sum of a_t * term t, the terms evaluated in order, for
+// the plot's curves (the records' own fitted values are in fit/residuals.h).
 #include "common/types.h"
 #include "expr/evaluator.h"
 #include "fit/function_form.h"

@@ -1,6 +1,8 @@
 #include "graph/plot_model.h"
 
 #include "fit/fitted_value.h"
+#include "fit/residuals.h"
+#include "fit/statistics.h"
 #include "graph/graph_format_edit.h"
 
 #include <algorithm>
@@ -91,6 +93,10 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
             m.constants.emplace_back(j, WithoutBlanks(text));
     }
     const int records = std::clamp(int(ctx.dataTable.recordCount), 0, MaxRecords);
+    // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
+    const ResidualTable residuals =
+        ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
+                         ComputeFitStatistics(ctx.dataTable, ctx.form, ctx.fitResult));
     const int passes = withParameter ? f.parameterCount : 1;
     for (int p = 1; p <= passes; ++p) {
         ModelSeries s;
@@ -111,10 +117,9 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
             const Real y = EvaluateExpression(m.form[0], vars, error);
             if (error != 0) continue;
             ModelPoint point{ctx.dataTable.value(r, m.abscissaVar), y, 0, false};
-            const Real fitted = FittedValue(m.form, m.terms, m.coefficients, vars, error);
-            if (error == 0 && std::isfinite(fitted)) {
-                point.residual = y - fitted;
-                point.hasResidual = true;
+            if (std::size_t(r) <= residuals.rows.size()) {
+                point.residual = residuals.rows[std::size_t(r - 1)].residual;
+                point.hasResidual = std::isfinite(point.residual);
             }
             s.points.push_back(point);
         }

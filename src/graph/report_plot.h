@@ -5,7 +5,7 @@
 // if asked, a residual panel.
 #include "graph/plot_model.h"
 #include "platform/gfx/surface.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <optional>
 #include <string>

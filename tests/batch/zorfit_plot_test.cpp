@@ -257,12 +257,12 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         {"--plot", dir.file("x.svg"), "--style", "classic"},
         {"--plot", dir.file("x.svg"), "--style", "fancy"},
         {"--plot", png, "--size", "640x480"},
-        {"--plot", png, "--residuals"},
+        {"--plot", png, "--plot-residuals"},
         {"--plot", dir.file("x.svg"), "--size", "0x100"},
         {"--plot", dir.file("x.svg"), "--size", "20001x100"},
         {"--plot", dir.file("x.svg"), "--size", "100"},
         {"--plot", dir.file("x.svg"), "--size", "-5x100"},
-        {"--residuals"},
+        {"--plot-residuals"},
     };
     for (const auto& extra : bad) {
         std::vector<std::string> args = {Sample("DEMO1"), Sample("DEMO1.ZOR")};
@@ -305,8 +305,8 @@ TEST_F(ZorfitPlot, ReportFilesByExtension) {
     };
     const Case cases[] = {
         {"a.svg", {}, "<?xml"},
-        {"b.SVG", {"--size", "300x200", "--residuals"}, "<?xml"},
-        {"c.pdf", {"--residuals"}, "%PDF-"},
+        {"b.SVG", {"--size", "300x200", "--plot-residuals", "--residuals"}, "<?xml"},
+        {"c.pdf", {"--plot-residuals"}, "%PDF-"},
         {"d.png", {"--style", "report", "--size", "320x240"}, "\x89PNG"},
     };
     for (const Case& c : cases) {

@@ -2,10 +2,14 @@
 // The two small "Auswahl" dialogs of the graphics menu: where the next plot goes, and what it
 // shows.
 #include "graph/graph_state.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/cluster.h"
 
 #include <memory>
+
+namespace zor::tui {
+class Program;
+}
 
 namespace zor {
 
@@ -16,13 +20,14 @@ std::unique_ptr<tui::Dialog> MakePlotStyleDialog(tui::RadioButtons*& choice);
 
 inline constexpr std::uint16_t hcPlotStyle = 90;
 
+// Both run on the program's desktop.
 // The output target: reset to the screen first, so the dialog always opens on "Bildschirm"
 // and cancelling leaves the screen; any other end stores the choice.
-void SelectOutputTarget(GraphState& graph);
+void SelectOutputTarget(tui::Program& program, GraphState& graph);
 // The plot mode: opens on the current one; any end but Cancel stores the choice.
-void SelectPlotMode(GraphState& graph);
+void SelectPlotMode(tui::Program& program, GraphState& graph);
 // The plot style, Klassisch or Bericht: opens on the current one; true when a choice was
 // stored (not cancelled).
-bool SelectPlotStyle(GraphState& graph);
+bool SelectPlotStyle(tui::Program& program, GraphState& graph);
 
 } // namespace zor

@@ -13,20 +13,21 @@ namespace zor::gfx {
 
 #define ZOR_CAIRO_FUNCTIONS(X)                                                                     \
     X(cairo_arc)                                                                                   \
-    X(cairo_clip) X(cairo_close_path) X(cairo_create) X(cairo_destroy) X(cairo_fill) X(            \
-        cairo_font_face_destroy) X(cairo_font_options_create)                                      \
-        X(cairo_font_options_set_hint_metrics) X(cairo_font_options_set_hint_style) X(             \
-            cairo_ft_font_face_create_for_pattern) X(cairo_glyph_free)                             \
-            X(cairo_image_surface_create) X(cairo_image_surface_create_from_png) X(                \
-                cairo_image_surface_get_data) X(cairo_image_surface_get_height)                    \
-                X(cairo_image_surface_get_stride) X(cairo_image_surface_get_width) X(              \
-                    cairo_line_to) X(cairo_matrix_init_identity) X(cairo_matrix_init_scale)        \
-                    X(cairo_move_to) X(cairo_new_path) X(cairo_paint) X(                           \
-                        cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata)     \
-                        X(cairo_rectangle) X(cairo_reset_clip) X(cairo_restore) X(cairo_rotate)    \
-                            X(cairo_save) X(cairo_scaled_font_create) X(cairo_scaled_font_destroy) \
-                                X(cairo_scaled_font_extents) X(cairo_scaled_font_text_extents)     \
-                                    X(cairo_scaled_font_text_to_glyphs) X(cairo_set_dash)          \
+    X(cairo_clip)                                                                                  \
+    X(cairo_close_path) X(cairo_create) X(cairo_destroy) X(cairo_fill) X(cairo_font_face_destroy)  \
+        X(cairo_font_options_create) X(cairo_font_options_set_hint_metrics) X(                     \
+            cairo_font_options_set_hint_style) X(cairo_ft_font_face_create_for_pattern)            \
+            X(cairo_glyph_free) X(cairo_image_surface_create) X(                                   \
+                cairo_image_surface_create_from_png) X(cairo_image_surface_get_data)               \
+                X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride) X(             \
+                    cairo_image_surface_get_width) X(cairo_line_to) X(cairo_matrix_init_identity)  \
+                    X(cairo_matrix_init_scale) X(cairo_move_to) X(cairo_new_path) X(cairo_paint)   \
+                        X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata)   \
+                            X(cairo_rectangle) X(cairo_reset_clip) X(cairo_restore)                \
+                                X(cairo_rotate) X(cairo_save) X(cairo_scaled_font_create) X(       \
+                                    cairo_scaled_font_destroy) X(cairo_scaled_font_extents)        \
+                                    X(cairo_scaled_font_text_extents) X(                           \
+                                        cairo_scaled_font_text_to_glyphs) X(cairo_set_dash)        \
                                         X(cairo_set_font_face) X(cairo_set_font_options) X(        \
                                             cairo_set_font_size) X(cairo_set_line_cap)             \
                                             X(cairo_set_line_join) X(cairo_set_line_width) X(      \
@@ -40,8 +41,9 @@ namespace zor::gfx {
                                                                         X(cairo_translate)
 #define ZOR_FONTCONFIG_FUNCTIONS(X)                                                                \
     X(FcConfigSubstitute)                                                                          \
-    X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternAddInteger) X(FcPatternAddString)             \
-        X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetString)
+    X(FcDefaultSubstitute)                                                                         \
+    X(FcFontMatch) X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate)                 \
+        X(FcPatternDestroy) X(FcPatternGetString)
 
 struct CairoLibrary {
 #define ZOR_POINTER(name) decltype(&::name) name = nullptr;
