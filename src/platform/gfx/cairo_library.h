@@ -11,39 +11,72 @@
 
 namespace zor::gfx {
 
-#define ZOR_CAIRO_FUNCTIONS(X)                                                                     \
-    X(cairo_arc)                                                                                   \
-    X(cairo_clip)                                                                                  \
-    X(cairo_close_path) X(cairo_create) X(cairo_destroy) X(cairo_fill) X(cairo_font_face_destroy)  \
-        X(cairo_font_options_create) X(cairo_font_options_set_hint_metrics) X(                     \
-            cairo_font_options_set_hint_style) X(cairo_ft_font_face_create_for_pattern)            \
-            X(cairo_glyph_free) X(cairo_image_surface_create) X(                                   \
-                cairo_image_surface_create_from_png) X(cairo_image_surface_get_data)               \
-                X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride) X(             \
-                    cairo_image_surface_get_width) X(cairo_line_to) X(cairo_matrix_init_identity)  \
-                    X(cairo_matrix_init_scale) X(cairo_move_to) X(cairo_new_path) X(cairo_paint)   \
-                        X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata)   \
-                            X(cairo_rectangle) X(cairo_reset_clip) X(cairo_restore)                \
-                                X(cairo_rotate) X(cairo_save) X(cairo_scaled_font_create) X(       \
-                                    cairo_scaled_font_destroy) X(cairo_scaled_font_extents)        \
-                                    X(cairo_scaled_font_text_extents) X(                           \
-                                        cairo_scaled_font_text_to_glyphs) X(cairo_set_dash)        \
-                                        X(cairo_set_font_face) X(cairo_set_font_options) X(        \
-                                            cairo_set_font_size) X(cairo_set_line_cap)             \
-                                            X(cairo_set_line_join) X(cairo_set_line_width) X(      \
-                                                cairo_set_source_rgb) X(cairo_set_source_surface)  \
-                                                X(cairo_show_text) X(cairo_status_to_string)       \
-                                                    X(cairo_stroke) X(cairo_surface_destroy)       \
-                                                        X(cairo_surface_finish)                    \
-                                                            X(cairo_surface_flush)                 \
-                                                                X(cairo_surface_status)            \
-                                                                    X(cairo_toy_font_face_create)  \
-                                                                        X(cairo_translate)
-#define ZOR_FONTCONFIG_FUNCTIONS(X)                                                                \
-    X(FcConfigSubstitute)                                                                          \
-    X(FcDefaultSubstitute)                                                                         \
-    X(FcFontMatch) X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate)                 \
-        X(FcPatternDestroy) X(FcPatternGetString)
+// clang-format off
+#define ZOR_CAIRO_FUNCTIONS(X) \
+    X(cairo_arc) \
+    X(cairo_clip) \
+    X(cairo_close_path) \
+    X(cairo_create) \
+    X(cairo_destroy) \
+    X(cairo_fill) \
+    X(cairo_font_face_destroy) \
+    X(cairo_font_options_create) \
+    X(cairo_font_options_set_hint_metrics) \
+    X(cairo_font_options_set_hint_style) \
+    X(cairo_ft_font_face_create_for_pattern) \
+    X(cairo_glyph_free) \
+    X(cairo_image_surface_create) \
+    X(cairo_image_surface_create_from_png) \
+    X(cairo_image_surface_get_data) \
+    X(cairo_image_surface_get_height) \
+    X(cairo_image_surface_get_stride) \
+    X(cairo_image_surface_get_width) \
+    X(cairo_line_to) \
+    X(cairo_matrix_init_identity) \
+    X(cairo_matrix_init_scale) \
+    X(cairo_move_to) \
+    X(cairo_new_path) \
+    X(cairo_paint) \
+    X(cairo_pdf_surface_create_for_stream) \
+    X(cairo_pdf_surface_set_metadata) \
+    X(cairo_rectangle) \
+    X(cairo_reset_clip) \
+    X(cairo_restore) \
+    X(cairo_rotate) \
+    X(cairo_save) \
+    X(cairo_scaled_font_create) \
+    X(cairo_scaled_font_destroy) \
+    X(cairo_scaled_font_extents) \
+    X(cairo_scaled_font_text_extents) \
+    X(cairo_scaled_font_text_to_glyphs) \
+    X(cairo_set_dash) \
+    X(cairo_set_font_face) \
+    X(cairo_set_font_options) \
+    X(cairo_set_font_size) \
+    X(cairo_set_line_cap) \
+    X(cairo_set_line_join) \
+    X(cairo_set_line_width) \
+    X(cairo_set_source_rgb) \
+    X(cairo_set_source_surface) \
+    X(cairo_show_text) \
+    X(cairo_status_to_string) \
+    X(cairo_stroke) \
+    X(cairo_surface_destroy) \
+    X(cairo_surface_finish) \
+    X(cairo_surface_flush) \
+    X(cairo_surface_status) \
+    X(cairo_toy_font_face_create) \
+    X(cairo_translate)
+#define ZOR_FONTCONFIG_FUNCTIONS(X) \
+    X(FcConfigSubstitute) \
+    X(FcDefaultSubstitute) \
+    X(FcFontMatch) \
+    X(FcPatternAddInteger) \
+    X(FcPatternAddString) \
+    X(FcPatternCreate) \
+    X(FcPatternDestroy) \
+    X(FcPatternGetString)
+// clang-format on
 
 struct CairoLibrary {
 #define ZOR_POINTER(name) decltype(&::name) name = nullptr;
@@ -61,6 +94,7 @@ const CairoLibrary& Cairo();
 // From here on, in the files that include this header, a call of a Cairo or fontconfig
 // function goes through the loaded pointer.
 #ifndef ZOR_CAIRO_LIBRARY_NO_NAMES
+// clang-format off
 #define cairo_arc (::zor::gfx::Cairo().cairo_arc)
 #define cairo_clip (::zor::gfx::Cairo().cairo_clip)
 #define cairo_close_path (::zor::gfx::Cairo().cairo_close_path)
@@ -69,15 +103,12 @@ const CairoLibrary& Cairo();
 #define cairo_fill (::zor::gfx::Cairo().cairo_fill)
 #define cairo_font_face_destroy (::zor::gfx::Cairo().cairo_font_face_destroy)
 #define cairo_font_options_create (::zor::gfx::Cairo().cairo_font_options_create)
-#define cairo_font_options_set_hint_metrics                                                        \
-    (::zor::gfx::Cairo().cairo_font_options_set_hint_metrics)
+#define cairo_font_options_set_hint_metrics (::zor::gfx::Cairo().cairo_font_options_set_hint_metrics)
 #define cairo_font_options_set_hint_style (::zor::gfx::Cairo().cairo_font_options_set_hint_style)
-#define cairo_ft_font_face_create_for_pattern                                                      \
-    (::zor::gfx::Cairo().cairo_ft_font_face_create_for_pattern)
+#define cairo_ft_font_face_create_for_pattern (::zor::gfx::Cairo().cairo_ft_font_face_create_for_pattern)
 #define cairo_glyph_free (::zor::gfx::Cairo().cairo_glyph_free)
 #define cairo_image_surface_create (::zor::gfx::Cairo().cairo_image_surface_create)
-#define cairo_image_surface_create_from_png                                                        \
-    (::zor::gfx::Cairo().cairo_image_surface_create_from_png)
+#define cairo_image_surface_create_from_png (::zor::gfx::Cairo().cairo_image_surface_create_from_png)
 #define cairo_image_surface_get_data (::zor::gfx::Cairo().cairo_image_surface_get_data)
 #define cairo_image_surface_get_height (::zor::gfx::Cairo().cairo_image_surface_get_height)
 #define cairo_image_surface_get_stride (::zor::gfx::Cairo().cairo_image_surface_get_stride)
@@ -88,8 +119,7 @@ const CairoLibrary& Cairo();
 #define cairo_move_to (::zor::gfx::Cairo().cairo_move_to)
 #define cairo_new_path (::zor::gfx::Cairo().cairo_new_path)
 #define cairo_paint (::zor::gfx::Cairo().cairo_paint)
-#define cairo_pdf_surface_create_for_stream                                                        \
-    (::zor::gfx::Cairo().cairo_pdf_surface_create_for_stream)
+#define cairo_pdf_surface_create_for_stream (::zor::gfx::Cairo().cairo_pdf_surface_create_for_stream)
 #define cairo_pdf_surface_set_metadata (::zor::gfx::Cairo().cairo_pdf_surface_set_metadata)
 #define cairo_rectangle (::zor::gfx::Cairo().cairo_rectangle)
 #define cairo_reset_clip (::zor::gfx::Cairo().cairo_reset_clip)
@@ -127,4 +157,5 @@ const CairoLibrary& Cairo();
 #define FcPatternCreate (::zor::gfx::Cairo().FcPatternCreate)
 #define FcPatternDestroy (::zor::gfx::Cairo().FcPatternDestroy)
 #define FcPatternGetString (::zor::gfx::Cairo().FcPatternGetString)
+// clang-format on
 #endif
