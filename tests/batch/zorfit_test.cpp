@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,11 +132,12 @@ TEST_F(ZorfitTest, ExitStatuses) {
          dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
         {{data, dir.path()},
          2,
-         dir.path() + ": Die Datei kann nicht gelesen werden\nBitte einen anderen Namen wählen!\n"},
+         dir.path() + ": Das ist keine reguläre Datei\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen!\n"},
         {{dir.path(), form},
          2,
-         dir.path() +
-             ": Die Datei kann nicht gelesen werden!\n\nBitte einen anderen Namen wählen\n"},
+         dir.path() + ": Das ist keine reguläre Datei!\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -255,6 +257,38 @@ TEST_F(ZorfitTest, ControlCharactersFromFilesAreShownEscaped) {
         for (char ch : run.err)
             EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
                 << c.name << " " << int(ch);
+    }
+}
+
+// An output through a link to nothing is refused, as cp refuses it: the link stays, and
+// nothing is made where it points. Root's outputs leave a file without write bits alone, as
+// everyone else's do.
+TEST_F(ZorfitTest, OutputsLeaveLinksToNothingAndWriteProtectedFilesAlone) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string link = dir.file("verweis.erg");
+    ASSERT_EQ(::symlink("fehlt.erg", link.c_str()), 0);
+    const Outcome dangling = Zorfit({"-o", link, data, form});
+    EXPECT_EQ(dangling.status, 1);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_NE(::access(dir.file("fehlt.erg").c_str(), F_OK), 0);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "the write bits are what stops root only";
+    const std::string png = dir.file("bild.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "OLD"},
+          {"--plot", "OLD"},
+          {"--plot", png, "--printer", "hp", "--printer-out", "OLD"}}) {
+        const std::string old = dir.write("alt", "alt");
+        ::chmod(old.c_str(), 0444);
+        std::vector<std::string> full = {data, form};
+        for (const std::string& arg : args)
+            full.push_back(arg == "OLD" ? old : arg);
+        const Outcome run = Zorfit(full);
+        EXPECT_EQ(run.status, 1) << args[0] << run.err;
+        EXPECT_EQ(test::ReadFile(old), "alt") << args[0];
+        ::chmod(old.c_str(), 0644);
     }
 }
 
