@@ -118,7 +118,7 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     std::string problem;
     if (!PrepareInput(data, csv, dataInput, problem) ||
         !PrepareInput(form, false, formInput, problem)) {
-        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        ui.problem(problem);
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {

@@ -480,6 +480,58 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
     }
 }
 
+// With --json a failed run leaves an error object on stdout for the script's parser, the
+// exit status as without; a number beyond a double's range is a string, which no parser
+// mistakes for infinity or 0.
+TEST_F(ZorfitTest, JsonTellsWhyThereIsNoResultAndKeepsHugeNumbersExact) {
+    const std::string data = dir.write("d", "C with a comment\n1 2\n2 4\n0 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {"an evaluation error",
+         {data, dir.write("ln.zor", "X2\r\n1\r\nLN(X1)\r\n")},
+         1,
+         "{\n  \"error\": {\"message\": \"ln(x): Argument kleiner Null\\nZeile:    3, Koeff.:   "
+         "2\", "
+         "\"file\": \"" +
+             data + "\", \"code\": 5, \"record\": 3, \"line\": 4},\n  \"status\": 1\n}\n"},
+        {"no such data file",
+         {dir.file("fehlt"), form},
+         2,
+         "{\n  \"error\": {\"message\": \"Die Datei existiert nicht!\\nBitte einen anderen Namen "
+         "wählen\", \"file\": \"" +
+             dir.file("fehlt") +
+             "\", \"code\": null, \"record\": null, \"line\": null},\n  \"status\": 2\n}\n"},
+        {"no data",
+         {dir.write("one", "1 2\n"), form},
+         1,
+         "{\n  \"error\": {\"message\": \"Es sind noch keine Daten vorhanden\\nKein Ergebnis "
+         "berechnet\", \"file\": null, \"code\": null, \"record\": null, \"line\": null},\n  "
+         "\"status\": 1\n}\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    // X2 = 1E400 X1 and the squared errors beyond 1.8E308: strings of their 21 digits; the
+    // sum of the errors, within range, stays a number.
+    const Outcome huge =
+        Zorfit({"--json", dir.write("h", "1e-200 1e200\n2e-200 2e200\n3e-200 3.0000001e200\n"),
+                dir.write("h.zor", "X2\r\nX1\r\n")});
+    EXPECT_EQ(huge.status, 0) << huge.err;
+    for (const char* member : {"\"value\": \"1.00000002142857142853e+400\"",
+                               "\"sum_squared_errors\": \"3.57142857142", "\"sum_errors\": -2.857"})
+        EXPECT_NE(huge.out.find(member), std::string::npos) << member << huge.out;
+}
+
 // The form file's weight line weighs the fit; --weights overrides it, "" with it unweighted;
 // a bad weight fails the fit with the record and its line named.
 TEST_F(ZorfitTest, WeightsFromTheFormOrTheOption) {
