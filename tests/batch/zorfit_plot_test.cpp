@@ -273,6 +273,14 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"stderr", "stdout"}))
             << "nothing written for " << extra.back();
     }
+    // A command option after the files says where it belongs.
+    const Outcome late = Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--graph-template"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_EQ(late.err.rfind("zorfit: --graph-template must be the first argument: zorfit "
+                             "--graph-template ...\n",
+                             0),
+              0u)
+        << late.err;
     // A graph file without its 44 lines.
     std::vector<std::string> lines = GraphLines();
     lines.pop_back();
