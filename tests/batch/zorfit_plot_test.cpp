@@ -363,6 +363,21 @@ TEST_F(ZorfitPlot, ReportWritesAreWholeOrNotAtAll) {
     EXPECT_EQ(Zorfit(args).status, 1);
 }
 
+// The classic font lacks many letters (it draws a box): zorfit names them; the report's font
+// has them.
+TEST_F(ZorfitPlot, GlyphsTheClassicFontLacksAreNamed) {
+    const std::string graph = GraphFile(GraphLines({{41, "Façade und Fassade, ça"}}));
+    for (const char* file : {"c.png", "r.svg"}) {
+        SCOPED_TRACE(file);
+        const Outcome run = Zorfit(
+            {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file(file), "--graph", graph});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string told = "zorfit: the classic font has no glyph for: ç\n";
+        EXPECT_EQ(run.err.find(told) != std::string::npos, std::string(file) == "c.png") << run.err;
+        EXPECT_EQ(run.err.find("glyph"), run.err.rfind("glyph")) << "once";
+    }
+}
+
 TEST_F(ZorfitPlot, MissingFontIsToldOnce) {
     const std::string config = dir.write(
         "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.path() +

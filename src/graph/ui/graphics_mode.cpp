@@ -261,7 +261,10 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
         mode.setReport(std::nullopt);
     }
     graph.outputTarget = OutputScreen;
-    if (report) TellFontProblems(ctx.ui, mode.missingGlyphs());
+    if (report)
+        TellFontProblems(ctx.ui, mode.missingGlyphs());
+    else if (const Text missing = ClassicMissingGlyphs(graph.graphFormat); !missing.empty())
+        ctx.ui.info(std::string(kGlyphsMissing) + missing);
     later.replay(ctx.ui);
 }
 
