@@ -398,7 +398,7 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     const double tickH = metrics.measure("0", fonts.tick.size).height();
     const double labelH = metrics.measure("X", fonts.label.size).height();
     const double bottom = pad + tickH + 0.8 * u + labelH + pad;
-    const double right = 3 * u;
+    double right = 3 * u;
 
     // The vertical split: the main frame, and the residual panel below it.
     const double plotH = std::max(H - top - bottom, 10.0);
@@ -427,15 +427,30 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                 widest =
                     std::max(widest, metrics.measure(t->ticks.labels[i], fonts.tick.size).width);
     const double left = pad + labelH + 0.8 * u + widest + 0.8 * u;
+    // A label centred on the last tick may reach past the frame: the margin makes room.
+    PlacedTicks xTicks;
+    for (int pass = 0; pass < 2; ++pass) {
+        xTicks = PlaceTicks(xAxis, m.rangesTyped, double(m.xStep), std::max(W - left - right, 10.0),
+                            fonts.tick, true);
+        double reach = 0;
+        const double width = std::max(W - left - right, 10.0);
+        for (std::size_t i = 0; i < xTicks.ticks.values.size(); ++i)
+            if (xTicks.labelled[i])
+                reach = std::max(
+                    reach, xAxis.map(xTicks.ticks.values[i], 0, width) +
+                               metrics.measure(xTicks.ticks.labels[i], fonts.tick.size).width / 2 -
+                               width);
+        if (reach + 0.5 * u <= right) break;
+        right = reach + 0.5 * u;
+    }
     const RectF frame{left, top, std::max(W - left - right, 10.0), mainH};
     layout.frame = frame;
     if (options.residuals) layout.residualFrame = {left, top + mainH + gapH, frame.w, residualH};
-    const PlacedTicks xTicks =
-        PlaceTicks(xAxis, m.rangesTyped, double(m.xStep), frame.w, fonts.tick, true);
 
     auto X = [&](double x) { return Clamp(xAxis.map(x, frame.x, frame.w)); };
     auto Y = [&](double y) { return Clamp(yAxis.map(y, frame.bottom(), -frame.h)); };
-    const Stroke gridStroke{kGrid, std::max(0.1 * u, 0.5), gfx::Dash::Solid};
+    // At least a device unit, or a raster picture's grid fades into single dots.
+    const Stroke gridStroke{kGrid, std::max(0.1 * u, 1.0), gfx::Dash::Solid};
     const Stroke frameStroke{kBlack, std::max(0.15 * u, 0.7), gfx::Dash::Solid};
     const double tickLength = 0.7 * u;
 
