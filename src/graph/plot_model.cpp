@@ -33,6 +33,12 @@ std::optional<Real> PlotModel::curve(const ModelSeries& s, Real x) const {
     return y;
 }
 
+std::optional<double> PlotModel::drawnCurve(const ModelSeries& s, double x) const {
+    const std::optional<Real> y = curve(s, Real(x));
+    if (!y) return std::nullopt;
+    return std::clamp(double(*y), -1e300, 1e300);
+}
+
 namespace {
 
 // Whether the ranges differ from what the defaults would make of these data and this form.

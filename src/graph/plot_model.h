@@ -45,6 +45,8 @@ struct PlotModel {
     bool connectsPoints() const;
     // The fitted function of a series at x; nothing where a term fails or the sum overflows.
     std::optional<Real> curve(const ModelSeries& series, Real x) const;
+    // The same as drawn: a double, values beyond the doubles cut to +-1E300.
+    std::optional<double> drawnCurve(const ModelSeries& series, double x) const;
 
     FunctionForm form;
     int terms = 0;

@@ -530,17 +530,12 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     for (const ModelSeries& s : m.series) {
         const Stroke curveStroke{SeriesColour(s.kind), line, SeriesDash(s.kind)};
         if (m.showsCurve()) {
-            const CurveRuns runs = SampleCurve(
-                [&](double x) -> std::optional<double> {
-                    const std::optional<Real> v = m.curve(s, Real(x));
-                    if (!v) return std::nullopt;
-                    return std::clamp(double(*v), -1e300, 1e300);
-                },
-                xAxis.from, xAxis.to, frame.w,
-                [&](double x, double v) {
-                    return std::pair{X(x), Y(v)};
-                },
-                frame.h);
+            const CurveRuns runs = SampleCurve([&](double x) { return m.drawnCurve(s, x); },
+                                               xAxis.from, xAxis.to, frame.w,
+                                               [&](double x, double v) {
+                                                   return std::pair{X(x), Y(v)};
+                                               },
+                                               frame.h);
             for (const auto& run : runs) {
                 std::vector<PointF> points;
                 for (auto [px, py] : run)

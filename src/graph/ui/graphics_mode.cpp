@@ -207,16 +207,21 @@ void TellFontProblems(Ui& ui, const std::string& missingGlyphs) {
     if (!missingGlyphs.empty()) ui.info(std::string(kGlyphsMissing) + Utf8ToCp437(missingGlyphs));
 }
 
-void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
+bool PlotReady(GraphContext& ctx) {
     if (!ctx.formatEntered) {
         ctx.ui.error(kNoGraphFormat);
-        return;
+        return false;
     }
     // After a failed fit the format may still stand, but its coefficients are gone.
     if (!ctx.fitResult.computed) {
         ctx.ui.error(kNoResult);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
+    if (!PlotReady(ctx)) return;
     GraphState& graph = ctx.graph;
     sys::PrinterPort port;
     if (graph.outputTarget != OutputScreen && !sys::TestPrinter(port)) {
