@@ -3,12 +3,14 @@
 // the data points of every parameter value (matched as the classic plot matches them), the
 // fitted function of every curve, the ranges, steps and captions, and the constants.
 #include "common/types.h"
+#include "expr/compiled_expression.h"
 #include "expr/evaluator.h"
 #include "fit/function_form.h"
 #include "graph/graph_state.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,8 @@ struct PlotModel {
 
     FunctionForm form;
     int terms = 0;
+    // The terms recorded once for the many curve samples; evaluate() uses their registers.
+    std::shared_ptr<std::vector<CompiledExpression>> compiledTerms;
     std::array<Real, MaxTerms + 1> coefficients{};
     VariableArray fixed{}; // the constants, NoValue for the others
 };
