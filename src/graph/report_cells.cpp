@@ -70,7 +70,10 @@ CellTicks TicksFor(bool typed, double from, double to, double step, int cells, b
     CellTicks t;
     if (typed) {
         t.ticks = TypedTicks(from, to, step);
-        for (std::size_t every = 1; every <= t.ticks.values.size(); ++every) {
+        // A label takes at least two cells: typed steps may give thousands of ticks.
+        const std::size_t n = t.ticks.values.size();
+        std::size_t every = std::max<std::size_t>(1, n * 2 / std::size_t(std::max(cells, 1)) / 2);
+        for (; every <= n; ++every) {
             t.labelled.assign(t.ticks.values.size(), false);
             for (std::size_t i = 0; i < t.labelled.size(); i += every)
                 t.labelled[i] = true;
@@ -78,7 +81,7 @@ CellTicks TicksFor(bool typed, double from, double to, double step, int cells, b
         }
         return t;
     }
-    for (int most = std::max(2, across ? cells / 4 : cells / 2); most >= 2; --most) {
+    for (int most = std::clamp(across ? cells / 4 : cells / 2, 2, 60); most >= 2; --most) {
         t.ticks = RoundTicks(from, to, most);
         t.labelled.assign(t.ticks.values.size(), true);
         if (fits(t)) break;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace zor {
 
@@ -310,14 +311,23 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
                        const TextStyle& font, bool horizontal) {
     const gfx::FontMetrics& metrics = gfx::FontMetrics::Shared();
     const double gap = font.size * (horizontal ? 1.0 : 0.4);
+    // Each label measured once, however often the candidates repeat it.
+    std::map<std::string, double> extents;
+    auto extent = [&](const std::string& label) {
+        auto [it, added] = extents.try_emplace(label, 0.0);
+        if (added) {
+            const gfx::TextExtent e = metrics.measure(label, font.size);
+            it->second = horizontal ? e.width : e.height();
+        }
+        return it->second;
+    };
     auto fits = [&](const AxisTicks& t, const std::vector<bool>& labelled) {
         double lastEnd = -1e300;
         std::vector<std::pair<double, double>> spans;
         for (std::size_t i = 0; i < t.values.size(); ++i) {
             if (!labelled[i]) continue;
             const double at = axis.map(t.values[i], 0, length);
-            const gfx::TextExtent e = metrics.measure(t.labels[i], font.size);
-            const double half = (horizontal ? e.width : e.height()) / 2;
+            const double half = extent(t.labels[i]) / 2;
             spans.emplace_back(at - half, at + half);
         }
         std::sort(spans.begin(), spans.end());
@@ -331,7 +341,18 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
     if (typed) {
         placed.ticks = TypedTicks(axis.from, axis.to, step);
         const std::size_t n = placed.ticks.values.size();
-        for (std::size_t every = 1; every <= n; ++every) {
+        // No fewer ticks between labels than the narrowest label needs: typed steps may give
+        // thousands of ticks.
+        double narrowest = 1e300;
+        for (const std::string& label : placed.ticks.labels)
+            narrowest = std::min(narrowest, extent(label));
+        const double span = std::fabs(axis.map(placed.ticks.values.back(), 0, length) -
+                                      axis.map(placed.ticks.values.front(), 0, length));
+        std::size_t every = 1;
+        if (n > 1 && span > 0)
+            every = std::max<std::size_t>(
+                1, std::size_t(double(n - 1) * (narrowest + gap) / span * 0.9));
+        for (; every <= n; ++every) {
             placed.labelled.assign(n, false);
             for (std::size_t i = 0; i < n; i += every)
                 placed.labelled[i] = true;
@@ -339,7 +360,7 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
         }
         return placed;
     }
-    for (int most = std::max(2, int(length / (font.size * 2.5))); most >= 2; --most) {
+    for (int most = std::clamp(int(length / (font.size * 2.5)), 2, 60); most >= 2; --most) {
         placed.ticks = RoundTicks(axis.from, axis.to, most);
         placed.labelled.assign(placed.ticks.values.size(), true);
         if (fits(placed.ticks, placed.labelled)) break;
