@@ -54,7 +54,8 @@ void GraphicsMode::detect() {
     const std::string query = sys::GraphicsQuery(environment, needPixels);
     if (!query.empty()) {
         replies = sys::ParseReplies(backend.queryTerminal(query, kQueryTimeoutMs));
-        backend.unreadInput(replies.other);
+        // An answer cut off by the deadline goes back too: the input knows its rest.
+        backend.unreadInput(replies.other + replies.incomplete);
     }
     const tui::Point cells = backend.size();
     if (needPixels && replies.windowWidth > 0 && replies.windowHeight > 0 && cells.x > 0 &&
