@@ -317,6 +317,53 @@ TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
     EXPECT_EQ(term.queries, "\x1B[14t\x1B[c") << "asked once";
 }
 
+// A terminal that claims a window of a million pixels square (or a ridiculous cell size):
+// the picture is shown in text cells instead of being scaled to gigabytes.
+TEST_F(GraphCommands, AHugeWindowInPixelsGetsTheTextDisplay) {
+    const struct {
+        const char* name;
+        const char* term;
+        const char* answers;
+        sys::PictureProtocol chosen;
+    } cases[] = {
+        {"sixel", "xterm", "\x1B[4;1000000;1000000t\x1B[?63;1;2;4;6c", sys::PictureProtocol::Sixel},
+        {"kitty", "xterm-kitty", "\x1B_Gi=31;OK\x1B\\\x1B[4;1000000;1000000t\x1B[?62c",
+         sys::PictureProtocol::Kitty},
+        {"sixel, just beyond 8K", "xterm", "\x1B[4;4320;7760t\x1B[?63;4c",
+         sys::PictureProtocol::Sixel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFitted();
+        confirm();
+        GraphicsMode& mode = app->graphics();
+        mode.environment.setting.clear();
+        mode.environment.tty = true;
+        mode.environment.term = c.term;
+        term.answers = c.answers;
+        check([&] { EXPECT_TRUE(showsBraille()); });
+        endPlotWith();
+        plot();
+        EXPECT_TRUE(term.scriptDone());
+        EXPECT_TRUE(ui.messages.empty()) << ui.texts().front();
+        EXPECT_EQ(mode.protocol(), c.chosen) << "the terminal's kind stays";
+        EXPECT_EQ(term.raw.find("\x1BP0;1;0q"), std::string::npos) << "no sixel";
+        EXPECT_EQ(term.raw.find("\x1B_Ga=T"), std::string::npos) << "no kitty picture";
+        EXPECT_EQ(term.pictures, 1);
+    }
+    // 8K itself is still a picture.
+    startFitted();
+    confirm();
+    GraphicsMode& mode = app->graphics();
+    mode.environment.setting.clear();
+    mode.environment.tty = true;
+    mode.environment.term = "xterm";
+    term.answers = "\x1B[4;4320;7680t\x1B[?63;4c";
+    endPlotWith();
+    plot();
+    EXPECT_NE(term.raw.find("\x1BP0;1;0q"), std::string::npos);
+}
+
 TEST_F(GraphCommands, KittyPicturesAreDeletedWhenLeaving) {
     startFitted();
     confirm();

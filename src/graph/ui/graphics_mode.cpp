@@ -27,6 +27,16 @@ class ProgramKeyboard final : public PlotKeyboard {
 // Questions from the terminal are answered within this time, or never.
 constexpr int kQueryTimeoutMs = 500;
 
+// The largest picture sent as pixels (8K). A terminal may claim any window size, truthfully
+// or not (any process on the tty can set it): beyond this the picture would take gigabytes,
+// and the text display shows it instead.
+constexpr long kMaxPictureWidth = 7680, kMaxPictureHeight = 4320;
+
+bool WithinPictureBudget(const gfx::PictureArea& a) {
+    return long(a.columns) * a.cellWidth <= kMaxPictureWidth &&
+           long(a.rows) * a.cellHeight <= kMaxPictureHeight;
+}
+
 } // namespace
 
 GraphicsMode::GraphicsMode(tui::Program& program)
@@ -128,7 +138,12 @@ void GraphicsMode::show() {
     if (!display_ || !graphics_.active()) return;
     tui::Backend& backend = program_.backend();
     const gfx::PictureArea where = area();
-    const gfx::Picture picture = display_->render(*graphics_.canvas(), where);
+    const gfx::Display* display = display_.get();
+    if (display->writesBytes() && !WithinPictureBudget(where)) {
+        if (!textDisplay_) textDisplay_ = gfx::MakeDisplay(sys::PictureProtocol::Braille);
+        display = textDisplay_.get();
+    }
+    const gfx::Picture picture = display->render(*graphics_.canvas(), where);
     // The cells first: black everywhere (no text may show beside or through the picture),
     // and for the text displays the picture itself.
     const tui::Point size = backend.size();
@@ -140,10 +155,8 @@ void GraphicsMode::show() {
             screen.set(x, y, {cells.at(x, y), cells.colour(x, y)});
     backend.show(screen);
     backend.setCursor({0, 0}, false, false);
-    if (display_->writesBytes()) {
-        if (shown_) backend.writeRaw(display_->removal());
-        backend.writeRaw(picture.bytes);
-    }
+    if (shown_) backend.writeRaw(display_->removal());
+    if (display->writesBytes()) backend.writeRaw(picture.bytes);
     shown_ = true;
 }
 

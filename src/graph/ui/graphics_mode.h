@@ -69,6 +69,7 @@ class GraphicsMode {
     std::unique_ptr<PlotKeyboard> keyboard_;
     std::optional<sys::PictureProtocol> protocol_;
     std::unique_ptr<gfx::Display> display_;
+    std::unique_ptr<gfx::Display> textDisplay_;    // where a picture would be too large
     int replyCellWidth_ = 0, replyCellHeight_ = 0; // from the terminal's answer
     bool inPicture_ = false;
     bool shown_ = false;
