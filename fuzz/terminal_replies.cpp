@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     for (char c : r.other) {
         at = bytes.find(c, at);
-        if (at == std::string_view::npos || at >= bytes.size() - r.incomplete.size())
-            std::abort();
+        if (at == std::string_view::npos || at >= bytes.size() - r.incomplete.size()) std::abort();
         ++at;
     }
     if (r.kittyOk && bytes.find("OK") == std::string_view::npos) std::abort();

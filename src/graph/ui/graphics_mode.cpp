@@ -219,7 +219,13 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
             // The dump is not interrupted; a printer that stops taking bytes ends it.
             const bool opened = port.open();
             const bool printed = opened && PrintCanvas(graph.outputTarget, canvas, port, later);
-            if (!port.close() && printed) later.error(kPrinterWriteFault);
+            const bool closed = port.close();
+            if (port.commandEnd() == sys::PrinterPort::CommandEnd::RunsOn)
+                later.info(kPrintCommandRunsOn);
+            else if (port.commandEnd() == sys::PrinterPort::CommandEnd::Stopped)
+                later.error(kPrintCommandStopped);
+            else if (!closed && printed)
+                later.error(kPrinterWriteFault);
             if (!opened) later.error(kPrinterWriteFault);
         }
         mode.waitForKey();

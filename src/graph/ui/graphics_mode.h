@@ -21,6 +21,13 @@ namespace zor {
 inline constexpr std::string_view kNoGraphFormat = "Kein Grafik Format eingegeben";
 inline constexpr std::string_view kNoResult = "Kein Ergebnis berechnet";
 inline constexpr std::string_view kPrinterNotReady = "Drucker nicht OK an LPT1 ";
+// A print command not done within the port's deadline (5 s) after taking the printout, or
+// waiting for input from the terminal. CP437.
+inline constexpr std::string_view kPrintCommandRunsOn =
+    "Der Druckbefehl ist nach 5 Sekunden nicht fertig\r"
+    "und l\x84uft im Hintergrund weiter.";
+inline constexpr std::string_view kPrintCommandStopped = "Der Druckbefehl wartet auf eine Eingabe\r"
+                                                         "am Terminal und wurde beendet.";
 
 class GraphicsMode {
   public:
