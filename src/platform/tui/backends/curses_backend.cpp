@@ -549,7 +549,15 @@ struct CursesBackend::Impl {
             wtimeout(stdscr, int(std::max<std::int64_t>(wait.count(), 0)));
             wint_t next;
             const int r = wget_wch(stdscr, &next);
-            if (r == ERR) continue; // the wait is over: take() decides
+            if (r == ERR) {
+                // Back long before the wait was over: the input has ended (or a signal came),
+                // and the rest will not come; else the wait is over and take() decides.
+                if ((Clock::now() - now) * 2 < wait) {
+                    decoder.release();
+                    return Read::None;
+                }
+                continue;
+            }
             if (r == KEY_CODE_YES) {
                 // A key of its own, a mouse event or a resize: what was held broke off.
                 ungetch(int(next));
