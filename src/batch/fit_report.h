@@ -3,19 +3,15 @@
 // intervals of a single value (--interval) and everything as one JSON object (--json).
 #include "fit/fit.h"
 #include "fit/function_form.h"
+#include "fit/residuals.h"
 #include "fit/statistics.h"
+#include "fit/verify.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zor::batch {
-
-// Lines of CP437 text, printed after the result text.
-std::vector<Text> StatisticsText(const FitStatistics& statistics, FitSolver solver);
-
-// The single value's intervals, printed after its window text.
-std::vector<Text> IntervalText(const ValueIntervals& intervals);
 
 struct SingleValueReport {
     std::vector<std::pair<int, Real>> inputs; // variable number, value
@@ -28,12 +24,25 @@ struct JsonReport {
     const FitResult& result;
     FitSolver solver;
     int records;
-    const FitStatistics* statistics = nullptr; // with --stats
-    std::vector<SingleValueReport> singles;    // one for each --single
-    std::vector<Text> warnings;                // CP437
+    const FitStatistics* statistics = nullptr;      // with --stats
+    const ResidualTable* residuals = nullptr;       // with --residuals
+    const VerifiedCoefficients* verified = nullptr; // with --verify
+    std::vector<SingleValueReport> singles;         // one for each --single
+    std::vector<Text> warnings;                     // CP437
 };
 
 // The report as one JSON object in UTF-8, ending in a line break.
 std::string JsonText(const JsonReport& report);
+
+// Why a run with --json computed no result, for stdout in place of the report.
+struct JsonError {
+    std::string message;     // the error messages, UTF-8, lines separated by "\n"
+    std::string file;        // the file they are about, as named; empty for none
+    std::optional<int> code; // the evaluation error's code, where one ended the fit
+    int record = 0;          // the record it ended at, and the line that record began on;
+    int line = 0;            // 0 where unknown
+    int status = 0;          // the exit status
+};
+std::string JsonErrorText(const JsonError& error);
 
 } // namespace zor::batch

@@ -29,9 +29,9 @@ using test::TempDir;
 const std::string Overwrite = "      Datei existiert bereits \r           überschreiben";
 const std::string NoResult = "Kein Ergebnis berechnet";
 const std::string NotThere = "Die Datei existiert nicht\rBitte einen anderen Namen wählen!";
-const std::string Unreadable =
-    "Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!";
 const std::string WriteError = "Fehler beim Schreiben der Datei";
+const std::string NotAFile = "Das ist keine reguläre Datei\r(ein Verzeichnis, ein Gerät oder eine "
+                             "FIFO)\rBitte einen anderen Namen wählen!";
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -180,6 +180,55 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
                   "Zeile 4 der Formdatei ist länger als 50 Zeichen und wurde gekürzt."}));
 }
 
+// The weight is a 22nd line "W=..." that only a weighted form has; a file without one loads
+// unweighted, a line 22 of another kind is told and skipped with the form loaded.
+TEST_F(ResultsTest, WeightLineOfTheFormFile) {
+    std::string lines21 = "X2\r\n1\r\nX1\r\n";
+    for (int i = 0; i < 18; ++i)
+        lines21 += "\r\n";
+    struct Case {
+        const char* line22;
+        const char* weight;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"", "", {}},
+        {"W=1/X3^2\r\n", "1/X3^2", {}},
+        {"w= x4\r\nX9\r\n", " x4", {}},
+        {"   \r\n", "", {}},
+        {"1/X3^2\r\n",
+         "",
+         {"Zeile 22 der Formdatei ist keine Gewichtszeile (W=Ausdruck) und wurde nicht "
+          "gelesen;\rdie Form ist geladen, ohne Gewichte."}},
+        {"W=1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1\r\n",
+         "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+",
+         {"Zeile 22 der Formdatei: das Gewicht ist länger als 50 Zeichen und wurde gekürzt."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line22);
+        ui.messages.clear();
+        state.form.weightText = "X7";
+        ASSERT_TRUE(LoadFormFile(state.form, ui, dir.write("w.zor", lines21 + c.line22)));
+        EXPECT_EQ(state.form.enteredForm, Form({"X2", "1", "X1"}));
+        EXPECT_EQ(state.form.weightText, c.weight);
+        EXPECT_EQ(ui.texts(), c.messages);
+    }
+    // Saved back: 21 lines without a weight, 22 with one, and it loads as it was.
+    state.form.enteredForm = Form({"x2", "1", "x1"});
+    for (const char* weight : {"", "1/x3^2"}) {
+        SCOPED_TRACE(weight);
+        state.form.weightText = weight;
+        const std::string path = dir.file(std::string("saved") + (*weight ? "w" : "") + ".zor");
+        ui.fileNames = {path};
+        SaveFunctionForm(state.form, ui, "*.zor");
+        const std::vector<std::string> saved = SplitCrLf(test::ReadFile(path));
+        ASSERT_EQ(saved.size(), *weight ? 22u : 21u);
+        EXPECT_EQ(saved.back(), *weight ? "W=1/x3^2" : "");
+        state.form.weightText = "X9";
+        ASSERT_TRUE(LoadFormFile(state.form, ui, path));
+        EXPECT_EQ(state.form.weightText, weight);
+    }
+}
+
 TEST_F(ResultsTest, LoadFailures) {
     const FunctionForm before = state.form.enteredForm;
     ui.fileNames = {""};
@@ -189,8 +238,8 @@ TEST_F(ResultsTest, LoadFailures) {
     dir.write("plain.zor", "X1\n");
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     for (const auto& [name, text] :
-         {std::pair{dir.file("plain"), NotThere}, std::pair{dir.path(), Unreadable},
-          std::pair{dir.file("fifo"), Unreadable}}) {
+         {std::pair{dir.file("plain"), NotThere}, std::pair{dir.path(), NotAFile},
+          std::pair{dir.file("fifo"), NotAFile}, std::pair{std::string("/dev/null"), NotAFile}}) {
         ui.messages.clear();
         ui.fileNames = {name};
         EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));
