@@ -570,26 +570,10 @@ struct CursesBackend::Impl {
 
     void pushCharacter(wint_t c) {
         const auto now = sys::TerminalKeyDecoder::Clock::now();
-        char bytes[4];
-        const char32_t u = static_cast<char32_t>(c);
-        std::size_t n = 0;
-        if (u < 0x80) {
-            bytes[n++] = char(u);
-        } else if (u < 0x800) {
-            bytes[n++] = char(0xC0 | (u >> 6));
-            bytes[n++] = char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            bytes[n++] = char(0xE0 | (u >> 12));
-            bytes[n++] = char(0x80 | ((u >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (u & 0x3F));
-        } else {
-            bytes[n++] = char(0xF0 | (u >> 18));
-            bytes[n++] = char(0x80 | ((u >> 12) & 0x3F));
-            bytes[n++] = char(0x80 | ((u >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (u & 0x3F));
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            decoder.push(static_cast<unsigned char>(bytes[i]), now);
+        std::string bytes;
+        AppendUtf8(bytes, static_cast<char32_t>(c));
+        for (char b : bytes)
+            decoder.push(static_cast<unsigned char>(b), now);
     }
 
     // A key ncurses knows by a code of the description's own (the keypad's kpDIV, ka1, ...):
