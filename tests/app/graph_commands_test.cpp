@@ -116,6 +116,18 @@ class GraphCommands : public test::AppTest {
         term.pushIdle();
         term.pushKey(key);
     }
+    // The program fitted and the format confirmed, on a terminal of that kind that gives
+    // these answers to the display's questions; the plot ends with a key once drawn.
+    GraphicsMode& onTerminal(const char* kind, const char* answers) {
+        startFitted();
+        confirm();
+        GraphicsMode& mode = app->graphics();
+        mode.environment.setting.clear();
+        mode.environment.tty = true;
+        mode.environment.term = kind;
+        term.answers = answers;
+        return mode;
+    }
     bool showsBraille() const {
         for (int y = 0; y < term.screen().height(); ++y)
             for (int x = 0; x < term.screen().width(); ++x)
@@ -295,14 +307,8 @@ TEST_F(GraphCommands, AnExceptionLeavesGraphicsAndTheScreenRestored) {
 }
 
 TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
-    startFitted();
-    confirm();
-    GraphicsMode& mode = app->graphics();
-    mode.environment.setting.clear();
-    mode.environment.tty = true;
-    mode.environment.term = "xterm";
     // xterm -ti vt340 with 8x19 cells, and an "x" typed meanwhile.
-    term.answers = "\x1B[4;475;640tx\x1B[?63;1;2;4;6;9;15;16;22;28c";
+    GraphicsMode& mode = onTerminal("xterm", "\x1B[4;475;640tx\x1B[?63;1;2;4;6;9;15;16;22;28c");
     endPlotWith();
     plot();
     EXPECT_EQ(term.queries, "\x1B[14t\x1B[c");
@@ -336,13 +342,7 @@ TEST_F(GraphCommands, AHugeWindowInPixelsGetsTheTextDisplay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        startFitted();
-        confirm();
-        GraphicsMode& mode = app->graphics();
-        mode.environment.setting.clear();
-        mode.environment.tty = true;
-        mode.environment.term = c.term;
-        term.answers = c.answers;
+        GraphicsMode& mode = onTerminal(c.term, c.answers);
         check([&] { EXPECT_TRUE(showsBraille()); });
         endPlotWith();
         plot();
@@ -354,13 +354,7 @@ TEST_F(GraphCommands, AHugeWindowInPixelsGetsTheTextDisplay) {
         EXPECT_EQ(term.pictures, 1);
     }
     // 8K itself is still a picture.
-    startFitted();
-    confirm();
-    GraphicsMode& mode = app->graphics();
-    mode.environment.setting.clear();
-    mode.environment.tty = true;
-    mode.environment.term = "xterm";
-    term.answers = "\x1B[4;4320;7680t\x1B[?63;4c";
+    onTerminal("xterm", "\x1B[4;4320;7680t\x1B[?63;4c");
     endPlotWith();
     plot();
     EXPECT_NE(term.raw.find("\x1BP0;1;0q"), std::string::npos);
