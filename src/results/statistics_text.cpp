@@ -78,11 +78,12 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
     lines.push_back("    die Werte hier durch m - n (m Datensätze, n Koeffizienten)."_cp);
     lines.push_back(" ");
     if (dof > 0) {
-        lines.push_back("           Standardfehler    t-Wert            p-Wert (zweiseitig)");
+        lines.push_back(
+            "           Wert              Standardfehler    t-Wert            p-Wert (zweiseitig)");
         for (int i = 1; i <= n; ++i) {
             const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.standardError) + " " +
-                            Short(c.t) + " " + Short(c.p));
+            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.value) + " " +
+                            Short(c.standardError) + " " + Short(c.t) + " " + Short(c.p));
         }
         lines.push_back(" ");
         lines.push_back("            95%-Konfidenzintervall");
@@ -93,6 +94,11 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                             Short(c.high));
         }
     } else {
+        lines.push_back("           Wert");
+        for (int i = 1; i <= n; ++i)
+            lines.push_back("    " + CoefficientLabel(i) + "  " +
+                            Short(s.coefficients[std::size_t(i)].value));
+        lines.push_back(" ");
         lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined);
     }
     lines.push_back(" ");
