@@ -115,7 +115,14 @@ void OpenTextWindow(const TextWindowPlace& place, const OutputText& output, std:
 void OpenTextWindow(const TextWindowPlace& place, std::vector<Text> lines, std::string_view title,
                     int width, std::uint16_t helpCtx) {
     const int last = int(lines.size()) - 1;
-    OpenPlaced(place, width, last, helpCtx, [&](const Rect& bounds, int number) {
+    // A window wider than the staggering allows takes the desktop's width, staggered by rows.
+    const int staggered = std::min(width, 65);
+    const int desktop = place.program.deskTop ? place.program.deskTop->size.x : 80;
+    OpenPlaced(place, staggered, last, helpCtx, [&](Rect bounds, int number) {
+        if (width > staggered) {
+            bounds.a.x = 0;
+            bounds.b.x = std::min(width, desktop);
+        }
         return new TextWindow(bounds, std::string(title), number, std::move(lines));
     });
 }

@@ -63,7 +63,7 @@ void OpenTextWindow(const TextWindowPlace& place, const OutputText& output, std:
                     int width, std::uint16_t helpCtx);
 
 // The same for any lines (the statistics and residual windows): as many rows as the lines
-// have, at most to row 23.
+// have, at most to row 23; a width above 65 spans the desktop from column 0 (at most width).
 void OpenTextWindow(const TextWindowPlace& place, std::vector<Text> lines, std::string_view title,
                     int width, std::uint16_t helpCtx);
 
