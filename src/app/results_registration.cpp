@@ -29,7 +29,7 @@ void RegisterResultsCommands(CommandTable& table) {
     table.add(cmShowStatistics, [statistics](CommandContext& c) {
         const StatisticsContext context = statistics(c);
         if (StatisticsAvailable(context))
-            OpenTextWindow(TextWindowPlaceOf(c.app), StatisticsLines(context), " Statistik ", 80,
+            OpenTextWindow(TextWindowPlaceOf(c.app), StatisticsLines(context), " Statistik ", 120,
                            hcStatisticsWindow);
     });
     table.add(cmSaveStatistics,
@@ -37,7 +37,7 @@ void RegisterResultsCommands(CommandTable& table) {
     table.add(cmShowResiduals, [statistics](CommandContext& c) {
         const StatisticsContext context = statistics(c);
         if (StatisticsAvailable(context))
-            OpenTextWindow(TextWindowPlaceOf(c.app), ResidualLines(context), " Residuen ", 80,
+            OpenTextWindow(TextWindowPlaceOf(c.app), ResidualLines(context), " Residuen ", 120,
                            hcResidualWindow);
     });
     table.add(cmSingleValues, [](CommandContext& c) {
