@@ -33,8 +33,7 @@ TEST(HelpTopics, EveryMenuEntryWindowAndDialogHasOne) {
     const HelpFile help = PackageHelp();
     std::vector<std::pair<std::string, HelpContext>> contexts;
     CollectMenu(*MakeMainMenu(), contexts);
-    for (const auto& [name, context] :
-         std::vector<std::pair<std::string, HelpContext>>{
+    for (const auto& [name, context] : std::vector<std::pair<std::string, HelpContext>>{
              {"Ergebnisfenster", hcResultWindow},
              {"Einzelwertfenster", hcSingleValueWindow},
              {"Statistikfenster", hcStatisticsWindow},

@@ -6,7 +6,6 @@
 #include "support/temp_dir.h"
 #include "workflow_fixture.h"
 
-
 namespace zor {
 namespace {
 
@@ -14,7 +13,7 @@ using namespace tui;
 using test::Workflow;
 
 const std::string NoResult = "Kein Ergebnis berechnet";
-const std::vector<std::vector<Real>> Rows = {{1, 2.1L}, {2, 3.9L}, {3, 6.2L},
+const std::vector<std::vector<Real>> Rows = {{1, 2.1L}, {2, 3.9L},  {3, 6.2L},
                                              {4, 7.8L}, {5, 10.1L}, {6, 12.2L}};
 
 class StatisticsCommands : public Workflow {
@@ -116,8 +115,7 @@ TEST_F(StatisticsCommands, TheWeightDialogChecksAndKeepsTheExpression) {
     check([&] {
         const auto windows = windowsOf<TextWindow>();
         ASSERT_EQ(windows.size(), 1u);
-        EXPECT_EQ(windows[0]->text->lines()[5],
-                  "    Gewichte           :  w       =  1/X1");
+        EXPECT_EQ(windows[0]->text->lines()[5], "    Gewichte           :  w       =  1/X1");
     });
     term.pushKey(kbAltX);
     EXPECT_TRUE(run());

@@ -473,8 +473,11 @@ TEST_F(DocumentationExamples, StatementsAboutFittingHold) {
     ASSERT_TRUE(std::regex_search(dok, m, std::regex(R"re(den Hinweis "(Hinweis: [^"]*)")re")));
     const Outcome noted = Zorfit({SyntheticData(2, 6), Form("X2", {"1", "1/2*X1^2"})});
     EXPECT_EQ(noted.status, 0);
-    EXPECT_NE(noted.err.find(m[1].str() + "\nAusdruck von a2: 1/2*X1^2\n"), std::string::npos)
-        << noted.err;
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(dok, example, std::regex(R"re(etwa "(Ausdruck von [^"]*)")re")));
+    const std::string reading = std::regex_replace(example[1].str(), std::regex("\n"), " ");
+    EXPECT_EQ(reading, "Ausdruck von a2: 1/2*X1^2 bedeutet 1/(2*X1^2)");
+    EXPECT_NE(noted.err.find(m[1].str() + "\n" + reading + "\n"), std::string::npos) << noted.err;
 }
 
 } // namespace
