@@ -39,7 +39,7 @@ bool StatisticsAvailable(const StatisticsContext& c) {
 std::vector<Text> StatisticsLines(const StatisticsContext& c) {
     const FitStatistics s = ComputeFitStatistics(c.dataTable, c.form, c.fitResult);
     const VerifiedCoefficients verified =
-        VerifyCoefficients(c.dataTable, c.form.termCount, c.fitResult);
+        VerifyCoefficients(c.dataTable, c.form.termCount, c.fitResult, false);
     std::vector<Text> lines = Heading(c);
     for (Text& line : StatisticsText(s, c.solver, &verified))
         lines.push_back(std::move(line));
