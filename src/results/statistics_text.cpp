@@ -164,6 +164,7 @@ std::vector<Text> IntervalText(const ValueIntervals& v) {
 
 std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
     std::vector<Text> lines;
+    bool undetermined = false;
     lines.push_back(" ");
     lines.push_back(Text("   Nr.  Messwert y        angepasst         Residuum          ") +
                     "stand. Res.  Hebel        Cook-D" + (weighted ? "       Gewicht" : ""));
@@ -173,15 +174,22 @@ std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
         std::snprintf(number, sizeof number, "%5d", r.record);
         Text line = (int(i) == residuals.largest ? "*" : " ") + Text(number) + " " +
                     Short(r.measured) + " " + Short(r.fitted) + " " + Short(r.residual) + " ";
+        // A measure without a value (no degrees of freedom, or a leverage of 1) says so.
+        const auto measure = [&undetermined](Real x) {
+            if (!std::isnan(x)) return Tiny(x);
+            undetermined = true;
+            return Text(" n. best.   ");
+        };
         if (r.weight == 0)
             line += "  ausgelassen (Gewicht 0)";
         else
-            line += Tiny(r.standardised) + " " + Tiny(r.leverage) + " " + Tiny(r.cook);
+            line += measure(r.standardised) + " " + Tiny(r.leverage) + " " + measure(r.cook);
         if (weighted && r.weight != 0) line += " " + Tiny(r.weight);
         lines.push_back(line);
     }
     lines.push_back(" ");
     if (residuals.largest >= 0) lines.push_back("    * das größte |standardisierte Residuum|"_cp);
+    if (undetermined) lines.push_back("    n. best.: nicht bestimmbar (m <= n, oder Hebel 1)");
     lines.push_back("    stand. Res. = Wurzel(w) * Residuum / (s * Wurzel(1 - Hebel)),"_cp);
     lines.push_back("    Cook-D = stand. Res.^2 * Hebel / (n * (1 - Hebel))");
     lines.push_back(" ");

@@ -476,5 +476,23 @@ TEST_F(ZorfitTest, SingleTellsTheValuesTakenFromTheFirstRecord) {
         << value.out;
 }
 
+// As many terms as records: what needs degrees of freedom says it cannot be determined, in
+// the statistics and in the residuals, and the coefficients' values still stand.
+TEST_F(ZorfitTest, NoDegreesOfFreedomLeft) {
+    const Outcome run = Zorfit({"--stats", "--residuals", dir.write("d", "1 2\n2 3.9\n3 6.5\n"),
+                                dir.write("f.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {"    a 1:   8.00000000E-0001\n",
+          "    Standardfehler, t, p und Intervalle: nicht bestimmbar (m <= n)\n",
+          "    Reststandardfehler :  s       =  nicht bestimmbar (m <= n)",
+          "    korrigiertes R²    :  R² korr =  nicht bestimmbar (m <= n)\n",
+          "    F-Statistik        :  nicht bestimmbar (m <= n)\n",
+          "    Kovarianz- und Korrelationsmatrix: nicht bestimmbar (m <= n)\n",
+          "  n. best.     1.000E+0000  n. best.", "    n. best.: nicht bestimmbar"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_EQ(run.out.find("NAN"), std::string::npos) << run.out;
+}
+
 } // namespace
 } // namespace zor
