@@ -95,8 +95,9 @@ std::vector<Text> OperatorOrderNotes(const FormState& state) {
         if (!OrderDiffersFromSchoolRule(text)) continue;
         const Text name =
             i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ";
-        notes.push_back(Text(OperatorOrderNote) + "\r" + name + text + " bedeutet " +
-                        SchoolReading(text));
+        notes.push_back(Text(OperatorOrderNote) + "\r" + name +
+                        EscapeControls(text, QuotedEncoding::Cp437) + " bedeutet " +
+                        EscapeControls(SchoolReading(text), QuotedEncoding::Cp437));
     }
     return notes;
 }

@@ -1,8 +1,8 @@
 #include "results/statistics_report.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/number_text.h"
-#include "common/text_files.h"
 #include "fit/residuals.h"
 #include "fit/verify.h"
 #include "results/form_result_files.h"

@@ -2,8 +2,8 @@
 // The dialog "Gewichtung": the weight of each record as an expression in X1..X20.
 #include "common/ui.h"
 #include "fit/function_form.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/input_line.h"
 
 #include <cstdint>

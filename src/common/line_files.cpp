@@ -1,0 +1,138 @@
+#include "common/line_files.h"
+
+#include "platform/os/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zor {
+
+namespace {
+
+constexpr unsigned char CtrlZ = 26;
+
+} // namespace
+
+FileAccess CheckFileAccess(const std::string& path) {
+    LineReader reader;
+    if (reader.open(path)) return FileAccess::Readable;
+    const int error = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileAccess::NotAFile;
+    // A link to nothing names no file either.
+    return error == ENOENT || error == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
+}
+
+bool IsReadableRegularFile(const std::string& path) {
+    return CheckFileAccess(path) == FileAccess::Readable;
+}
+
+bool LineReader::open(const std::string& path) {
+    close();
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    position_ = length_ = 0;
+    offset_ = bytesRead_ = 0;
+    end_ = sys::ReadableSize(fd);
+    atEnd_ = failed_ = false;
+    return true;
+}
+
+void LineReader::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    atEnd_ = true;
+}
+
+void LineReader::fill() {
+    if (atEnd_ || position_ < length_) return;
+    for (;;) {
+        const std::uint64_t room = end_ > offset_ ? end_ - offset_ : 0;
+        const ssize_t n =
+            room == 0
+                ? 0
+                : ::read(fd_, buffer_, std::size_t(std::min<std::uint64_t>(room, sizeof buffer_)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed_ = true;
+        if (n <= 0) {
+            atEnd_ = true;
+            return;
+        }
+        position_ = 0;
+        length_ = std::size_t(n);
+        offset_ += std::uint64_t(n);
+        bytesRead_ += std::uint64_t(n);
+        return;
+    }
+}
+
+void LineReader::skipRestOfLine() {
+    for (;;) {
+        for (; position_ < length_; ++position_) {
+            const unsigned char c = buffer_[position_];
+            if (c == '\n' || c == '\r' || c == CtrlZ) return;
+        }
+        if (atEnd_) return;
+        // A hole holds zeros, which end no line: go on where the file holds data again.
+        const off_t data = ::lseek(fd_, off_t(offset_), SEEK_DATA);
+        if (data >= 0 && std::uint64_t(data) > offset_)
+            offset_ = std::uint64_t(data);
+        else if (data < 0 && errno == ENXIO)
+            offset_ = end_; // nothing but a hole up to the end
+        fill();
+        if (position_ >= length_) return;
+    }
+}
+
+int LineReader::peek() {
+    if (fd_ < 0) return -1;
+    fill();
+    if (position_ >= length_) return -1;
+    return buffer_[position_];
+}
+
+bool LineReader::eof() {
+    const int c = peek();
+    return c < 0 || c == CtrlZ;
+}
+
+bool LineReader::readLine(Text& line) {
+    line.clear();
+    if (eof()) return false;
+    for (;;) {
+        const int c = peek();
+        if (c < 0 || c == CtrlZ) return true;
+        ++position_;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (peek() == '\n') ++position_;
+            return true;
+        }
+        if (line.size() < maxLength_)
+            line.push_back(char(c));
+        else
+            skipRestOfLine();
+    }
+}
+
+bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines) {
+    std::string content;
+    for (const Text& line : lines)
+        content.append(line).append("\r\n");
+    return sys::ReplaceFile(path, content);
+}
+
+} // namespace zor

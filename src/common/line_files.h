@@ -1,0 +1,70 @@
+#pragma once
+// Text files with the program's line rules, and safe replacement of a file.
+#include "common/types.h"
+#include "platform/os/atomic_file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+// Whether a file can be read: Missing when nothing of that name exists; NotAFile when
+// what has the name is no regular file (a directory, a FIFO or a device: reading one would
+// hang or read junk); NotReadable when a regular file cannot be opened for reading.
+enum class FileAccess { Readable, Missing, NotAFile, NotReadable };
+FileAccess CheckFileAccess(const std::string& path);
+
+// True when the path names a regular file that can be opened for reading.
+bool IsReadableRegularFile(const std::string& path);
+
+// Reads a text file line by line: a line ends at CR LF, at CR alone and at LF alone; Ctrl-Z
+// or the physical end ends the file. Of a longer line the first maxLength characters are
+// kept and the rest is skipped, without reading what a sparse file does not hold. Holds one
+// file handle from open() to close().
+class LineReader {
+  public:
+    explicit LineReader(std::size_t maxLength = 255) : maxLength_(maxLength) {}
+    ~LineReader() { close(); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens a regular file for reading; false when that is not possible.
+    bool open(const std::string& path);
+    void close();
+
+    // True when no further character can be read (physical end, Ctrl-Z or a read error).
+    bool eof();
+    // Reads the next line into line; false at the end of the file.
+    bool readLine(Text& line);
+    // True when the system reported an error while reading.
+    bool failed() const { return failed_; }
+    // The bytes taken from the file since open().
+    std::uint64_t bytesRead() const { return bytesRead_; }
+
+  private:
+    int peek(); // next byte, or -1 at the physical end or on an error
+    void fill();
+    void skipRestOfLine();
+
+    std::size_t maxLength_;
+    int fd_ = -1;
+    unsigned char buffer_[8192];
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+    std::uint64_t offset_ = 0; // of the file, after the buffer
+    std::uint64_t end_ = 0;    // where reading stops
+    std::uint64_t bytesRead_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+// Replaces (or creates) the file with the given lines, each ended by CR LF, in one step
+// (platform/os/atomic_file): a failing write leaves the old file as it was, and the file
+// keeps its mode and, where allowed, its owner. A symbolic link is written through, one to
+// nothing refused; a file the user may not write (for root: without write bits) is left as
+// it is. False on any error.
+bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
+
+} // namespace zor
