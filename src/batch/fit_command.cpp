@@ -287,7 +287,7 @@ int RunFit(std::span<const std::string_view> args) {
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
     if (options.stats || options.interval)
-        statistics = ComputeFitStatistics(state.data.dataTable, state.form, result);
+        statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zor {
 
@@ -29,6 +30,11 @@ struct FitResult {
     // The inverse of the normal matrix (the covariance of the coefficients divided by the
     // residual variance), rows and columns 1..termCount.
     TermMatrix normalInverse{};
+    // Of the function values: their sum, and the sums of their squares about their mean and
+    // about 0 (for R² with and without a constant term).
+    Real sumValues = 0;
+    Real valueSquaresAboutMean = 0;
+    Real valueSquares = 0;
 };
 
 enum class FitSolver : std::uint8_t {
@@ -62,13 +68,34 @@ struct FitContext {
 // fitAbandoned tells of every other failure. Every failure has shown its messages.
 EvalError ComputeFit(const FitContext& context);
 
-// Fills normalMatrix from the design values in the table's work cells for n terms and
-// m records; false (with its message, fitAbandoned set) on a range error.
-bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                          bool& fitAbandoned);
-// The same with a product check for every product; for testing the fast path against.
-bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                                 bool& fitAbandoned);
+// The normal equations summed record by record, for a table or for records that are not
+// kept: each entry is the sum of its products over the records in their order, with plain
+// extended additions, so the order of the entries' loops does not change a bit.
+class NormalSums {
+  public:
+    explicit NormalSums(int n);
+    // Adds a record's design values: terms t[0..n-1] and the function value y. Once a product
+    // leaves the range the sums are of no use, and later records are not added.
+    void add(const Real* t, Real y);
+    // The same with the range check of every single product, for comparing add with.
+    void addChecked(const Real* t, Real y);
+    bool rangeError() const { return rangeError_; }
+    // Both triangles into rows and columns 1..n, the right-hand side into column n + 1.
+    void store(NormalMatrix& matrix) const;
+
+  private:
+    int n_;
+    bool rangeError_ = false;
+    // Row p holds the sums of t_p with t_p..t_n and y (index n).
+    std::array<std::array<Real, MaxTerms + 1>, MaxTerms> upper_{};
+};
+
+// Evaluates the terms 1..n into t[0..n-1] and the function value into y for a record of
+// count values (X1..Xcount), as the fit does, with the evaluator's variables of the context.
+// With record > 0 the progress of record and term is shown and a failed evaluation is
+// reported with its record number, fileLine naming its line; 0 for quiet.
+EvalError EvaluateRecord(const FitContext& context, const Real* values, int count, int record,
+                         int fileLine, Real* t, Real& y);
 
 // Solves the n equations of the matrix in place by Gaussian elimination with complete
 // pivoting; writes coefficients 1..n. False (with its message, fitAbandoned set) when there
@@ -80,11 +107,18 @@ bool SolveNormalEquations(NormalMatrix& matrix, int n, std::array<Real, MaxTerms
 void ReportSolveRangeError(Ui& ui, bool& fitAbandoned); // a value left the range
 void ReportNoSolution(Ui& ui, bool& fitAbandoned);      // no non-zero pivot
 
-// Solves the least-squares problem of the table's design values (termValues, functionValue)
-// for n terms and m records by Householder QR of the column-scaled values; writes
-// coefficients, condition and normalInverse of the result. False (with the normal solver's
-// messages, fitAbandoned set) when a column is zero or a value leaves the range.
-bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned);
+// The design values of m records column by column for the QR solver: a[j][d] term j
+// (1..n; a[0] unused), b[d] the function value, d from 0.
+struct DesignColumns {
+    std::vector<std::vector<Real>> a;
+    std::vector<Real> b;
+};
+
+// Solves the least-squares problem of the design values for n terms by Householder QR of the
+// column-scaled values, in place; writes coefficients, condition and normalInverse of the
+// result. False (with the normal solver's messages, fitAbandoned set) when a column is zero or
+// a value leaves the range.
+bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned);
 
 // The inverse of the normal matrix (rows and columns 1..n, the right-hand side ignored) and its
 // condition number, both through the symmetric scaling by powers of two that makes the
@@ -99,9 +133,23 @@ Real TrustedDigits(const FitResult& result);
 // zorfit on stderr.
 Text ConditionWarning(const FitResult& result);
 
-// The residual statistics of the coefficients, from the term and function values the
-// evaluation stored in the records; marks the result computed and clears formatEntered when
-// all went well.
+// The residual statistics of the coefficients, from the term and function values evaluated
+// again for every record (they come out as the set-up saw them); marks the result computed
+// and clears formatEntered when all went well.
 EvalError ComputeStatistics(const FitContext& context);
+
+// The statistics of a result from the sums of a pass over the records in their order:
+// residuals r = y - sum a_f t_f, and the function values y about sumValues / m.
+struct ResidualSums {
+    Real squares = 0;    // of r
+    Real sum = 0;        // of r
+    Real valueSquaresAboutMean = 0;
+    Real valueSquares = 0;
+    void add(const FitResult& result, int n, const Real* t, Real y, Real mean);
+};
+// Writes the five statistics of m records into the result; false (with the range message,
+// fitAbandoned set) when one is not finite.
+bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
+                     bool& fitAbandoned);
 
 } // namespace zor

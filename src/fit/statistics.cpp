@@ -49,10 +49,8 @@ bool IsConstantTerm(const Text& termText) {
     return true;
 }
 
-FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form,
-                                   const FitResult& result) {
+FitStatistics ComputeFitStatistics(int m, const FormState& form, const FitResult& result) {
     FitStatistics s;
-    const int m = table.recordCount;
     const int n = form.termCount;
     s.records = m;
     s.terms = n;
@@ -80,18 +78,8 @@ FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form
         c.high = a + s.tQuantile * c.standardError;
     }
 
-    // The function values of the records as the fit computed them.
-    Real mean = 0;
-    if (s.constantTerm) {
-        for (int d = 1; d <= m; ++d)
-            mean += table.record(d).functionValue;
-        mean /= m;
-    }
-    Real sst = 0;
-    for (int d = 1; d <= m; ++d) {
-        const Real deviation = table.record(d).functionValue - mean;
-        sst += deviation * deviation;
-    }
+    // The function values about their mean with a constant term, about 0 without.
+    const Real sst = s.constantTerm ? result.valueSquaresAboutMean : result.valueSquares;
     const int c = s.constantTerm ? 1 : 0;
     s.rSquared = 1 - sse / sst;
     s.adjustedRSquared = dof > 0 ? 1 - (1 - s.rSquared) * Real(m - c) / Real(dof) : NaN;

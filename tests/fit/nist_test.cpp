@@ -234,7 +234,7 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
         Fit(fitted, f.name, model, storage, filip ? FitSolver::Qr : FitSolver::NormalEquations);
         if (HasFatalFailure()) return;
         const FitStatistics s =
-            ComputeFitStatistics(fitted.state.data.dataTable, fitted.state.form, fitted.result());
+            ComputeFitStatistics(fitted.state.data.dataTable.recordCount, fitted.state.form, fitted.result());
         EXPECT_EQ(s.degreesOfFreedom, std::stoi(cert.at("dof_resid")));
         EXPECT_EQ(s.constantTerm, model.intercept);
         const Real rsd = Certified(cert, "residual_sd");
