@@ -93,6 +93,7 @@ std::string AboutText() {
 FitApplication::FitApplication(Backend& backend, Options options) : Program(backend) {
     initViews();
     lowMemoryHandler = ReportLowMemory;
+    state.data.dataTable.maxRecords = options.maxRecords;
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,10 +96,18 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them, read as far as the readers read; a file too
-        // large for that is read without.
-        if (ReadWholeFile(argument, bytes, MaxStreamBytes) == ReadResult::Ok)
-            input.original.text = LinesAsWritten(bytes);
+        // The lines as written, for naming them, read once a line is named; a file too large
+        // for that is named without.
+        input.original.load = [argument] {
+            std::string whole;
+            try {
+                if (ReadWholeFile(argument, whole, MaxStreamBytes) == ReadResult::Ok)
+                    return LinesAsWritten(whole);
+            } catch (const std::bad_alloc&) {
+                // Named as the reader read them, then.
+            }
+            return std::vector<std::string>{};
+        };
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {

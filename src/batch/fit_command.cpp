@@ -58,6 +58,7 @@ struct Options {
     bool interval = false;
     bool json = false;
     bool csv = false;
+    int maxRecords = MaxRecords;
     std::string block = "2";
     Answer answer = Answer::No;
     std::optional<std::string> output;
@@ -112,6 +113,10 @@ bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::s
 
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem) {
     bool formatGiven = false;
+    if (!RecordLimitFromEnvironment(options.maxRecords)) {
+        problem = "ZOR_MAX_RECORDS is no whole number from 0";
+        return false;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--") {
@@ -121,7 +126,8 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
             break;
         }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
-                                arg == "-o" || arg == "--single" || arg == "--solver";
+                                arg == "-o" || arg == "--single" || arg == "--solver" ||
+                                arg == "--max-records";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
                 arg == "--json" || arg == "--csv") {
@@ -178,6 +184,11 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
                 options.solver = FitSolver::Qr;
             else {
                 problem = "--solver is normal or qr";
+                return false;
+            }
+        } else if (arg == "--max-records") {
+            if (!ParseRecordLimit(value, options.maxRecords)) {
+                problem = "--max-records takes a whole number from 0 (0: no limit)";
                 return false;
             }
         } else if (arg == "-o") {
@@ -239,6 +250,7 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
 int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
+    state.data.dataTable.maxRecords = options.maxRecords;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
     if (const int status =
@@ -365,7 +377,7 @@ int RunGraphTemplate(std::span<const std::string_view> args) {
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "zorfit [--format auto|table|lines] [--block N] [--csv] [--max-records N] [--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--stats] [--json] [-o RESULT] "
     "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
     "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
@@ -386,6 +398,8 @@ const Command FitCommand = {
     "                             reported with the column each names (X1, X2, ... in order);\n"
     "                             a line with an empty cell is refused as a bad line, one\n"
     "                             with no cell filled is blank. It is then read as a table\n"
+    "  --max-records N            reads up to N records (default 250, or ZOR_MAX_RECORDS;\n"
+    "                             0: as many as memory holds, 16 bytes a value)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
     "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,14 @@ int main(int argc, char** argv) {
                 chosen = command;
                 rest = rest.subspan(1);
             }
-        status = chosen->run(rest);
+        try {
+            status = chosen->run(rest);
+        } catch (const std::bad_alloc&) {
+            // Files half written are removed; the user learns why instead of an abort.
+            zor::sys::RemoveUnfinishedFiles();
+            std::fputs("zorfit: Nicht genug Arbeitsspeicher.\n", stderr);
+            status = ExitFailed;
+        }
     }
     if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
     return status;

@@ -59,6 +59,10 @@ void StderrUi::setDataFile(std::string name, OriginalLines original) {
 
 void StderrUi::dataLine(DataLineEvent event, int line, int record, std::string_view text) {
     if (dataFile_.empty() || line < 1 || !named_.insert({line, int(event)}).second) return;
+    if (original_.load) {
+        original_.text = original_.load();
+        original_.load = nullptr;
+    }
     std::string written = line <= int(original_.text.size()) ? original_.text[std::size_t(line - 1)]
                                                              : MessageToUtf8(text);
     std::string what;

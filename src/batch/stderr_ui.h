@@ -2,6 +2,7 @@
 // The Ui of zorfit: messages go to stderr in UTF-8; there is nobody to answer questions.
 #include "common/ui.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@ namespace zor::batch {
 struct OriginalLines {
     std::vector<std::string> text;
     std::map<int, std::string> refused;
+    // Reads text when a line is first named, for a file whose lines are seldom needed.
+    std::function<std::vector<std::string>()> load;
 };
 
 class StderrUi : public Ui {

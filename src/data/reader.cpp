@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace zor {
 
@@ -42,6 +44,9 @@ bool BeginRecord(DataTable& table, Ui& ui, int r) {
         return false;
     }
     if (!table.TakeRecordSlot(r)) {
+        // What the read took goes back at once: whatever comes next needs memory.
+        table.recordCount = 0;
+        table.ReleaseSlotsAbove(0);
         ui.error("Nicht genug Arbeitsspeicher."_cp);
         ui.error(TooManyData());
         return false;
@@ -265,6 +270,24 @@ bool ConvertLineValue(std::string_view line, DataStorage storage, Real& value) {
         buffer[n++] = line[i];
     }
     return ToCell(ConvertNumber(std::string_view(buffer, n)), storage, value);
+}
+
+bool ParseRecordLimit(std::string_view text, int& limit) {
+    if (text.empty() || text.size() > 10) return false;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) return false;
+    limit = int(value);
+    return true;
+}
+
+bool RecordLimitFromEnvironment(int& limit) {
+    const char* text = std::getenv("ZOR_MAX_RECORDS");
+    if (!text || !*text) return true;
+    return ParseRecordLimit(text, limit);
 }
 
 bool ConvertBlockLength(std::string_view text, int& n) {

@@ -177,6 +177,60 @@ TEST_F(ZorfitTest, ExitStatuses) {
     }
 }
 
+// Beyond 250 records: refused with the line that names the option, read with --max-records
+// or ZOR_MAX_RECORDS, and memory that runs short is said instead of an abort.
+TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
+    std::string lines;
+    for (int i = 1; i <= 309; ++i)
+        lines += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
+    const std::string data = dir.write("sun", lines);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const Outcome refused = Zorfit({data, form});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(data + ": Zuviele Daten! \nDaher wird die Aktion abgebrochen.\n"
+                                      "Grenze: 250 Datensätze (--max-records N, ZOR_MAX_RECORDS)\n" +
+                               data + ":251: record 251: 251 503\n"),
+              std::string::npos)
+        << refused.err;
+    for (const std::string& command :
+         {ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 309",
+          "ZOR_MAX_RECORDS=0 " + ShellQuote(ZOR_BINARY_DIR "/zorfit"),
+          "ZOR_MAX_RECORDS=10 " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 1000"}) {
+        SCOPED_TRACE(command);
+        const std::string out =
+            test::CommandOutput(command + " --json " + ShellQuote(data) + " " + ShellQuote(form));
+        EXPECT_NE(out.find("\"records\": 309"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(test::IsUsageError(Zorfit({"--max-records", "-5", data, form}).err));
+    EXPECT_EQ(test::CommandOutput("ZOR_MAX_RECORDS=x " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " " +
+                                  ShellQuote(data) + " " + ShellQuote(form) + " 2>&1 >/dev/null"),
+              "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
+              "Try 'zorfit --help' for more information.\n");
+
+    // 1.5 million records need 48 MB; in 40 MB of address space the read stops with a message.
+    std::string many;
+    for (int i = 0; i < 1500000; ++i)
+        many += "1 2\n";
+    const std::string big = dir.write("big", many);
+    const std::string err = test::CommandOutput(
+        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 0 " +
+        ShellQuote(big) + " " + ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
+    EXPECT_EQ(err.rfind(big + ": Nicht genug Arbeitsspeicher.\n" + big + ": Zuviele Daten! \n", 0),
+              0u)
+        << err;
+    EXPECT_NE(err.find("\nstatus 1\n"), std::string::npos) << err;
+}
+
+// A variable of the form that the data lack is named in one line first.
+TEST_F(ZorfitTest, FormVariableTheDataLack) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 5\n");
+    const Outcome run = Zorfit({data, dir.write("f.zor", "X2\r\n1\r\nX3\r\n")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("X3 kommt in der Form vor, die Daten haben 2 Spalten\n"),
+              run.err.find("gelesen\n") + 8)
+        << run.err;
+}
+
 TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
     const std::string data = dir.write("d", "1 2\nx 3\n2 4\n3 6\n");
     const std::string form = dir.write("f.zor", "X2\r\nX1\r\n");
