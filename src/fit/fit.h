@@ -30,12 +30,29 @@ struct FitResult {
     // The inverse of the normal matrix (the covariance of the coefficients divided by the
     // residual variance), rows and columns 1..termCount.
     TermMatrix normalInverse{};
-    // Of the function values: their sum, and the sums of their squares about their mean and
-    // about 0 (for R² with and without a constant term).
+
+    // A weighted fit: the weight expression as it was evaluated (normalised), one weight a
+    // record (index d - 1), and how many records weighed 0 and were left out. An unweighted
+    // fit has an empty text and no weights.
+    Text weightText;
+    std::vector<Real> weights;
+    int zeroWeights = 0;
+    // The records the fit used: m, less those of weight 0.
+    int usedRecords = 0;
+    // The data the fit was computed from (DataFingerprint), so that what needs the records
+    // again can tell a later read.
+    std::uint64_t dataFingerprint = 0;
+    // Of the function values (weighted as the fit is): their sum, the sum of the weights,
+    // and the sums of their squares about their mean and about 0 (for R² with and without a
+    // constant term).
     Real sumValues = 0;
+    Real sumWeights = 0;
     Real valueSquaresAboutMean = 0;
     Real valueSquares = 0;
 };
+
+// A hash of the table's counts and values: what a later read that changed them changes.
+std::uint64_t DataFingerprint(const DataTable& table);
 
 enum class FitSolver : std::uint8_t {
     NormalEquations, // Gaussian elimination with complete pivoting on the normal equations
@@ -79,6 +96,9 @@ class NormalSums {
     void add(const Real* t, Real y);
     // The same with the range check of every single product, for comparing add with.
     void addChecked(const Real* t, Real y);
+    // Each product weighted (weight * x first, then times t_p), every product checked; a
+    // record of weight 0 adds nothing.
+    void addWeighted(const Real* t, Real y, Real weight);
     bool rangeError() const { return rangeError_; }
     // Both triangles into rows and columns 1..n, the right-hand side into column n + 1.
     void store(NormalMatrix& matrix) const;
@@ -89,6 +109,12 @@ class NormalSums {
     // Row p holds the sums of t_p with t_p..t_n and y (index n).
     std::array<std::array<Real, MaxTerms + 1>, MaxTerms> upper_{};
 };
+
+// The design values of record d of the table as the fit evaluates them: the terms 1..n into
+// t[0..n-1], the function value into y; 0 or the first evaluation error. Without messages, for
+// what needs the records again after a fit.
+EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
+                         VariableArray& variables, Real* t, Real& y);
 
 // Evaluates the terms 1..n into t[0..n-1] and the function value into y for a record of
 // count values (X1..Xcount), as the fit does, with the evaluator's variables of the context.
@@ -118,7 +144,9 @@ struct DesignColumns {
 // column-scaled values, in place; writes coefficients, condition and normalInverse of the
 // result. False (with the normal solver's messages, fitAbandoned set) when a column is zero or
 // a value leaves the range.
-bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned);
+// With weights (one a record), each record's row is scaled by the square root of its weight.
+bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+               const std::vector<Real>* weights = nullptr);
 
 // The inverse of the normal matrix (rows and columns 1..n, the right-hand side ignored) and its
 // condition number, both through the symmetric scaling by powers of two that makes the
@@ -145,7 +173,8 @@ struct ResidualSums {
     Real sum = 0;        // of r
     Real valueSquaresAboutMean = 0;
     Real valueSquares = 0;
-    void add(const FitResult& result, int n, const Real* t, Real y, Real mean);
+    Real weights = 0;    // of the records that count
+    void add(const FitResult& result, int n, const Real* t, Real y, Real mean, Real weight);
 };
 // Writes the five statistics of m records into the result; false (with the range message,
 // fitAbandoned set) when one is not finite.

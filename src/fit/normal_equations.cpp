@@ -1,7 +1,9 @@
 #include "fit/fit.h"
 
 #include "common/cp437.h"
+#include "common/text.h"
 #include "expr/math_functions.h"
+#include "expr/syntax_check.h"
 
 #include <cfloat>
 #include <cmath>
@@ -35,6 +37,14 @@ Text Numbered(std::string_view prefix, int n, int width) {
     Text line;
     SetNumbered(line, prefix, n, width);
     return line;
+}
+
+// The variables of a record: all NoValue, then X1..Xcount from its values.
+void LoadValues(VariableArray& variables, const Real* values, int count) {
+    ClearVariables(variables);
+    const int loaded = std::min(count, MaxValues);
+    for (int v = 0; v < loaded; ++v)
+        variables[std::size_t(v)] = values[v];
 }
 
 void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
@@ -85,6 +95,62 @@ void ReportMissingVariable(const FitContext& c, int terms) {
                std::to_string(columns) + (columns == 1 ? " Spalte" : " Spalten"));
 }
 
+// The first record whose weight failed: 0 for none, its evaluation error (0 for a weight that
+// is negative or not finite).
+struct WeightFailure {
+    int record = 0;
+    EvalError error = 0;
+};
+
+// The weight of record d, whose variables are loaded, into w and the result's weights.
+WeightFailure EvaluateWeight(const FitContext& c, FitResult& result, int d, Real& w) {
+    EvalError error = 0;
+    w = EvaluateExpression(result.weightText, c.variables, error);
+    if (error != 0 || !(w >= 0) || !std::isfinite(w)) return {d, error};
+    result.weights[std::size_t(d - 1)] = w;
+    if (w == 0) ++result.zeroWeights;
+    return {};
+}
+
+// The messages of a failed weight, and the records that keep a weight; false when the fit
+// cannot go on (error set for an evaluation error).
+bool CheckWeights(const FitContext& c, FitResult& result, const WeightFailure& failure,
+                  EvalError& error) {
+    const DataTable& table = c.dataTable;
+    if (failure.record != 0) {
+        const int d = failure.record;
+        const int line = table.fileLine(d);
+        if (failure.error != 0) {
+            ShowEvalError(c.ui, failure.error);
+            c.ui.error(Numbered("Zeile: ", d, 5) + " Gewicht");
+            c.ui.dataLine(DataLineEvent::Record, line, d, {});
+            error = failure.error;
+            return false;
+        }
+        c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
+                   Numbered("Zeile: ", d, 5) + " Gewicht");
+        c.ui.dataLine(DataLineEvent::Record, line, d, {});
+        c.fit.fitAbandoned = true;
+        return false;
+    }
+    result.usedRecords = table.recordCount - result.zeroWeights;
+    // Valid data have two records at least; a weighted fit needs as many.
+    if (result.usedRecords < 2) {
+        c.ui.error(
+            result.usedRecords == 0
+                ? "Alle Gewichte sind 0: kein Datensatz bleibt für die Berechnung"_cp
+                : "Nur ein Datensatz hat ein Gewicht über 0: zu wenig für die Berechnung"_cp);
+        c.fit.fitAbandoned = true;
+        return false;
+    }
+    if (c.form.termCount > result.usedRecords) {
+        c.ui.error("Zu viele Koeffizienten angegeben"_cp);
+        c.fit.fitAbandoned = true;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 NormalSums::NormalSums(int n) : n_(n) {}
@@ -126,6 +192,22 @@ void NormalSums::addChecked(const Real* t, Real y) {
     }
 }
 
+void NormalSums::addWeighted(const Real* t, Real y, Real weight) {
+    if (rangeError_ || weight == 0) return;
+    EvalError error = 0;
+    for (int p = 0; p < n_; ++p) {
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r <= n_; ++r) {
+            const Real wx = CheckedMultiply(weight, r < n_ ? t[r] : y, error);
+            if (error == 0) row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(wx, t[p], error);
+            if (error != 0) {
+                rangeError_ = true;
+                return;
+            }
+        }
+    }
+}
+
 void NormalSums::store(NormalMatrix& N) const {
     for (int p = 1; p <= n_; ++p) {
         for (int r = p; r <= n_ + 1; ++r)
@@ -135,13 +217,22 @@ void NormalSums::store(NormalMatrix& N) const {
     }
 }
 
+EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
+                         VariableArray& variables, Real* t, Real& y) {
+    LoadValues(variables, table.row(d), table.variableCount);
+    EvalError error = 0;
+    for (int f = 1; f <= form.termCount; ++f) {
+        t[f - 1] = EvaluateExpression(form.workingForm[std::size_t(f)], variables, error);
+        if (error != 0) return error;
+    }
+    y = EvaluateExpression(form.workingForm[0], variables, error);
+    return error;
+}
+
 EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int d, int fileLine,
                          Real* t, Real& y) {
     VariableArray& variables = c.variables;
-    ClearVariables(variables);
-    const int loaded = std::min(count, MaxValues);
-    for (int v = 0; v < loaded; ++v)
-        variables[std::size_t(v)] = values[v];
+    LoadValues(variables, values, count);
     const FunctionForm& form = c.form.workingForm;
     const int n = c.form.termCount;
     ProgressLines& line = c.fit.progressLine;
@@ -188,6 +279,18 @@ EvalError ComputeFit(const FitContext& c) {
         fit.fitAbandoned = true;
         return 0;
     }
+    FitResult& result = fit.fitResult;
+    result.weightText = c.form.weightText;
+    NormaliseExpression(result.weightText);
+    result.weights.clear();
+    result.zeroWeights = 0;
+    result.usedRecords = table.recordCount;
+    const bool weighted = !IsBlank(result.weightText);
+    if (weighted && !CheckExpression(c.ui, result.weightText)) {
+        c.ui.error("Syntax Fehler: Gewicht"_cp);
+        fit.fitAbandoned = true;
+        return 0;
+    }
     const int m = table.recordCount;
     const int n = c.form.termCount;
     ProgressLines& line = fit.progressLine;
@@ -196,7 +299,6 @@ EvalError ComputeFit(const FitContext& c) {
     c.ui.showProgress(line, true);
     ReportMissingVariable(c, n);
 
-    FitResult& result = fit.fitResult;
     const bool qr = fit.solver == FitSolver::Qr;
     // QR works on the design values themselves; the normal equations only on their sums.
     DesignColumns design;
@@ -213,23 +315,40 @@ EvalError ComputeFit(const FitContext& c) {
         }
     }
     NormalSums sums(n);
-    Real sumValues = 0;
+    Real sumValues = 0, sumWeights = 0;
     Real t[MaxTerms];
+    // The first record whose weight fails; told once every term has evaluated, as the terms'
+    // errors come first.
+    WeightFailure weightFailure;
+    if (weighted) result.weights.assign(std::size_t(m), 0);
     for (int d = 1; d <= m; ++d) {
         Real y = 0;
         const EvalError error =
             EvaluateRecord(c, table.row(d), table.variableCount, d, table.fileLine(d), t, y);
         if (error != 0) return error;
-        sumValues = sumValues + y;
+        Real w = 1;
+        if (weighted) {
+            if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
+            if (weightFailure.record != 0) w = 0;
+        }
+        sumValues += w * y;
+        sumWeights += w;
         if (qr) {
             for (int j = 1; j <= n; ++j)
                 design.a[std::size_t(j)][std::size_t(d - 1)] = t[j - 1];
             design.b[std::size_t(d - 1)] = y;
+        } else if (weighted) {
+            sums.addWeighted(t, y, w);
         } else {
             sums.add(t, y);
         }
     }
     result.sumValues = sumValues;
+    result.sumWeights = sumWeights;
+    if (weighted) {
+        EvalError error = 0;
+        if (!CheckWeights(c, result, weightFailure, error)) return error;
+    }
 
     line[3] = " Gleichungssystem lösen     "_cp;
     line[5] = "      Teil  1...            ";
@@ -240,7 +359,9 @@ EvalError ComputeFit(const FitContext& c) {
         line[5] = Text(28, ' ');
         line[6] = "      Teil  2... ";
         c.ui.showProgress(line, false);
-        if (!SolveByQr(design, n, result, c.ui, fit.fitAbandoned)) return 0;
+        if (!SolveByQr(design, n, result, c.ui, fit.fitAbandoned,
+                       weighted ? &result.weights : nullptr))
+            return 0;
     } else {
         // A range error of the set-up is told once every record has evaluated, as the
         // evaluation's own errors come first.
@@ -265,23 +386,28 @@ EvalError ComputeFit(const FitContext& c) {
     return ComputeStatistics(c);
 }
 
-void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Real mean) {
+void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Real mean,
+                       Real weight) {
+    // A record of weight 0 counts nowhere.
+    if (weight == 0) return;
     Real s = 0;
     for (int f = 1; f <= n; ++f)
         s = s + t[f - 1] * result.coefficients[std::size_t(f)];
     const Real residual = y - s;
-    squares = squares + residual * residual;
-    sum = sum + residual;
+    squares = squares + weight * residual * residual;
+    sum = sum + weight * residual;
+    weights = weights + weight;
     const Real deviation = y - mean;
-    valueSquaresAboutMean += deviation * deviation;
-    valueSquares += y * y;
+    valueSquaresAboutMean += weight * deviation * deviation;
+    valueSquares += weight * y * y;
 }
 
 bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
                      bool& fitAbandoned) {
     result.sumSquaredErrors = sums.squares;
     result.sumErrors = sums.sum;
-    result.meanError = sums.sum / m;
+    // Fm is the (weighted) mean of the residuals; m counts the records of weight above 0.
+    result.meanError = sums.sum / sums.weights;
     result.standardDeviation = std::sqrt(sums.squares / (m - 1));
     result.variance = sums.squares / (m - 1);
     result.valueSquaresAboutMean = sums.valueSquaresAboutMean;
@@ -303,21 +429,41 @@ EvalError ComputeStatistics(const FitContext& c) {
     const DataTable& table = c.dataTable;
     const int m = table.recordCount;
     const int n = c.form.termCount;
-    const Real mean = result.sumValues / m;
+    const Real mean = result.sumValues / result.sumWeights;
+    const bool weighted = !result.weights.empty();
     ResidualSums sums;
     Real t[MaxTerms];
     // The same values evaluate as in the set-up, bit for bit and without an error.
     for (int d = 1; d <= m; ++d) {
         Real y = 0;
         EvaluateRecord(c, table.row(d), table.variableCount, 0, 0, t, y);
-        sums.add(result, n, t, y, mean);
+        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d - 1)] : 1);
     }
-    if (!StoreStatistics(result, sums, m, c.ui, fit.fitAbandoned)) return 0;
+    if (!StoreStatistics(result, sums, result.usedRecords, c.ui, fit.fitAbandoned)) return 0;
     if (!fit.fitAbandoned) {
+        result.dataFingerprint = DataFingerprint(table);
         result.computed = true;
         c.formatEntered = false;
     }
     return 0;
+}
+
+std::uint64_t DataFingerprint(const DataTable& table) {
+    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(bytes)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
+    add(counts, sizeof counts);
+    const int c = std::min<int>(table.variableCount, MaxValues);
+    for (int d = 1; d <= table.recordCount; ++d)
+        for (int v = 0; v < c; ++v)
+            add(&table.row(d)[v], 10);
+    return hash;
 }
 
 } // namespace zor

@@ -34,10 +34,20 @@ bool Representable(Real a) {
 
 } // namespace
 
-bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned) {
+bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+               const std::vector<Real>* weights) {
     std::vector<std::vector<Real>>& a = design.a;
     std::vector<Real>& b = design.b;
     const int m = int(b.size());
+    // Weighted least squares is the plain one of the rows times sqrt(w).
+    if (weights) {
+        for (int d = 1; d <= m; ++d) {
+            const Real root = std::sqrt((*weights)[std::size_t(d - 1)]);
+            for (int j = 1; j <= n; ++j)
+                a[std::size_t(j)][std::size_t(d - 1)] *= root;
+            b[std::size_t(d - 1)] *= root;
+        }
+    }
     // Columns of the design values, each scaled by a power of two (exactly) to magnitudes
     // below 2, and the right-hand side likewise.
     int shift[MaxTerms + 1];

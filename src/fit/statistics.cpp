@@ -49,13 +49,20 @@ bool IsConstantTerm(const Text& termText) {
     return true;
 }
 
-FitStatistics ComputeFitStatistics(int m, const FormState& form, const FitResult& result) {
+FitStatistics ComputeFitStatistics(int records, const FormState& form, const FitResult& result) {
     FitStatistics s;
+    // A weighted fit leaves the records of weight 0 out of every count and sum.
+    const bool weighted = !result.weights.empty();
+    const int m = weighted ? result.usedRecords : records;
     const int n = form.termCount;
     s.records = m;
     s.terms = n;
     s.degreesOfFreedom = m - n;
     s.condition = result.condition;
+    if (weighted) {
+        s.weightText = result.weightText;
+        s.zeroWeights = result.zeroWeights;
+    }
     for (int f = 1; f <= n; ++f)
         s.constantTerm = s.constantTerm || IsConstantTerm(form.workingForm[std::size_t(f)]);
 
@@ -78,7 +85,7 @@ FitStatistics ComputeFitStatistics(int m, const FormState& form, const FitResult
         c.high = a + s.tQuantile * c.standardError;
     }
 
-    // The function values about their mean with a constant term, about 0 without.
+    // The function values about their (weighted) mean with a constant term, about 0 without.
     const Real sst = s.constantTerm ? result.valueSquaresAboutMean : result.valueSquares;
     const int c = s.constantTerm ? 1 : 0;
     s.rSquared = 1 - sse / sst;
