@@ -149,7 +149,7 @@ bool IsNumber(const std::string& cell, bool decimalComma) {
 
 } // namespace
 
-CsvTable ConvertCsv(std::string_view bytes) {
+CsvTable ConvertCsv(std::string_view bytes, bool skipEmpty) {
     CsvTable out;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     const bool utf8 = IsValidUtf8(bytes);
@@ -212,6 +212,10 @@ CsvTable ConvertCsv(std::string_view bytes) {
         std::string row;
         if (raw.firstLine == out.headerLine) {
             row = "C";
+        } else if (!r.blank && skipEmpty &&
+                   std::any_of(r.cells.begin(), r.cells.end(),
+                               [](const std::string& cell) { return cell.empty(); })) {
+            ++out.emptySkipped;
         } else if (!r.blank) {
             for (std::size_t c = 0; c < r.cells.size(); ++c) {
                 std::string value = ValueText(r.cells[c], out.decimalComma);

@@ -21,6 +21,8 @@
 
 namespace zor::batch {
 
+using namespace zor::literals;
+
 namespace {
 
 // The bytes of a file or a stream, at most MaxStreamBytes of them; false with the problem.
@@ -84,7 +86,7 @@ std::vector<std::string> LinesAsWritten(std::string_view bytes) {
 }
 
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem) {
+                  std::string& problem, bool skipEmpty) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
@@ -115,7 +117,8 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
         return false;
     }
     if (csv) {
-        CsvTable table = ConvertCsv(bytes);
+        CsvTable table = ConvertCsv(bytes, skipEmpty);
+        input.emptySkipped = table.emptySkipped;
         input.original = std::move(table.original);
         input.columnNames = std::move(table.names);
         input.headerLine = table.headerLine;
@@ -132,24 +135,34 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv) {
+                    const std::string& form, bool csv, bool skipEmpty) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
         !PrepareInput(form, false, formInput, problem)) {
-        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        ui.writeLine("zorfit: " + problem + "\n");
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {
         std::string names;
         for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
             names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " + dataInput.columnNames[i];
-        std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
-                     dataInput.headerLine, names.c_str());
+        ui.writeLine(dataInput.name + ":" + std::to_string(dataInput.headerLine) +
+                     ": header skipped: " + names + "\n");
+    }
+    if (dataInput.emptySkipped > 0) {
+        ui.setSubject(dataInput.name);
+        ui.message(MessageKind::Warning, std::to_string(dataInput.emptySkipped) +
+                                             (dataInput.emptySkipped == 1
+                                                  ? " Zeile mit leeren Zellen übergangen"_cp
+                                                  : " Zeilen mit leeren Zellen übergangen"_cp));
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    if (state.data.dataTable.dataValid)
+        for (const std::string& name : dataInput.columnNames)
+            state.data.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

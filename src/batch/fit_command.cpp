@@ -1,6 +1,7 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
 #include "batch/batch_commands.h"
 #include "batch/data_source.h"
+#include "batch/fit_command.h"
 #include "batch/fit_report.h"
 #include "batch/plot_command.h"
 #include "batch/stderr_ui.h"
@@ -28,49 +29,6 @@
 namespace zor::batch {
 
 namespace {
-
-// The answers the options give to the questions a read asks.
-class FitUi : public StderrUi {
-  public:
-    FitUi(Answer answer, std::string blockLength)
-        : answer_(answer), blockLength_(std::move(blockLength)) {}
-    Answer ask(MessageKind kind, std::string_view text) override {
-        message(kind, text);
-        return answer_;
-    }
-    bool askBlockLength(std::string& blockLength) override {
-        blockLength = blockLength_;
-        return true;
-    }
-
-  private:
-    Answer answer_;
-    std::string blockLength_;
-};
-
-struct SingleInput {
-    int variable; // 1..20
-    Text text;    // CP437, as typed
-};
-
-struct Options {
-    DataFormat format = DataFormat::Automatic;
-    DataStorage storage = DataStorage::Extended;
-    FitSolver solver = FitSolver::NormalEquations;
-    bool stats = false;
-    bool residuals = false;
-    bool verify = false;
-    std::optional<std::string> weights; // overrides the form file's weight line
-    bool interval = false;
-    bool json = false;
-    bool csv = false;
-    int maxRecords = MaxRecords;
-    std::string block = "2";
-    Answer answer = Answer::No;
-    std::optional<std::string> output;
-    std::vector<std::vector<SingleInput>> singles; // one point for each --single, in order
-    std::vector<std::string> files;
-};
 
 // X1=V,X2=V,...: each Xn at most once, each V a text the dialog's input line accepts.
 bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::string& problem) {
@@ -117,6 +75,8 @@ bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::s
     return true;
 }
 
+} // namespace
+
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem) {
     bool formatGiven = false;
     if (!RecordLimitFromEnvironment(options.maxRecords)) {
@@ -133,10 +93,13 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single" || arg == "--solver" ||
-                                arg == "--weights" || arg == "--max-records";
+                                arg == "--weights" || arg == "--max-records" || arg == "-j";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
-                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify") {
+                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify" ||
+                arg == "--skip-empty" || arg == "--csv-out") {
+                options.skipEmpty = options.skipEmpty || arg == "--skip-empty";
+                options.csvOut = options.csvOut || arg == "--csv-out";
                 if (arg == "--float32-data") options.storage = DataStorage::Single;
                 options.residuals = options.residuals || arg == "--residuals";
                 options.verify = options.verify || arg == "--verify";
@@ -199,6 +162,13 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
                 problem = "--max-records takes a whole number from 0 (0: no limit)";
                 return false;
             }
+        } else if (arg == "-j") {
+            int threads = 0;
+            if (!ParseRecordLimit(value, threads) || threads < 1 || threads > 1024) {
+                problem = "-j takes a number of threads from 1 to 1024";
+                return false;
+            }
+            options.threads = threads;
         } else if (arg == "-o") {
             options.output = std::string(value);
         } else if (arg == "--weights") {
@@ -213,8 +183,24 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         if (arg == "--format" || arg == "--block") formatGiven = true;
     }
-    if (options.files.size() != 2) {
+    if (options.batch) {
+        if (options.files.empty()) {
+            problem = "FORM needed";
+            return false;
+        }
+        if (options.output || !options.singles.empty() || options.residuals || options.verify) {
+            problem = "-o, --single, --residuals and --verify belong to a single fit";
+            return false;
+        }
+    } else if (options.files.size() != 2) {
         problem = options.files.size() < 2 ? "DATA and FORM needed" : "too many files";
+        return false;
+    } else if (options.threads != 0 || options.csvOut) {
+        problem = "-j and --csv-out belong to --batch";
+        return false;
+    }
+    if (options.skipEmpty && !options.csv) {
+        problem = "--skip-empty goes with --csv";
         return false;
     }
     if (options.interval && options.singles.empty()) {
@@ -225,12 +211,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         problem = "--csv reads a table: no --format or --block with it";
         return false;
     }
-    if (options.files[0] == "-" && options.files[1] == "-") {
+    if (!options.batch && options.files[0] == "-" && options.files[1] == "-") {
         problem = "DATA and FORM cannot both be standard input";
         return false;
     }
     return true;
 }
+
+namespace {
 
 // False when stdout did not take the text (a full disk, a closed pipe): the result is lost.
 bool Print(const std::string& utf8, Ui& ui) {
@@ -261,15 +249,17 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
     return t;
 }
 
-// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
-int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+} // namespace
+
+int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+        const std::string& form) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
     if (const int status =
-            ReadDataAndForm(state, ui, options.files[0], options.files[1], options.csv);
+            ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
         status != ExitOk)
         return status;
 
@@ -283,6 +273,12 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
         return ExitFailed;
     }
     return ExitOk;
+}
+
+namespace {
+
+int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+    return Fit(state, ui, options, options.files[0], options.files[1]);
 }
 
 int RunFit(std::span<const std::string_view> args) {
@@ -373,7 +369,10 @@ int RunFit(std::span<const std::string_view> args) {
                                 residuals ? &*residuals : nullptr,
                                 verified ? &*verified : nullptr,
                                 singles,
-                                warnings};
+                                warnings,
+                                &state.data.columnNames,
+                                {},
+                                false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
     }
     if (plot.png) return RunPlot(state, ui, plot);

@@ -12,23 +12,18 @@ using namespace zor::literals;
 
 namespace {
 
-// A JSON number that reads back as the extended value (21 significant digits); null for a
-// value that is not finite.
 std::string Number(Real x) {
-    if (!std::isfinite(x)) return "null";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.21Lg", x);
-    return text;
+    return JsonNumber(x);
 }
 
 std::string Pair(Real a, Real b) {
     return "[" + Number(a) + ", " + Number(b) + "]";
 }
 
-// A CP437 text as a JSON string in UTF-8.
-std::string String(const Text& cp437) {
+// A UTF-8 text as a JSON string.
+std::string Utf8String(const std::string& utf8) {
     std::string out = "\"";
-    for (const char c : Cp437ToUtf8(cp437)) {
+    for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -42,6 +37,29 @@ std::string String(const Text& cp437) {
         }
     }
     return out + "\"";
+}
+
+// A CP437 text as a JSON string in UTF-8.
+std::string String(const Text& cp437) {
+    return Utf8String(Cp437ToUtf8(cp437));
+}
+
+// The object on one line: a line break in it is only ever one of the layout's, followed by
+// its indentation (strings hold theirs escaped).
+std::string OnOneLine(const std::string& json) {
+    std::string out;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] != '\n') {
+            out += json[i];
+            continue;
+        }
+        while (i + 1 < json.size() && json[i + 1] == ' ')
+            ++i;
+        if (i + 1 < json.size() && out.back() != '[' && out.back() != '{' &&
+            json[i + 1] != ']' && json[i + 1] != '}')
+            out += ' ';
+    }
+    return out + "\n";
 }
 
 // Members written one after another with their separators.
@@ -61,12 +79,30 @@ class Members {
 
 } // namespace
 
+std::string JsonNumber(Real x) {
+    if (!std::isfinite(x)) return "null";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", x);
+    return text;
+}
+
+std::string JsonFileName(const std::string& name) {
+    return Utf8String(IsValidUtf8(name) ? name : Cp437ToUtf8(name));
+}
+
 std::string JsonText(const JsonReport& r) {
     const int n = r.form.termCount;
     const FitStatistics* s = r.statistics;
     std::string out = "{";
     Members members(out);
+    if (!r.file.empty()) members.add("file", JsonFileName(r.file));
     members.add("records", std::to_string(r.records));
+    if (r.columns && !r.columns->empty()) {
+        std::string columns = "[";
+        for (std::size_t i = 0; i < r.columns->size(); ++i)
+            columns += (i > 0 ? ", " : "") + String((*r.columns)[i]);
+        members.add("columns", columns + "]");
+    }
     members.add("terms", std::to_string(n));
     members.add("value_expression", String(r.form.workingForm[0]));
     members.add("solver", r.solver == FitSolver::Qr ? "\"qr\"" : "\"normal\"");
@@ -169,7 +205,8 @@ std::string JsonText(const JsonReport& r) {
     for (std::size_t i = 0; i < r.warnings.size(); ++i)
         warnings += (i > 0 ? ", " : "") + String(r.warnings[i]);
     members.add("warnings", warnings + "]");
-    return out + "\n}\n";
+    out += "\n}\n";
+    return r.oneLine ? OnOneLine(out) : out;
 }
 
 } // namespace zor::batch

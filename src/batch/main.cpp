@@ -18,6 +18,7 @@ const Command* const commands[] = {
     &FitCommand,
     &GraphTemplateCommand,
     &EvalCommand,
+    &BatchCommand,
 };
 
 // False when standard output did not take all that was written to it (a full disk, a

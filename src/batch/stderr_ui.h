@@ -40,7 +40,14 @@ class StderrUi : public Ui {
     // from what the reader read.
     void setDataFile(std::string name, OriginalLines original = {});
 
+    // A line of its own (UTF-8, with its line break) where the messages go.
+    void writeLine(const std::string& line);
+    // From now on the lines are kept in text instead of written to stderr, information
+    // messages left out: a batch writes them with the file's result, in order.
+    void keepLines(std::string* text) { kept_ = text; }
+
   private:
+    std::string* kept_ = nullptr;
     std::string subject_;
     std::string dataFile_;
     OriginalLines original_;

@@ -97,6 +97,9 @@ struct DataState {
     DataTable dataTable;
     DataFormat dataFormat = DataFormat::Automatic;
     Text blockLength = "2"; // the block-length dialog's text
+    // The names a spreadsheet's header gives X1, X2, ... (CP437); empty without a header. The
+    // default captions of the plot's axes and the column names of the reports.
+    std::vector<Text> columnNames;
 };
 
 } // namespace zor

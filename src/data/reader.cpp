@@ -310,6 +310,7 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
+    data.columnNames.clear();
     switch (data.dataFormat) {
     case DataFormat::Automatic:
         // The table reader has closed the file before the file is read again.

@@ -109,6 +109,14 @@ struct LastPower {
 };
 thread_local LastPower last; // one for each thread of a batch run
 
+} // namespace
+
+void detail::ForgetLastPower() {
+    last = LastPower{};
+}
+
+namespace {
+
 bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
     if (detail::BinaryExponent(m) == detail::NoExponent) return false;
     const std::uint32_t exponent = k;
