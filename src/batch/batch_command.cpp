@@ -60,12 +60,13 @@ std::string ErrorOf(const std::string& messages, const std::string& file) {
 
 class Batch {
   public:
-    Batch(const Options& options, std::string form, std::vector<std::string> files)
-        : options_(options), form_(std::move(form)), files_(std::move(files)),
+    Batch(const Options& options, std::string form, int terms, std::vector<std::string> files)
+        : options_(options), form_(std::move(form)), terms_(terms), files_(std::move(files)),
           results_(files_.size()), done_(files_.size(), 0) {}
 
-    // The table's first line with --csv-out, for n terms.
-    std::string csvHeader(int n) const {
+    // The table's first line with --csv-out.
+    std::string csvHeader() const {
+        const int n = terms_;
         std::string line = "file";
         for (int i = 1; i <= n; ++i)
             line += ",a" + std::to_string(i);
@@ -119,7 +120,11 @@ class Batch {
     std::string failure(const std::string& file, const std::string& messages) const {
         const std::string name = DisplayName(file);
         const std::string error = ErrorOf(messages, name);
-        if (options_.csvOut) return CsvCell(name) + ",,,,,," + CsvCell(error) + "\n";
+        if (options_.csvOut) {
+            const int numbers = terms_ * (options_.stats ? 2 : 1) + 5;
+            return CsvCell(name) + std::string(std::size_t(numbers) + 1, ',') + CsvCell(error) +
+                   "\n";
+        }
         return "{\"file\": " + JsonFileName(name) + ", \"error\": " +
                JsonFileName(error) + "}\n";
     }
@@ -188,6 +193,7 @@ class Batch {
 
     const Options& options_;
     const std::string form_;
+    const int terms_; // of the form: the table's columns
     const std::vector<std::string> files_;
     std::vector<FileResult> results_;
     std::vector<char> done_;
@@ -247,8 +253,8 @@ int RunBatch(std::span<const std::string_view> args) {
     for (int i = 1; i <= MaxTerms; ++i)
         terms += IsBlank(formState.enteredForm[std::size_t(i)]) ? 0 : 1;
 
-    Batch batch(options, formInput.path, files);
-    if (options.csvOut && std::fputs(batch.csvHeader(terms).c_str(), stdout) < 0) return ExitFailed;
+    Batch batch(options, formInput.path, terms, files);
+    if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
     batch.start(threads);
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const auto begin = std::chrono::steady_clock::now();

@@ -404,7 +404,8 @@ int RunGraphTemplate(std::span<const std::string_view> args) {
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--csv] [--max-records N] [--answer yes|no] "
+    "zorfit [--format auto|table|lines] [--block N] [--csv [--skip-empty]] [--max-records N] "
+    "[--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
     "[--json] [-o RESULT] "
     "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
@@ -426,6 +427,9 @@ const Command FitCommand = {
     "                             reported with the column each names (X1, X2, ... in order);\n"
     "                             a line with an empty cell is refused as a bad line, one\n"
     "                             with no cell filled is blank. It is then read as a table\n"
+    "  --skip-empty               with --csv: a line with an empty cell is dropped before the\n"
+    "                             reader sees it, and the dropped lines are counted in one\n"
+    "                             line (\"59 Zeilen mit leeren Zellen übergangen\")\n"
     "  --max-records N            reads up to N records (default 250, or ZOR_MAX_RECORDS;\n"
     "                             0: as many as memory holds, 16 bytes a value)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
