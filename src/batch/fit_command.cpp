@@ -7,6 +7,7 @@
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
+#include "common/text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/residuals.h"
@@ -20,6 +21,9 @@
 #include "state/program_state.h"
 
 #include <array>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -251,17 +255,123 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
 
 } // namespace
 
+namespace {
+
+// A FitUi whose lines are kept, not shown (with the information messages when asked).
+struct QuietUi : FitUi {
+    explicit QuietUi(const Options& options, bool information = false)
+        : FitUi(options.answer, options.block) {
+        keepLines(&lines, information);
+    }
+    std::string lines;
+};
+
+enum class Streamed { NotApplicable, InMemory, Done };
+
+// The fit of a regular file read record by record, so that its records need no memory: the
+// form is loaded and prepared first, each record evaluated and added to the sums as it is
+// read, and the residuals come from a second read of the file. The messages stand where the
+// in-memory fit shows them; whatever the sums cannot tell as that fit would (a record that
+// fails, a read that starts over in the line format, a column the form names but a line
+// lacks) is read again into memory (InMemory: the read's messages are out, the form's not yet).
+Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+                   const std::string& form, int& status) {
+    struct stat st;
+    if (data == "-" || ::stat(data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(data.c_str(), R_OK) != 0 || options.weights)
+        return Streamed::NotApplicable;
+    PreparedInput dataInput, formInput;
+    std::string problem;
+    if (!PrepareInput(form, false, formInput, problem)) return Streamed::NotApplicable;
+    QuietUi formUi(options, true);
+    formUi.setSubject(formInput.name);
+    if (!LoadFormFile(state.form, formUi, formInput.path) || !IsBlank(state.form.weightText))
+        return Streamed::NotApplicable;
+    state.form.workingForm = state.form.enteredForm;
+    QuietUi prepareUi(options, true);
+    if (!PrepareForm(state.form, std::numeric_limits<int>::max(), prepareUi))
+        return Streamed::NotApplicable;
+    const int highest = HighestFormVariable(state.form);
+
+    DataTable& table = state.data.dataTable;
+    QuietUi evaluationUi(options);
+    StreamingFit fit(state.fitContext(evaluationUi));
+    bool fallBack = false;
+    int starts = 0;
+    table.recordSink = [&](int r, const Real* values, int line) {
+        starts += r == 1 ? 1 : 0;
+        fallBack = fallBack || starts > 1 || table.variableCount < highest;
+        if (!fallBack) fit.add(values, table.width(), r, line);
+        fallBack = fallBack || fit.error() != 0;
+    };
+    PrepareInput(data, false, dataInput, problem);
+    ui.setSubject(dataInput.name);
+    ui.setDataFile(dataInput.name, std::move(dataInput.original));
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
+    table.recordSink = nullptr;
+    ui.setSubject("");
+    if (!read) {
+        status = ExitUsage;
+        return Streamed::Done;
+    }
+    const auto showFormMessages = [&] { ui.writeLine(formUi.lines); };
+    if (fallBack || !table.dataValid || state.form.termCount > table.recordCount) {
+        QuietUi again(options);
+        again.setDataFile(dataInput.name);
+        ReadNamedDataFile(state.data, state.formatEntered, again, data);
+        showFormMessages();
+        return Streamed::InMemory;
+    }
+    showFormMessages();
+    ui.writeLine(prepareUi.lines);
+    const int m = table.recordCount;
+    const EvalError error = fit.finish(
+        m,
+        [&](const RecordVisitor& visit) {
+            QuietUi again(options);
+            DataState second;
+            second.dataFormat = state.data.dataFormat;
+            second.blockLength = state.data.blockLength;
+            second.dataTable.storage = table.storage;
+            second.dataTable.maxRecords = table.maxRecords;
+            second.dataTable.recordSink = [&](int, const Real* values, int) {
+                visit(values, second.dataTable.width());
+            };
+            bool entered = false;
+            ReadNamedDataFile(second, entered, again, data);
+        },
+        ui);
+    status = state.fit.fitAbandoned || error != 0 ? ExitFailed : ExitOk;
+    if (status == ExitOk && !state.fit.fitResult.computed) {
+        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
+        status = ExitFailed;
+    }
+    return Streamed::Done;
+}
+
+} // namespace
+
 int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
-        const std::string& form) {
+        const std::string& form, bool stream) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
-    if (const int status =
-            ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
-        status != ExitOk)
-        return status;
+    // Only what the records are not needed for again streams: no plot, residuals, single
+    // values or 256-bit check, and the normal equations.
+    const bool streamable = stream && !options.csv && options.solver == FitSolver::NormalEquations;
+    int status = ExitOk;
+    const Streamed streamed =
+        streamable ? StreamFit(state, ui, options, data, form, status) : Streamed::NotApplicable;
+    if (streamed == Streamed::Done) return status;
+    if (streamed == Streamed::NotApplicable) {
+        state.form = FormState{};
+        if (const int read =
+                ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+            read != ExitOk)
+            return read;
+    }
 
     if (options.weights) state.form.weightText = *options.weights;
     // Confirming the function form dialog with the loaded form.
@@ -277,8 +387,8 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
 
 namespace {
 
-int Fit(ProgramState& state, FitUi& ui, const Options& options) {
-    return Fit(state, ui, options, options.files[0], options.files[1]);
+int Fit(ProgramState& state, FitUi& ui, const Options& options, bool stream = false) {
+    return Fit(state, ui, options, options.files[0], options.files[1], stream);
 }
 
 int RunFit(std::span<const std::string_view> args) {
@@ -292,7 +402,10 @@ int RunFit(std::span<const std::string_view> args) {
 
     ProgramState state;
     FitUi ui(options.answer, options.block);
-    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    const bool recordsNeeded =
+        plot.png || options.residuals || options.verify || !options.singles.empty();
+    if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk)
+        return status;
 
     // As zor shows it once the result window is open; the result itself stands.
     std::vector<Text> warnings;

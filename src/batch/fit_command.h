@@ -63,8 +63,10 @@ struct Options {
 // The options of the fit (or of the batch, with options.batch set); false with the problem.
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem);
 
-// Reads DATA and FORM and computes the fit; ExitOk, or the status to end with.
+// Reads DATA and FORM and computes the fit; ExitOk, or the status to end with. With stream
+// (nothing needs the records after the fit) a regular file is read record by record and its
+// records are not kept, with the same results and messages.
 int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
-        const std::string& form);
+        const std::string& form, bool stream = false);
 
 } // namespace zor::batch

@@ -39,7 +39,7 @@ void StderrUi::writeLine(const std::string& line) {
 }
 
 void StderrUi::message(MessageKind kind, std::string_view text) {
-    if (kept_ && kind == MessageKind::Information) return;
+    if (kept_ && !keptInformation_ && kind == MessageKind::Information) return;
     std::string line = MessageToUtf8(text);
     if (kind != MessageKind::Information && !subject_.empty())
         line = subject_ + ": " + line.substr(std::min(line.find_first_not_of(' '), line.size()));

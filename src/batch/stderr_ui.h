@@ -43,11 +43,15 @@ class StderrUi : public Ui {
     // A line of its own (UTF-8, with its line break) where the messages go.
     void writeLine(const std::string& line);
     // From now on the lines are kept in text instead of written to stderr, information
-    // messages left out: a batch writes them with the file's result, in order.
-    void keepLines(std::string* text) { kept_ = text; }
+    // messages left out unless information: a batch writes them with the file's result.
+    void keepLines(std::string* text, bool information = false) {
+        kept_ = text;
+        keptInformation_ = information;
+    }
 
   private:
     std::string* kept_ = nullptr;
+    bool keptInformation_ = false;
     std::string subject_;
     std::string dataFile_;
     OriginalLines original_;

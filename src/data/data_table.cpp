@@ -59,6 +59,10 @@ void DataTable::Reset(int width, int lineStep) {
 }
 
 bool DataTable::TakeRecordSlot(int r) {
+    if (recordSink && stored_ == 1) {
+        std::fill_n(row(r), width_, EmptyCell(storage));
+        return true;
+    }
     ZOR_ASSERT(r >= 1 && r <= stored_ + 1);
     if (r <= stored_) return true;
     const auto i = std::size_t(stored_);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ class DataTable {
 
     DataTable() { Reset(MaxValues); }
 
+    // When set, a read hands each record to it once the record stands (r = 1, 2, ... in order;
+    // 1 again when the read starts over) and keeps only one record's storage: for data that
+    // are used as they are read. The values are the record's width() cells.
+    std::function<void(int r, const Real* values, int line)> recordSink;
+
     // Starts a new content of width values a record (1..20), without records; a record's
     // lines lie lineStep apart in the file when nothing stands between them.
     void Reset(int width, int lineStep = 1);
@@ -54,8 +60,9 @@ class DataTable {
     void ReleaseSlotsAbove(int count);
     int slotsAllocated() const { return stored_; }
 
-    // The width values of record r (1..slotsAllocated).
+    // The width values of record r (1..slotsAllocated); with a sink the one record there is.
     Real* row(int r) {
+        if (recordSink) r = 1;
         ZOR_ASSERT(r >= 1 && r <= stored_);
         const auto i = std::size_t(r - 1);
         return blocks_[i / perBlock_].get() + (i % perBlock_) * std::size_t(width_);

@@ -167,6 +167,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         }
         if (!anyDataLine || count < table.variableCount) table.variableCount = std::int16_t(count);
         anyDataLine = true;
+        if (!failed && table.recordSink) table.recordSink(r, row, reader.number());
         if (automatic && table.variableCount == 1) return TableOutcome::OneValueLine;
     }
     if (reader.failed()) {
@@ -210,6 +211,8 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
                 return;
             }
         }
+        if (table.recordCount == r && table.recordSink)
+            table.recordSink(r, table.row(r), table.fileLine(r));
     }
     if (reader.failed()) {
         ui.error(InputFileError());

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zor {
@@ -165,6 +166,39 @@ Text ConditionWarning(const FitResult& result);
 // again for every record (they come out as the set-up saw them); marks the result computed
 // and clears formatEntered when all went well.
 EvalError ComputeStatistics(const FitContext& context);
+
+// The highest Xk the prepared form names (terms and function value), 0 for none.
+int HighestFormVariable(const FormState& form);
+
+// A pass over records in their order: each record's values and their count to the visitor.
+using RecordVisitor = std::function<void(const Real* values, int count)>;
+using RecordPass = std::function<void(const RecordVisitor&)>;
+
+// The residual statistics of the coefficients from a second pass over the m records the
+// set-up saw, as ComputeStatistics computes them from the table.
+EvalError FinishStatistics(const FitContext& context, int m, const RecordPass& pass);
+
+// The fit of records handed over one by one, for data that are read but not kept: the same
+// evaluation, sums and solution as ComputeFit's of a table (unweighted, the normal equations),
+// so the same bits. The form has been prepared (PrepareForm).
+class StreamingFit {
+  public:
+    explicit StreamingFit(const FitContext& context);
+    // Adds record d (1, 2, ... in order; 1 again starts over) of count values; fileLine names
+    // its line in a failure's messages.
+    void add(const Real* values, int count, int d, int fileLine);
+    // The first failed evaluation, 0 for none; its messages have been shown.
+    EvalError error() const { return error_; }
+    // After m records: the solution, then the statistics from a second pass of the same
+    // records. Returns as ComputeFit does.
+    EvalError finish(int m, const RecordPass& pass, Ui& ui);
+
+  private:
+    FitContext c_;
+    NormalSums sums_;
+    Real sumValues_ = 0;
+    EvalError error_ = 0;
+};
 
 // The statistics of a result from the sums of a pass over the records in their order:
 // residuals r = y - sum a_f t_f, and the function values y about sumValues / m.

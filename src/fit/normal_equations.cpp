@@ -83,12 +83,21 @@ int HighestVariable(const Text& expression) {
     return highest;
 }
 
+} // namespace
+
+int HighestFormVariable(const FormState& form) {
+    int highest = 0;
+    for (int f = 0; f <= form.termCount; ++f)
+        highest = std::max(highest, HighestVariable(form.workingForm[std::size_t(f)]));
+    return highest;
+}
+
+namespace {
+
 // The one line that says why the first record will not evaluate: the form names a variable
 // beyond the data's columns.
-void ReportMissingVariable(const FitContext& c, int terms) {
-    int highest = 0;
-    for (int f = 0; f <= terms; ++f)
-        highest = std::max(highest, HighestVariable(c.form.workingForm[std::size_t(f)]));
+void ReportMissingVariable(const FitContext& c) {
+    const int highest = HighestFormVariable(c.form);
     const int columns = c.dataTable.variableCount;
     if (highest <= columns || highest > MaxValues) return;
     c.ui.error("X" + std::to_string(highest) + " kommt in der Form vor, die Daten haben " +
@@ -148,6 +157,31 @@ bool CheckWeights(const FitContext& c, FitResult& result, const WeightFailure& f
         c.fit.fitAbandoned = true;
         return false;
     }
+    return true;
+}
+
+// The normal equations from their sums, solved, with the inverse and its condition; false
+// after the messages of a range error or no solution.
+bool SolveSums(const FitContext& c, const NormalSums& sums) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    // A range error of the set-up is told once every record has evaluated, as the
+    // evaluation's own errors come first.
+    if (sums.rangeError()) {
+        ReportSetupRangeError(c.ui, fit.fitAbandoned);
+        return false;
+    }
+    sums.store(fit.normalMatrix);
+    // The solver transforms the matrix in place; the condition needs it as it was.
+    const NormalMatrix normal = fit.normalMatrix;
+    ProgressLines& line = fit.progressLine;
+    line[5] = Text(28, ' ');
+    line[6] = "      Teil  2... ";
+    c.ui.showProgress(line, false);
+    if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
+        return false;
+    InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
     return true;
 }
 
@@ -297,7 +331,7 @@ EvalError ComputeFit(const FitContext& c) {
     line[3] = " Gleichungssystem aufstellen";
     line[7] = Text(17, ' ');
     c.ui.showProgress(line, true);
-    ReportMissingVariable(c, n);
+    ReportMissingVariable(c);
 
     const bool qr = fit.solver == FitSolver::Qr;
     // QR works on the design values themselves; the normal equations only on their sums.
@@ -362,28 +396,59 @@ EvalError ComputeFit(const FitContext& c) {
         if (!SolveByQr(design, n, result, c.ui, fit.fitAbandoned,
                        weighted ? &result.weights : nullptr))
             return 0;
-    } else {
-        // A range error of the set-up is told once every record has evaluated, as the
-        // evaluation's own errors come first.
-        if (sums.rangeError()) {
-            ReportSetupRangeError(c.ui, fit.fitAbandoned);
-            return 0;
-        }
-        sums.store(fit.normalMatrix);
-        // The solver transforms the matrix in place; the condition needs it as it was.
-        const NormalMatrix normal = fit.normalMatrix;
-        line[5] = Text(28, ' ');
-        line[6] = "      Teil  2... ";
-        c.ui.showProgress(line, false);
-        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
-            return 0;
-        InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+    } else if (!SolveSums(c, sums)) {
+        return 0;
     }
 
     line[6] = Text(17, ' ');
     line[7] = "      Fehler...  ";
     c.ui.showProgress(line, false);
     return ComputeStatistics(c);
+}
+
+StreamingFit::StreamingFit(const FitContext& context)
+    : c_(context), sums_(context.form.termCount) {
+    FitResult& result = c_.fit.fitResult;
+    result.computed = false;
+    c_.fit.fitAbandoned = false;
+    result.weightText.clear();
+    result.weights.clear();
+    result.zeroWeights = 0;
+    result.dataFingerprint = 0;
+}
+
+void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
+    if (d == 1) {
+        sums_ = NormalSums(c_.form.termCount);
+        sumValues_ = 0;
+        error_ = 0;
+    }
+    if (error_ != 0) return;
+    Real t[MaxTerms];
+    Real y = 0;
+    error_ = EvaluateRecord(c_, values, count, d, fileLine, t, y);
+    if (error_ != 0) return;
+    sumValues_ += y;
+    sums_.add(t, y);
+}
+
+EvalError StreamingFit::finish(int m, const RecordPass& pass, Ui& ui) {
+    const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    result.sumValues = sumValues_;
+    result.sumWeights = m;
+    result.usedRecords = m;
+    ProgressLines& line = fit.progressLine;
+    line[3] = " Gleichungssystem lösen     "_cp;
+    line[5] = "      Teil  1...            ";
+    line[6] = Text(28, ' ');
+    c.ui.showProgress(line, false);
+    if (!SolveSums(c, sums_)) return 0;
+    line[6] = Text(17, ' ');
+    line[7] = "      Fehler...  ";
+    c.ui.showProgress(line, false);
+    return FinishStatistics(c, m, pass);
 }
 
 void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Real mean,
@@ -424,24 +489,40 @@ bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
 }
 
 EvalError ComputeStatistics(const FitContext& c) {
+    const DataTable& table = c.dataTable;
+    const EvalError error = FinishStatistics(c, table.recordCount, [&](const RecordVisitor& visit) {
+        for (int d = 1; d <= table.recordCount; ++d)
+            visit(table.row(d), table.variableCount);
+    });
+    if (c.fit.fitResult.computed) c.fit.fitResult.dataFingerprint = DataFingerprint(table);
+    return error;
+}
+
+EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
-    const DataTable& table = c.dataTable;
-    const int m = table.recordCount;
     const int n = c.form.termCount;
     const Real mean = result.sumValues / result.sumWeights;
     const bool weighted = !result.weights.empty();
     ResidualSums sums;
     Real t[MaxTerms];
+    int d = 0;
     // The same values evaluate as in the set-up, bit for bit and without an error.
-    for (int d = 1; d <= m; ++d) {
+    pass([&](const Real* values, int count) {
         Real y = 0;
-        EvaluateRecord(c, table.row(d), table.variableCount, 0, 0, t, y);
-        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d - 1)] : 1);
+        EvaluateRecord(c, values, count, 0, 0, t, y);
+        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
+        ++d;
+    });
+    // A second pass that met other records than the first (a file changed in between) has
+    // no statistics of this fit.
+    if (d != m) {
+        c.ui.error("Fehler in der Eingabedatei\r--> Aktion abgebrochen."_cp);
+        fit.fitAbandoned = true;
+        return 0;
     }
     if (!StoreStatistics(result, sums, result.usedRecords, c.ui, fit.fitAbandoned)) return 0;
     if (!fit.fitAbandoned) {
-        result.dataFingerprint = DataFingerprint(table);
         result.computed = true;
         c.formatEntered = false;
     }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -207,18 +208,70 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
               "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
               "Try 'zorfit --help' for more information.\n");
 
-    // 1.5 million records need 48 MB; in 40 MB of address space the read stops with a message.
+    // 1.5 million records need 48 MB; in 40 MB of address space the read into memory (a
+    // single value needs the records) stops with a message.
     std::string many;
     for (int i = 0; i < 1500000; ++i)
         many += "1 2\n";
     const std::string big = dir.write("big", many);
     const std::string err = test::CommandOutput(
-        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 0 " +
+        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+        " --single X1=1 --max-records 0 " +
         ShellQuote(big) + " " + ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
     EXPECT_EQ(err.rfind(big + ": Nicht genug Arbeitsspeicher.\n" + big + ": Zuviele Daten! \n", 0),
               0u)
         << err;
     EXPECT_NE(err.find("\nstatus 1\n"), std::string::npos) << err;
+}
+
+// A regular file is read record by record when nothing needs the records after the fit: the
+// same digits and the same messages as the fit of the records in memory (which --verify
+// needs), also where the streamed read has to read the file again into memory.
+TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
+    const std::string line = dir.write("line.zor", "X2\r\n1\r\nX1\r\n");
+    std::string many;
+    for (int i = 0; i < 240; ++i)
+        many += (i % 37 == 0 ? "C comment\n" : "") + std::to_string(0.37 * i) + " " +
+                std::to_string(std::sin(0.37 * i) + 0.01 * i) + (i % 50 == 7 ? " x" : "") + "\n";
+    struct Case {
+        std::string data, form;
+    } cases[] = {
+        {Sample("DEMO1"), Sample("DEMO1.ZOR")},
+        {Sample("DEMO2"), Sample("DEMO2.ZOR")},
+        {Sample("DICHTE"), Sample("DICHTE.ZOR")},
+        {Sample("MURKS"), Sample("MURKS.ZOR")},
+        // Comments, bad lines and a note about the form.
+        {dir.write("many", many), dir.write("p.zor", "X2\r\n1\r\nX1\r\n1/2*X1^2\r\nSIN(X1)\r\n")},
+        // A record that fails, a column a line lacks, a file read in lines, too few records.
+        {dir.write("zero", "1 2\n2 3\n0 4\n3 5\n"), dir.write("ln.zor", "X2\r\nLN(X1)\r\n1\r\n")},
+        {dir.write("short", "1 2 3\n2 3 4\n3 4\n4 5 6\n"), dir.write("x3.zor", "X3\r\n1\r\nX1\r\n")},
+        {dir.write("lines", "1\n2\n2\n4\n3\n7\n"), line},
+        {dir.write("two", "1 2\n2 4\n"), dir.write("three.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const Outcome streamed = Zorfit({"--stats", c.data, c.form});
+        const Outcome inMemory = Zorfit({"--stats", "--verify", c.data, c.form});
+        EXPECT_EQ(streamed.status, inMemory.status);
+        EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
+        EXPECT_EQ(streamed.err, inMemory.err);
+    }
+    // In 40 MB of address space 1.5 million records stream, where in memory they would not
+    // fit; the line that fits them all is found.
+    std::string big;
+    for (int i = 0; i < 1500000; ++i)
+        big += std::to_string(i % 1000) + " " + std::to_string(3 + 2 * (i % 1000)) + "\n";
+    const std::string file = dir.write("big", big);
+    const std::string json = test::CommandOutput(
+        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --json --max-records 0 " +
+        ShellQuote(file) + " " + ShellQuote(line) + " 2>/dev/null");
+    EXPECT_NE(json.find("\"records\": 1500000,"), std::string::npos) << json;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        json, m, std::regex(R"("term": "1", "value": ([^}]*)\},\s*\{"term": "X1", "value": ([^}]*)\})")))
+        << json;
+    EXPECT_NEAR(std::stod(m[1]), 3, 1e-12);
+    EXPECT_NEAR(std::stod(m[2]), 2, 1e-12);
 }
 
 // A variable of the form that the data lack is named in one line first.
