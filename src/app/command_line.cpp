@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "data/reader.h"
-#include "platform/sys/program_arguments.h"
+#include "platform/os/program_arguments.h"
 
 #include <cstdio>
 #include <string>

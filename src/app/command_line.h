@@ -15,7 +15,7 @@ struct RunSettings {
 };
 
 // The arguments after the program name. Nothing when zor is to start (with the settings
-// filled in, ZOR_MAX_RECORDS included); else the exit status (platform/sys/program_arguments).
+// filled in, ZOR_MAX_RECORDS included); else the exit status (platform/os/program_arguments).
 std::optional<int> HandleArguments(std::span<const std::string_view> args, RunSettings& settings);
 
 } // namespace zor::app

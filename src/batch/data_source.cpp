@@ -3,10 +3,11 @@
 #include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
+#include "common/text.h"
 #include "data/reader.h"
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/text_file.h"
+#include "platform/os/atomic_file.h"
+#include "platform/sys/editor_files.h"
 #include "results/form_result_files.h"
 
 #include <algorithm>
@@ -35,7 +36,11 @@ bool ReadInput(const std::string& argument, std::string& bytes, std::string& pro
         return false;
     }
     bool tooLarge = false;
-    const bool read = sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
+    // A file's size is known: read in one piece, without the doubling of a growing string.
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                          ? sys::ReadRegularFile(fd, bytes, MaxStreamBytes, &tooLarge)
+                          : sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
     if (!read) problem = tooLarge ? "more than 64 MiB: no data file" : std::strerror(errno);
     if (!standardInput) ::close(fd);
     return read;
@@ -70,21 +75,6 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
-std::vector<std::string> LinesAsWritten(std::string_view bytes) {
-    bytes = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
-    const bool utf8 = IsValidUtf8(bytes);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string_view::npos) stop = bytes.size();
-        const std::string_view line = bytes.substr(start, stop - start);
-        lines.push_back(utf8 ? std::string(line) : Cp437ToUtf8(line));
-        start = stop + 1;
-        if (stop + 1 < bytes.size() && bytes[stop] == '\r' && bytes[stop + 1] == '\n') ++start;
-    }
-    return lines;
-}
-
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
                   std::string& problem, bool skipEmpty) {
     input.name = DisplayName(argument);
@@ -100,36 +90,27 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     if (!stream && !csv) {
         // The lines as written, for naming them, read once a line is named; a file too large
         // for that is named without.
-        input.original.load = [argument] {
-            std::string whole;
-            try {
-                if (ReadWholeFile(argument, whole, MaxStreamBytes) == ReadResult::Ok)
-                    return LinesAsWritten(whole);
-            } catch (const std::bad_alloc&) {
-                // Named as the reader read them, then.
-            }
-            return std::vector<std::string>{};
-        };
+        input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {
         problem = input.name + ": " + problem;
         return false;
     }
+    std::string table;
     if (csv) {
-        CsvTable table = ConvertCsv(bytes, skipEmpty);
-        input.emptySkipped = table.emptySkipped;
-        input.original = std::move(table.original);
-        input.columnNames = std::move(table.names);
-        input.headerLine = table.headerLine;
-        bytes = std::move(table.table);
-    } else {
-        input.original.text = LinesAsWritten(bytes);
+        CsvTable converted = ConvertCsv(std::move(bytes), skipEmpty);
+        input.emptySkipped = converted.emptySkipped;
+        input.original = std::move(converted.original);
+        input.columnNames = std::move(converted.names);
+        input.headerLine = converted.headerLine;
+        table = std::move(converted.table);
     }
-    if (!input.copy.create(bytes)) {
+    if (!input.copy.create(csv ? table : bytes)) {
         problem = input.name + ": cannot write a temporary copy: " + std::strerror(errno);
         return false;
     }
+    if (!csv) input.original = OriginalLines::AsRead(std::move(bytes));
     input.path = input.copy.path();
     return true;
 }
@@ -140,13 +121,14 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     std::string problem;
     if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
         !PrepareInput(form, false, formInput, problem)) {
-        ui.writeLine("zorfit: " + problem + "\n");
+        ui.problem(problem);
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {
         std::string names;
         for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
-            names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " + dataInput.columnNames[i];
+            names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " +
+                     EscapeControls(dataInput.columnNames[i], QuotedEncoding::Utf8);
         ui.writeLine(dataInput.name + ":" + std::to_string(dataInput.headerLine) +
                      ": header skipped: " + names + "\n");
     }

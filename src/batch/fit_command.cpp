@@ -377,6 +377,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     // Confirming the function form dialog with the loaded form.
     state.form.workingForm = state.form.enteredForm;
     const EvalError error = ComputeFit(state.fitContext(ui));
+    ui.setEvalError(error);
     if (state.fit.fitAbandoned || error != 0) return ExitFailed;
     if (!state.fit.fitResult.computed) {
         ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
@@ -391,17 +392,9 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, bool stream = fa
     return Fit(state, ui, options, options.files[0], options.files[1], stream);
 }
 
-int RunFit(std::span<const std::string_view> args) {
-    Options options;
-    std::string problem;
-    PlotOptions plot;
-    std::vector<std::string_view> fitArgs;
-    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
-        !ParseOptions(fitArgs, options, problem))
-        return UsageError(FitCommand, problem);
-
-    ProgramState state;
-    FitUi ui(options.answer, options.block);
+// The fit with everything the options ask for; reported tells whether the JSON report is out.
+int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const PlotOptions& plot,
+                 bool& reported) {
     const bool recordsNeeded =
         plot.png || options.residuals || options.verify || !options.singles.empty();
     if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk)
@@ -417,9 +410,12 @@ int RunFit(std::span<const std::string_view> args) {
     const int variables = SingleValueInputCount(state.data.dataTable);
     for (const std::vector<SingleInput>& point : options.singles)
         for (const SingleInput& input : point)
-            if (input.variable > variables)
-                return UsageError(FitCommand, "--single: X" + std::to_string(input.variable) +
-                                                  " is not a variable of the data");
+            if (input.variable > variables) {
+                const std::string problem = "--single: X" + std::to_string(input.variable) +
+                                            " is not a variable of the data";
+                ui.noteFailure(problem);
+                return UsageError(FitCommand, problem);
+            }
 
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
@@ -487,9 +483,29 @@ int RunFit(std::span<const std::string_view> args) {
                                 {},
                                 false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
+        reported = true;
     }
     if (plot.png) return RunPlot(state, ui, plot);
     return ExitOk;
+}
+
+int RunFit(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
+
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    bool reported = false;
+    const int status = FitAndReport(state, ui, options, plot, reported);
+    // A script reading stdout with a JSON parser learns why there is no result.
+    if (status != ExitOk && options.json && !reported)
+        std::fputs(JsonErrorText(ui.failure(status)).c_str(), stdout);
+    return status;
 }
 
 int RunGraphTemplate(std::span<const std::string_view> args) {
@@ -538,8 +554,12 @@ const Command FitCommand = {
     "                             a decimal comma unless commas separate (1.234,5 is 1234.5),\n"
     "                             quoted cells allowed; a first line of names is skipped and\n"
     "                             reported with the column each names (X1, X2, ... in order);\n"
-    "                             a line with an empty cell is refused as a bad line, one\n"
-    "                             with no cell filled is blank. It is then read as a table\n"
+    "                             a line with an empty cell or a quote not closed is refused\n"
+    "                             as a bad line, one with no cell filled is blank. 2.469 is\n"
+    "                             2469 among decimal commas, 2.469 without them, refused as\n"
+    "                             ambiguous where the file has both commas and points.\n"
+    "                             UTF-16 with a byte order mark is decoded. It is then read\n"
+    "                             as a table\n"
     "  --skip-empty               with --csv: a line with an empty cell is dropped before the\n"
     "                             reader sees it, and the dropped lines are counted in one\n"
     "                             line (\"59 Zeilen mit leeren Zellen übergangen\")\n"
@@ -591,7 +611,10 @@ const Command FitCommand = {
     "                             and largest_standardised_record; with --verify verify\n"
     "                             (bits, solved, lowest_digits, digits, exact); and\n"
     "                             warnings. Numbers carry 21\n"
-    "                             significant digits; a value that is not finite is null\n"
+    "                             significant digits; a value that is not finite is null;\n"
+    "                             one beyond a double's range (1e400) is a string of its\n"
+    "                             digits, in any member. Without a result the object is\n"
+    "                             {error: {message, file, code, record, line}, status}\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
     "                             value of the first data record) and prints its window text;\n"

@@ -1,24 +1,14 @@
 #pragma once
 // The Ui of zorfit: messages go to stderr in UTF-8; there is nobody to answer questions.
+// What a message quotes of a file shows its control characters escaped.
+#include "batch/original_lines.h"
 #include "common/ui.h"
 
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace zor::batch {
-
-// The lines a user wrote where the reader reads a converted copy (a spreadsheet export):
-// line n (from 1) in UTF-8 at index n - 1, and why a line was refused before the reader saw it.
-struct OriginalLines {
-    std::vector<std::string> text;
-    std::map<int, std::string> refused;
-    // Reads text when a line is first named, for a file whose lines are seldom needed.
-    std::function<std::vector<std::string>()> load;
-};
 
 class StderrUi : public Ui {
   public:
@@ -33,9 +23,13 @@ class StderrUi : public Ui {
                                            std::string_view title) override;
     // "DATA:LINE: ..." once for each line and event, while a data file is set.
     void dataLine(DataLineEvent event, int line, int record, std::string_view text) override;
+    // A problem of zorfit's own, not the engine's message: "zorfit: PROBLEM" (UTF-8).
+    virtual void problem(const std::string& utf8);
 
     // The file the following messages are about ("" for none), as the user named it.
     void setSubject(std::string name) { subject_ = std::move(name); }
+    const std::string& subject() const { return subject_; }
+    const std::string& dataFile() const { return dataFile_; }
     // The data file whose lines dataLine names, with what the user wrote where it differs
     // from what the reader read.
     void setDataFile(std::string name, OriginalLines original = {});

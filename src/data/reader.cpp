@@ -1,14 +1,17 @@
 #include "data/reader.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/number_text.h"
 #include "common/text.h"
-#include "common/text_files.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zor {
 
@@ -153,7 +156,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
         if (failed) {
             table.recordCount = r - 1;
-            if (++rejected > 10) {
+            if (++rejected > MaxRejectedLines) {
                 ui.error("Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion "
                          "abgebrochen."_cp);
                 reader.note(DataLineEvent::Rejected);
@@ -241,6 +244,18 @@ LineClass ClassifyDataLine(const Text& line) {
 
 namespace {
 
+// A spreadsheet's "Unicode text": read byte by byte, its NULs would become blanks between the
+// digits and split every value.
+bool StartsWithUtf16Mark(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    unsigned char mark[2] = {};
+    struct stat st {};
+    const bool two = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, mark, 2) == 2;
+    ::close(fd);
+    return two && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+}
+
 bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
     return number.ok() && StoreDataValue(storage, number.value, value);
 }
@@ -314,6 +329,13 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     formatEntered = false;
     table.dataValid = false;
     data.columnNames.clear();
+    if (StartsWithUtf16Mark(fileName)) {
+        table.recordCount = 0;
+        table.variableCount = 0;
+        ui.error("Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in "
+                 "UTF-8 oder als CSV speichern."_cp);
+        return;
+    }
     switch (data.dataFormat) {
     case DataFormat::Automatic:
         // The table reader has closed the file before the file is read again.
@@ -339,6 +361,10 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         break;
     case FileAccess::Missing:
         ui.error("   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp);
+        return false;
+    case FileAccess::NotAFile:
+        ui.error("   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät oder eine FIFO)\r"
+                 "Bitte einen anderen Namen wählen"_cp);
         return false;
     case FileAccess::NotReadable:
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);

@@ -1,8 +1,8 @@
 #include "results/form_result_files.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/text.h"
-#include "common/text_files.h"
 
 #include <sys/stat.h>
 
@@ -97,6 +97,10 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
         break;
     case FileAccess::Missing:
         ui.error("Die Datei existiert nicht\rBitte einen anderen Namen wählen!"_cp);
+        return false;
+    case FileAccess::NotAFile:
+        ui.error("Das ist keine reguläre Datei\r(ein Verzeichnis, ein Gerät oder eine FIFO)\r"
+                 "Bitte einen anderen Namen wählen!"_cp);
         return false;
     case FileAccess::NotReadable:
         ui.error("Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!"_cp);

@@ -99,6 +99,32 @@ TEST_F(ReaderTest, CtrlZEndsTheFile) {
     EXPECT_EQ(table().variableCount, 2);
 }
 
+// A spreadsheet's "Unicode text" would be read with a blank between every two bytes, the
+// digits of each value apart: it is refused in every format, before any question.
+TEST_F(ReaderTest, Utf16FilesAreRefused) {
+    using namespace std::string_literals;
+    const std::string refusal =
+        "Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in UTF-8 oder als "
+        "CSV speichern.";
+    for (const std::string& bytes : {"\xFF\xFE"
+                                     "1\0 \0"
+                                     "2\0\n\0"
+                                     "2\0 \0"
+                                     "4\0\n\0"s,
+                                     "\xFE\xFF"
+                                     "\0"
+                                     "1\0 \0"
+                                     "2\0\n\0"
+                                     "2\0 \0"
+                                     "4\0\n"s})
+        for (auto format : {DataFormat::Automatic, DataFormat::Table, DataFormat::Lines}) {
+            ui.messages.clear();
+            Read(bytes, format);
+            EXPECT_FALSE(table().dataValid);
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{refusal});
+        }
+}
+
 TEST_F(ReaderTest, CommentsBlankLinesAndControlCharacters) {
     // "*" and "c" begin comments; umlauts and tabs become blanks; a blank before C makes a data
     // line whose first value does not convert.
@@ -519,11 +545,11 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("none", dir.file("link").c_str()), 0);
     const std::string missing = "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen";
-    const std::string unreadable =
-        "   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen";
+    const std::string noFile = "   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät "
+                               "oder eine FIFO)\rBitte einen anderen Namen wählen";
     for (const auto& [path, text] :
-         {std::pair{dir.path(), unreadable}, std::pair{fifo, unreadable},
-          std::pair{std::string("/dev/zero"), unreadable}, std::pair{dir.file("none"), missing},
+         {std::pair{dir.path(), noFile}, std::pair{fifo, noFile},
+          std::pair{std::string("/dev/zero"), noFile}, std::pair{dir.file("none"), missing},
           std::pair{dir.file("none/x"), missing}, std::pair{dir.file("link"), missing}}) {
         ui.messages.clear();
         EXPECT_FALSE(ReadNamedDataFile(data, formatEntered, ui, path)) << path;
