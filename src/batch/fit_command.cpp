@@ -396,7 +396,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, bool stream = fa
 int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const PlotOptions& plot,
                  bool& reported) {
     const bool recordsNeeded =
-        plot.png || options.residuals || options.verify || !options.singles.empty();
+        plot.file || options.residuals || options.verify || !options.singles.empty();
     if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk)
         return status;
 
@@ -485,7 +485,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         if (!Print(JsonText(report), ui)) return ExitFailed;
         reported = true;
     }
-    if (plot.png) return RunPlot(state, ui, plot);
+    if (plot.file) return RunPlot(state, ui, plot);
     return ExitOk;
 }
 
@@ -537,8 +537,9 @@ const Command FitCommand = {
     "[--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
     "[--json] [-o RESULT] "
-    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
-    "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
+    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png|.svg|.pdf "
+    "[--graph GRAPHFILE] [--mode 0..4] [--style classic|report] [--size WxH] "
+    "[--plot-residuals] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
@@ -626,7 +627,19 @@ const Command FitCommand = {
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"
-    "                             confirmed unchanged\n"
+    "                             confirmed unchanged. The extension picks the format: .png,\n"
+    "                             .svg or .pdf (the report style); any other is refused\n"
+    "  --style classic|report     classic (default for .png): the picture of zor's screen;\n"
+    "                             report (default for .svg and .pdf): anti-aliased, round\n"
+    "                             tick steps, labels that never overlap, each curve in its\n"
+    "                             own colour and line style, a legend of the parameter\n"
+    "                             values, everything cut to the frame; text in DejaVu Sans\n"
+    "                             (SVG labels stay text). The printer dump is always classic\n"
+    "  --size WxH                 with --style report: the picture's size, pixels for PNG\n"
+    "                             (default 1280x960), points for SVG and PDF (default\n"
+    "                             480x360), each 1 to 20000\n"
+    "  --plot-residuals           with --style report: a panel below the plot with each\n"
+    "                             point's residual (measured - fitted) and the zero line\n"
     "  --graph GRAPHFILE          takes the 44 fields of the graph format dialog from\n"
     "                             GRAPHFILE instead, one a line in the dialog's order (the\n"
     "                             constants of X1..X20, the parameter values 1..15, abscissa\n"

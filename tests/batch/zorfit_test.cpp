@@ -387,7 +387,8 @@ TEST_F(ZorfitTest, OutputsLeaveLinksToNothingAndWriteProtectedFilesAlone) {
          {std::vector<std::string>{"-o", "OLD"},
           {"--plot", "OLD"},
           {"--plot", png, "--printer", "hp", "--printer-out", "OLD"}}) {
-        const std::string old = dir.write("alt", "alt");
+        // A name --plot takes: its extension says the format.
+        const std::string old = dir.write("alt.png", "alt");
         ::chmod(old.c_str(), 0444);
         std::vector<std::string> full = {data, form};
         for (const std::string& arg : args)
