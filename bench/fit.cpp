@@ -54,8 +54,8 @@ void Engine(benchmark::State& bs, const Subject* s) {
         if (error != 0 || !state.fit.fitResult.computed) bs.SkipWithError("fit failed");
         benchmark::DoNotOptimize(state.fit.fitResult.variance);
         if constexpr (Statistics) {
-            const zor::FitStatistics statistics =
-                zor::ComputeFitStatistics(state.data.dataTable.recordCount, state.form, state.fit.fitResult);
+            const zor::FitStatistics statistics = zor::ComputeFitStatistics(
+                state.data.dataTable.recordCount, state.form, state.fit.fitResult);
             benchmark::DoNotOptimize(statistics.fP);
         }
     }
@@ -96,13 +96,14 @@ template <bool Fast> void SetUp(benchmark::State& bs, const Subject* s) {
     const int n = state.form.termCount;
     std::vector<std::array<Real, zor::MaxTerms + 1>> design(Records);
     for (int d = 1; d <= Records; ++d)
-        zor::EvaluateRecord(state.fitContext(ui), state.data.dataTable.row(d), zor::MaxValues, 0,
-                            0, design[std::size_t(d - 1)].data(),
+        zor::EvaluateRecord(state.fitContext(ui), state.data.dataTable.row(d), zor::MaxValues, 0, 0,
+                            design[std::size_t(d - 1)].data(),
                             design[std::size_t(d - 1)][std::size_t(n)]);
     for (auto _ : bs) {
         zor::NormalSums sums(n);
         for (const auto& t : design)
-            Fast ? sums.add(t.data(), t[std::size_t(n)]) : sums.addChecked(t.data(), t[std::size_t(n)]);
+            Fast ? sums.add(t.data(), t[std::size_t(n)])
+                 : sums.addChecked(t.data(), t[std::size_t(n)]);
         sums.store(state.fit.normalMatrix);
         benchmark::DoNotOptimize(state.fit.normalMatrix);
     }

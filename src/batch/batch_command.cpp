@@ -6,9 +6,9 @@
 #include "batch/fit_report.h"
 #include "common/cp437.h"
 #include "common/text.h"
-#include "results/form_result_files.h"
 #include "expr/math_functions.h"
 #include "fit/statistics.h"
+#include "results/form_result_files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,8 +125,7 @@ class Batch {
             return CsvCell(name) + std::string(std::size_t(numbers) + 1, ',') + CsvCell(error) +
                    "\n";
         }
-        return "{\"file\": " + JsonFileName(name) + ", \"error\": " +
-               JsonFileName(error) + "}\n";
+        return "{\"file\": " + JsonFileName(name) + ", \"error\": " + JsonFileName(error) + "}\n";
     }
 
     FileResult fit(const std::string& file) {
@@ -240,10 +239,10 @@ int RunBatch(std::span<const std::string_view> args) {
         return ExitUsage;
     }
 
-    const int threads = std::max(1, std::min<int>(options.threads > 0
-                                                      ? options.threads
+    const int threads =
+        std::max(1, std::min<int>(options.threads > 0 ? options.threads
                                                       : int(std::thread::hardware_concurrency()),
-                                                  int(std::max<std::size_t>(files.size(), 1))));
+                                  int(std::max<std::size_t>(files.size(), 1))));
     // The form is checked once; its terms make the table's columns.
     FormState formState;
     StderrUi formUi;
@@ -263,22 +262,20 @@ int RunBatch(std::span<const std::string_view> args) {
         while (!batch.wait(i, std::chrono::milliseconds(200)))
             if (progress)
                 ShowProgress(batch.completed(), files.size(),
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                           begin)
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
                                  .count());
         FileResult result = batch.take(i);
         anyFailed = anyFailed || !result.ok;
         if (progress) std::fputs("\r\033[K", stderr);
         std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
-        writeFailed = writeFailed ||
-                      std::fwrite(result.output.data(), 1, result.output.size(), stdout) !=
-                          result.output.size();
+        writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
+                                                 stdout) != result.output.size();
     }
     batch.finish();
     if (progress && !files.empty()) {
-        ShowProgress(files.size(), files.size(),
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
-                         .count());
+        ShowProgress(
+            files.size(), files.size(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         std::fputs("\n", stderr);
     }
     if (writeFailed) return ExitFailed;

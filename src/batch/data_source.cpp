@@ -75,8 +75,8 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
-bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem, bool skipEmpty) {
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
+                  bool skipEmpty) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
@@ -134,10 +134,10 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     }
     if (dataInput.emptySkipped > 0) {
         ui.setSubject(dataInput.name);
-        ui.message(MessageKind::Warning, std::to_string(dataInput.emptySkipped) +
-                                             (dataInput.emptySkipped == 1
-                                                  ? " Zeile mit leeren Zellen übergangen"_cp
-                                                  : " Zeilen mit leeren Zellen übergangen"_cp));
+        ui.message(MessageKind::Warning,
+                   std::to_string(dataInput.emptySkipped) +
+                       (dataInput.emptySkipped == 1 ? " Zeile mit leeren Zellen übergangen"_cp
+                                                    : " Zeilen mit leeren Zellen übergangen"_cp));
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));

@@ -48,8 +48,8 @@ struct PreparedInput {
 // passed on as it is, so that the readers give their own message. With csv the file is read
 // as a spreadsheet export (see csv_input.h). False with the problem when a stream cannot be
 // read or the copy cannot be written.
-bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem, bool skipEmpty = false);
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
+                  bool skipEmpty = false);
 
 // Reads DATA as the read-data command does and loads FORM, every message naming the file it
 // is about and each line the reader names given with its number in DATA; with csv, DATA is a

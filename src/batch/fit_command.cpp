@@ -1,7 +1,7 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
+#include "batch/fit_command.h"
 #include "batch/batch_commands.h"
 #include "batch/data_source.h"
-#include "batch/fit_command.h"
 #include "batch/fit_report.h"
 #include "batch/plot_command.h"
 #include "batch/stderr_ui.h"
@@ -21,13 +21,13 @@
 #include "state/program_state.h"
 
 #include <array>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zor::batch {
@@ -367,8 +367,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     if (streamed == Streamed::Done) return status;
     if (streamed == Streamed::NotApplicable) {
         state.form = FormState{};
-        if (const int read =
-                ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
             read != ExitOk)
             return read;
     }
@@ -397,8 +396,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                  bool& reported) {
     const bool recordsNeeded =
         plot.file || options.residuals || options.verify || !options.singles.empty();
-    if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk)
-        return status;
+    if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
     // As zor shows it once the result window is open; the result itself stands.
     std::vector<Text> warnings;

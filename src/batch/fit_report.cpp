@@ -64,8 +64,8 @@ std::string OnOneLine(const std::string& json) {
         }
         while (i + 1 < json.size() && json[i + 1] == ' ')
             ++i;
-        if (i + 1 < json.size() && out.back() != '[' && out.back() != '{' &&
-            json[i + 1] != ']' && json[i + 1] != '}')
+        if (i + 1 < json.size() && out.back() != '[' && out.back() != '{' && json[i + 1] != ']' &&
+            json[i + 1] != '}')
             out += ' ';
     }
     return out + "\n";

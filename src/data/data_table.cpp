@@ -102,8 +102,9 @@ void DataTable::setFileLine(int r, int line) {
 }
 
 int DataTable::fileLine(int r) const {
-    const auto after = std::upper_bound(lineMarks_.begin(), lineMarks_.end(), r,
-                                        [](int record, const LineMark& m) { return record < m.record; });
+    const auto after =
+        std::upper_bound(lineMarks_.begin(), lineMarks_.end(), r,
+                         [](int record, const LineMark& m) { return record < m.record; });
     if (after == lineMarks_.begin()) return 0;
     const LineMark& mark = *(after - 1);
     return mark.line + (r - mark.record) * lineStep_;

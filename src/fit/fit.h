@@ -203,11 +203,11 @@ class StreamingFit {
 // The statistics of a result from the sums of a pass over the records in their order:
 // residuals r = y - sum a_f t_f, and the function values y about sumValues / m.
 struct ResidualSums {
-    Real squares = 0;    // of r
-    Real sum = 0;        // of r
+    Real squares = 0; // of r
+    Real sum = 0;     // of r
     Real valueSquaresAboutMean = 0;
     Real valueSquares = 0;
-    Real weights = 0;    // of the records that count
+    Real weights = 0; // of the records that count
     void add(const FitResult& result, int n, const Real* t, Real y, Real mean, Real weight);
 };
 // Writes the five statistics of m records into the result; false (with the range message,

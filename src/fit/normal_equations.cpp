@@ -233,7 +233,8 @@ void NormalSums::addWeighted(const Real* t, Real y, Real weight) {
         auto& row = upper_[std::size_t(p)];
         for (int r = p; r <= n_; ++r) {
             const Real wx = CheckedMultiply(weight, r < n_ ? t[r] : y, error);
-            if (error == 0) row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(wx, t[p], error);
+            if (error == 0)
+                row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(wx, t[p], error);
             if (error != 0) {
                 rangeError_ = true;
                 return;
@@ -406,8 +407,7 @@ EvalError ComputeFit(const FitContext& c) {
     return ComputeStatistics(c);
 }
 
-StreamingFit::StreamingFit(const FitContext& context)
-    : c_(context), sums_(context.form.termCount) {
+StreamingFit::StreamingFit(const FitContext& context) : c_(context), sums_(context.form.termCount) {
     FitResult& result = c_.fit.fitResult;
     result.computed = false;
     c_.fit.fitAbandoned = false;

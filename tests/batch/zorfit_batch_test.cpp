@@ -97,10 +97,10 @@ TEST_F(BatchTest, JsonLinesInOrderForEveryThreadCount) {
                             "\", \"error\": \"Die Datei existiert nicht!\\nBitte einen anderen "
                             "Namen wählen\"}");
     // Every line is JSON a peer reads.
-    const std::string parsed = CommandOutput(
-        Zorfit + " --batch " + ShellQuote(form) + " <" + ShellQuote(list) +
-        " 2>/dev/null | /usr/bin/python3 -c 'import json,sys; "
-        "print(sum(1 for l in sys.stdin if json.loads(l)))'");
+    const std::string parsed =
+        CommandOutput(Zorfit + " --batch " + ShellQuote(form) + " <" + ShellQuote(list) +
+                      " 2>/dev/null | /usr/bin/python3 -c 'import json,sys; "
+                      "print(sum(1 for l in sys.stdin if json.loads(l)))'");
     EXPECT_EQ(parsed, std::to_string(names.size()) + "\n");
     // The failed files' messages on stderr, in order; the status says one failed.
     const test::ProgramRun run = test::RunProgram(
@@ -116,13 +116,12 @@ TEST_F(BatchTest, JsonLinesInOrderForEveryThreadCount) {
 // The table: a header, a row a file with the same numbers as the JSON, a failed file's row
 // with empty numbers and its error.
 TEST_F(BatchTest, CsvTable) {
-    const test::ProgramRun run =
-        test::RunProgram(ZOR_BINARY_DIR "/zorfit",
-                         {"--batch", "--csv-out", "--stats", form, files[0], dir.file("none,x")},
-                         dir);
+    const test::ProgramRun run = test::RunProgram(
+        ZOR_BINARY_DIR "/zorfit",
+        {"--batch", "--csv-out", "--stats", form, files[0], dir.file("none,x")}, dir);
     EXPECT_EQ(run.status, 1);
-    const std::string json = CommandOutput(Zorfit + " --batch --stats " + ShellQuote(form) + " " +
-                                           ShellQuote(files[0]));
+    const std::string json =
+        CommandOutput(Zorfit + " --batch --stats " + ShellQuote(form) + " " + ShellQuote(files[0]));
     const auto member = [&](const std::string& key) {
         const std::size_t at = json.find("\"" + key + "\": ") + key.size() + 4;
         return json.substr(at, json.find_first_of(",}", at) - at);
@@ -202,9 +201,8 @@ TEST_F(BatchTest, GnuParallelRecipeOfTheDocumentation) {
     replace("fits.jsonl", ShellQuote(dir.file("fits.jsonl")));
     CommandOutput(recipe);
     const std::string spread = test::ReadFile(dir.file("fits.jsonl"));
-    const std::string one =
-        CommandOutput("ls " + ShellQuote(dir.path()) + "/d*.dat | " + Zorfit + " --batch " +
-                      ShellQuote(form));
+    const std::string one = CommandOutput("ls " + ShellQuote(dir.path()) + "/d*.dat | " + Zorfit +
+                                          " --batch " + ShellQuote(form));
     EXPECT_EQ(spread, one);
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), long(files.size()));
 }
@@ -217,8 +215,8 @@ TEST_F(BatchTest, SkipEmptyCells) {
         csv += std::to_string(i) + ";" + (i % 2 ? std::to_string(2 * i) + ",5" : "") + "\n";
     const std::string data = dir.write("co2.csv", csv);
     const std::string lineForm = dir.write("l.zor", "X2\r\n1\r\nX1\r\n");
-    const test::ProgramRun skipped =
-        test::RunProgram(ZOR_BINARY_DIR "/zorfit", {"--csv", "--skip-empty", "--json", data, lineForm}, dir);
+    const test::ProgramRun skipped = test::RunProgram(
+        ZOR_BINARY_DIR "/zorfit", {"--csv", "--skip-empty", "--json", data, lineForm}, dir);
     EXPECT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_NE(skipped.err.find(data + ": 15 Zeilen mit leeren Zellen übergangen\n"),
               std::string::npos)

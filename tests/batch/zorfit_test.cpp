@@ -190,8 +190,9 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
     const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
     const Outcome refused = Zorfit({data, form});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find(data + ": Zuviele Daten! \nDaher wird die Aktion abgebrochen.\n"
-                                      "Grenze: 250 Datensätze (--max-records N, ZOR_MAX_RECORDS)\n" +
+    EXPECT_NE(refused.err.find(data +
+                               ": Zuviele Daten! \nDaher wird die Aktion abgebrochen.\n"
+                               "Grenze: 250 Datensätze (--max-records N, ZOR_MAX_RECORDS)\n" +
                                data + ":251: record 251: 251 503\n"),
               std::string::npos)
         << refused.err;
@@ -205,8 +206,9 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
         EXPECT_NE(out.find("\"records\": 309"), std::string::npos) << out;
     }
     EXPECT_TRUE(test::IsUsageError(Zorfit({"--max-records", "-5", data, form}).err));
-    EXPECT_EQ(test::CommandOutput("ZOR_MAX_RECORDS=x " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " " +
-                                  ShellQuote(data) + " " + ShellQuote(form) + " 2>&1 >/dev/null"),
+    EXPECT_EQ(test::CommandOutput("ZOR_MAX_RECORDS=x " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                                  " " + ShellQuote(data) + " " + ShellQuote(form) +
+                                  " 2>&1 >/dev/null"),
               "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
               "Try 'zorfit --help' for more information.\n");
 
@@ -216,10 +218,10 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
     for (int i = 0; i < 1500000; ++i)
         many += "1 2\n";
     const std::string big = dir.write("big", many);
-    const std::string err = test::CommandOutput(
-        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
-        " --single X1=1 --max-records 0 " +
-        ShellQuote(big) + " " + ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
+    const std::string err =
+        test::CommandOutput("ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                            " --single X1=1 --max-records 0 " + ShellQuote(big) + " " +
+                            ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
     EXPECT_EQ(err.rfind(big + ": Nicht genug Arbeitsspeicher.\n" + big + ": Zuviele Daten! \n", 0),
               0u)
         << err;
@@ -246,7 +248,8 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
         {dir.write("many", many), dir.write("p.zor", "X2\r\n1\r\nX1\r\n1/2*X1^2\r\nSIN(X1)\r\n")},
         // A record that fails, a column a line lacks, a file read in lines, too few records.
         {dir.write("zero", "1 2\n2 3\n0 4\n3 5\n"), dir.write("ln.zor", "X2\r\nLN(X1)\r\n1\r\n")},
-        {dir.write("short", "1 2 3\n2 3 4\n3 4\n4 5 6\n"), dir.write("x3.zor", "X3\r\n1\r\nX1\r\n")},
+        {dir.write("short", "1 2 3\n2 3 4\n3 4\n4 5 6\n"),
+         dir.write("x3.zor", "X3\r\n1\r\nX1\r\n")},
         {dir.write("lines", "1\n2\n2\n4\n3\n7\n"), line},
         {dir.write("two", "1 2\n2 4\n"), dir.write("three.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")},
     };
@@ -270,7 +273,8 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
     EXPECT_NE(json.find("\"records\": 1500000,"), std::string::npos) << json;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
-        json, m, std::regex(R"("term": "1", "value": ([^}]*)\},\s*\{"term": "X1", "value": ([^}]*)\})")))
+        json, m,
+        std::regex(R"("term": "1", "value": ([^}]*)\},\s*\{"term": "X1", "value": ([^}]*)\})")))
         << json;
     EXPECT_NEAR(std::stod(m[1]), 3, 1e-12);
     EXPECT_NEAR(std::stod(m[2]), 2, 1e-12);

@@ -41,7 +41,8 @@ TEST(DataTable, RecordsAcrossBlocks) {
     table.ReleaseSlotsAbove(12345);
     EXPECT_EQ(table.slotsAllocated(), 12345);
     for (int r : {1, 2730, 2731, 2732, 12345})
-        EXPECT_TRUE(table.value(r, 1) == r && table.value(r, 3) == -r && table.value(r, 4) == NoValue())
+        EXPECT_TRUE(table.value(r, 1) == r && table.value(r, 3) == -r &&
+                    table.value(r, 4) == NoValue())
             << r;
     ASSERT_TRUE(table.TakeRecordSlot(12346));
     EXPECT_EQ(table.value(12346, 1), NoValue());

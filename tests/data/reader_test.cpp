@@ -324,7 +324,7 @@ TEST_F(ReaderTest, RecordLimit) {
         int records;
         DataFormat format;
         bool valid;
-    } cases[] = {{250, 250, DataFormat::Table, true},  {250, 251, DataFormat::Table, false},
+    } cases[] = {{250, 250, DataFormat::Table, true},   {250, 251, DataFormat::Table, false},
                  {1000, 1000, DataFormat::Table, true}, {1000, 1001, DataFormat::Lines, false},
                  {0, 100000, DataFormat::Table, true},  {0, 30000, DataFormat::Lines, true}};
     for (const Case& c : cases) {
@@ -343,8 +343,8 @@ TEST_F(ReaderTest, RecordLimit) {
         } else {
             EXPECT_EQ(ui.texts(), std::vector<std::string>{TooManyAt(c.limit)});
             if (!lines) {
-                EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Record, c.limit + 2,
-                                                              c.limit + 1, "1 2", 1}}));
+                EXPECT_EQ(ui.namedLines,
+                          (std::vector<Named>{{E::Record, c.limit + 2, c.limit + 1, "1 2", 1}}));
             }
         }
     }

@@ -235,8 +235,8 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
         Fitted fitted;
         Fit(fitted, f.name, model, storage, filip ? FitSolver::Qr : FitSolver::NormalEquations);
         if (HasFatalFailure()) return;
-        const FitStatistics s =
-            ComputeFitStatistics(fitted.state.data.dataTable.recordCount, fitted.state.form, fitted.result());
+        const FitStatistics s = ComputeFitStatistics(fitted.state.data.dataTable.recordCount,
+                                                     fitted.state.form, fitted.result());
         EXPECT_EQ(s.degreesOfFreedom, std::stoi(cert.at("dof_resid")));
         EXPECT_EQ(s.constantTerm, model.intercept);
         const Real rsd = Certified(cert, "residual_sd");
@@ -346,7 +346,8 @@ TEST_P(NistTest, VerifiedDigitsAreTheProvenOnes) {
         Fit(fitted, f.name, model, DataStorage::Extended, solver);
         if (HasFatalFailure()) return;
         const DataTable& table = fitted.state.data.dataTable;
-        const VerifiedCoefficients v = VerifyCoefficients(table, fitted.state.form, fitted.result());
+        const VerifiedCoefficients v =
+            VerifyCoefficients(table, fitted.state.form, fitted.result());
         ASSERT_TRUE(v.solved);
         const std::vector<cpp_rational> exact = ExactOfStored(table, fitted.state.form);
         int lowest = 15;

@@ -96,8 +96,8 @@ TEST(WeightedFit, AZeroWeightDropsTheRecord) {
     for (int i = 1; i <= 2; ++i)
         EXPECT_NEAR(double(weighted.result().coefficients[std::size_t(i)]),
                     double(without.result().coefficients[std::size_t(i)]), 1e-15);
-    const FitStatistics s =
-        ComputeFitStatistics(weighted.state.data.dataTable.recordCount, weighted.state.form, weighted.result());
+    const FitStatistics s = ComputeFitStatistics(weighted.state.data.dataTable.recordCount,
+                                                 weighted.state.form, weighted.result());
     const ResidualTable r =
         ComputeResiduals(weighted.state.data.dataTable, weighted.state.form, weighted.result(), s);
     ASSERT_EQ(r.rows.size(), 6u);

@@ -76,8 +76,8 @@ TEST(ProgramOptions, AnyOtherArgumentGivesTheUsage) {
             const ProgramRun run = RunProgram(Built(name), c.args, dir);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            const std::string usage =
-                name == "zor" ? "zor [--max-records N] | --help | --version" : name + " [--help | --version]";
+            const std::string usage = name == "zor" ? "zor [--max-records N] | --help | --version"
+                                                    : name + " [--help | --version]";
             EXPECT_EQ(run.err, name + ": " + c.reason + "; Aufruf: " + usage + "\n");
         }
     // zor's record limit: a whole number from 0, from the option or the environment.
@@ -92,15 +92,16 @@ TEST(ProgramOptions, AnyOtherArgumentGivesTheUsage) {
     for (const Case& c : limits) {
         SCOPED_TRACE(c.args.back());
         const bool environment = c.args[0].rfind("ZOR_", 0) == 0;
-        const std::string command =
-            (environment ? c.args[0] + " " : "") + ShellQuote(Built("zor")) +
-            (environment ? std::string(" --version") : "");
+        const std::string command = (environment ? c.args[0] + " " : "") +
+                                    ShellQuote(Built("zor")) +
+                                    (environment ? std::string(" --version") : "");
         std::string args;
         if (!environment)
             for (const std::string& a : c.args)
                 args += " " + ShellQuote(a);
         const std::string err = CommandOutput(command + args + " 2>&1 >/dev/null; echo $?");
-        EXPECT_EQ(err, "zor: " + c.reason + "; Aufruf: zor [--max-records N] | --help | --version\n2\n");
+        EXPECT_EQ(err,
+                  "zor: " + c.reason + "; Aufruf: zor [--max-records N] | --help | --version\n2\n");
     }
 }
 
