@@ -105,6 +105,7 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     initViews();
     lowMemoryHandler = [this] { ReportLowMemory(*this); };
     editorMessages_ = std::make_unique<app::EditorMessage>(*this);
+    state.data.dataTable.maxRecords = options.maxRecords;
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,

@@ -286,8 +286,9 @@ int CorrectDigits(const std::string& printed, const std::string& exact) {
     return Digits(Parse(printed), Parse(exact));
 }
 
-VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const FitResult& result,
-                                        bool exactTexts) {
+VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
+                                        const FitResult& result, bool exactTexts) {
+    const int n = form.termCount;
     VerifiedCoefficients v;
     const int m = table.recordCount;
     const bool weighted = !result.weights.empty();
@@ -298,12 +299,21 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const Fit
                                               std::vector<Exact64>(std::size_t(m)));
     // A weight of 1 as the integer 1, which the products skip.
     std::vector<Exact64> weights(static_cast<std::size_t>(m), Exact64{1, 0, false});
+    // The records evaluated as the fit did, bit for bit; a record of weight 0 adds nothing.
+    std::vector<std::vector<Real>> design(std::size_t(n + 1), std::vector<Real>(std::size_t(m)));
+    VariableArray variables;
+    Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {
-        const RecordSlot& slot = table.record(d);
-        for (int j = 0; j < n; ++j)
-            columns[std::size_t(j)][std::size_t(d - 1)] = Split(slot.termValues[std::size_t(j)]);
-        columns[std::size_t(n)][std::size_t(d - 1)] = Split(slot.functionValue);
         if (weighted) weights[std::size_t(d - 1)] = Split(result.weights[std::size_t(d - 1)]);
+        if (weighted && result.weights[std::size_t(d - 1)] == 0) continue;
+        Real y = 0;
+        EvaluateDesign(table, form, d, variables, t, y);
+        for (int j = 0; j < n; ++j) {
+            design[std::size_t(j)][std::size_t(d - 1)] = t[j];
+            columns[std::size_t(j)][std::size_t(d - 1)] = Split(t[j]);
+        }
+        design[std::size_t(n)][std::size_t(d - 1)] = y;
+        columns[std::size_t(n)][std::size_t(d - 1)] = Split(y);
     }
     for (int i = 0; i < n; ++i) {
         for (int j = i; j <= n; ++j) {
@@ -313,11 +323,10 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const Fit
             if (exact) {
                 sum = *exact;
             } else {
-                for (int d = 1; d <= m; ++d) {
-                    const RecordSlot& slot = table.record(d);
-                    const Real w = weighted ? result.weights[std::size_t(d - 1)] : 1;
-                    const Real z = j < n ? slot.termValues[std::size_t(j)] : slot.functionValue;
-                    sum += Wide(w) * Wide(slot.termValues[std::size_t(i)]) * Wide(z);
+                for (int d = 0; d < m; ++d) {
+                    const Real w = weighted ? result.weights[std::size_t(d)] : 1;
+                    sum += Wide(w) * Wide(design[std::size_t(i)][std::size_t(d)]) *
+                           Wide(design[std::size_t(j)][std::size_t(d)]);
                 }
             }
             a[std::size_t(i)][std::size_t(j)] = sum;

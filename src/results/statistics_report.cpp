@@ -37,9 +37,9 @@ bool StatisticsAvailable(const StatisticsContext& c) {
 }
 
 std::vector<Text> StatisticsLines(const StatisticsContext& c) {
-    const FitStatistics s = ComputeFitStatistics(c.dataTable, c.form, c.fitResult);
+    const FitStatistics s = ComputeFitStatistics(c.dataTable.recordCount, c.form, c.fitResult);
     const VerifiedCoefficients verified =
-        VerifyCoefficients(c.dataTable, c.form.termCount, c.fitResult, false);
+        VerifyCoefficients(c.dataTable, c.form, c.fitResult, false);
     std::vector<Text> lines = Heading(c);
     for (Text& line : StatisticsText(s, c.solver, &verified))
         lines.push_back(std::move(line));
@@ -47,7 +47,7 @@ std::vector<Text> StatisticsLines(const StatisticsContext& c) {
 }
 
 std::vector<Text> ResidualLines(const StatisticsContext& c) {
-    const FitStatistics s = ComputeFitStatistics(c.dataTable, c.form, c.fitResult);
+    const FitStatistics s = ComputeFitStatistics(c.dataTable.recordCount, c.form, c.fitResult);
     const ResidualTable residuals = ComputeResiduals(c.dataTable, c.form, c.fitResult, s);
     std::vector<Text> lines = Heading(c);
     for (Text& line : ResidualText(residuals, !c.fitResult.weights.empty()))
@@ -65,7 +65,7 @@ void SaveStatistics(const StatisticsContext& c, std::string_view pattern) {
 
 std::vector<Text> SingleValueIntervalLines(const StatisticsContext& c,
                                            const std::array<Real, MaxTerms + 1>& termValues) {
-    const FitStatistics s = ComputeFitStatistics(c.dataTable, c.form, c.fitResult);
+    const FitStatistics s = ComputeFitStatistics(c.dataTable.recordCount, c.form, c.fitResult);
     if (s.degreesOfFreedom <= 0)
         return {"    Intervalle (95 %): nicht bestimmbar", "    (m <= n)", ""};
     const ValueIntervals v = IntervalsAt(s, c.fitResult, termValues);

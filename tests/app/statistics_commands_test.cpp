@@ -72,7 +72,7 @@ TEST_F(StatisticsCommands, WindowsSaveAndStaleData) {
     box("Fehler beim Schreiben der Datei");
     check([&] { EXPECT_TRUE(std::filesystem::is_regular_file(file("stat.sta"))); });
     // Data read after the fit: the records are not those of the result any more.
-    check([&] { app->state.data.dataTable.record(2).values[1] = 4; });
+    check([&] { app->state.data.dataTable.setValue(2, 2, 4); });
     for (char entry : {'t', 'k', 'R'}) {
         berechnen(entry);
         box("Die Daten wurden nach der");
