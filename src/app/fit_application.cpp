@@ -41,11 +41,15 @@ std::shared_ptr<Menu> MakeMainMenu() {
         SubMenu("~B~erechnen", 32,
                 {
                     Item("~F~orm der Funktion", cmFunctionForm, kbF4, 33, "F4"),
+                    Item("Ge~w~ichtung", cmWeighting, kbNoKey, 92),
                     MenuItem::separator(),
                     Item("~S~peichern (Form der Funktion)", cmSaveForm, kbNoKey, 34),
                     Item("~L~aden     (Form der Funktion)", cmLoadForm, kbNoKey, 35),
                     Item("~E~rgebnis  (anzeigen)", cmShowResult, kbAltE, 36),
                     Item("Er~g~ebnis  (speichern)", cmSaveResult, kbAltG, 37),
+                    Item("S~t~atistik (anzeigen)", cmShowStatistics, kbNoKey, 90),
+                    Item("Statisti~k~ (speichern)", cmSaveStatistics, kbNoKey, 91),
+                    Item("~R~esiduen  (anzeigen)", cmShowResiduals, kbNoKey, 93),
                     MenuItem::separator(),
                     Item("Ein~z~elwerte berechnen", cmSingleValues, kbF9, 38, "F9"),
                 }),
@@ -101,6 +105,7 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     initViews();
     lowMemoryHandler = [this] { ReportLowMemory(*this); };
     editorMessages_ = std::make_unique<app::EditorMessage>(*this);
+    state.data.dataTable.maxRecords = options.maxRecords;
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
