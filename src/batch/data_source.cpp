@@ -101,6 +101,8 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
         input.original = std::move(converted.original);
         input.columnNames = std::move(converted.names);
         input.headerLine = converted.headerLine;
+        input.wholeGroupedLine = converted.wholeGroupedLine;
+        input.wholeGroupedCell = std::move(converted.wholeGroupedCell);
         table = std::move(converted.table);
     }
     if (!input.copy.create(csv ? table : bytes)) {
@@ -128,6 +130,13 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                      EscapeControls(dataInput.columnNames[i], QuotedEncoding::Utf8);
         std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
                      dataInput.headerLine, names.c_str());
+    }
+    if (dataInput.wholeGroupedLine > 0) {
+        std::string whole = dataInput.wholeGroupedCell;
+        std::erase(whole, '.');
+        std::fprintf(stderr, "%s:%d: %s read as %s: points group thousands beside decimal commas\n",
+                     dataInput.name.c_str(), dataInput.wholeGroupedLine,
+                     dataInput.wholeGroupedCell.c_str(), whole.c_str());
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));

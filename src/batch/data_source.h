@@ -40,6 +40,8 @@ struct PreparedInput {
     OriginalLines original;
     std::vector<std::string> columnNames; // of a spreadsheet's header line, UTF-8
     int headerLine = 0;                   // its line number, 0 without one
+    int wholeGroupedLine = 0;             // see CsvTable
+    std::string wholeGroupedCell;
     TemporaryFile copy;
 };
 
