@@ -285,7 +285,7 @@ std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguous
 
 } // namespace
 
-CsvTable ConvertCsv(std::string bytes) {
+CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     CsvTable out;
     if (std::string decoded; DecodeUtf16(bytes, decoded)) bytes = std::move(decoded);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
@@ -355,6 +355,10 @@ CsvTable ConvertCsv(std::string bytes) {
                 std::replace(name.begin(), name.end(), '\n', ' ');
                 out.names.push_back(ToUtf8(name, encoding));
             }
+        } else if (!cells.blank && skipEmpty &&
+                   std::any_of(cells.cells.begin(), cells.cells.end(),
+                               [](const std::string& cell) { return cell.empty(); })) {
+            ++out.emptySkipped;
         } else if (!cells.blank) {
             if (std::string why = Refusal(record, cells, ambiguousGroups); !why.empty()) {
                 out.original.refuse(record.firstLine, std::move(why));
