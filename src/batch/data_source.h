@@ -42,7 +42,7 @@ struct PreparedInput {
     int headerLine = 0;                   // its line number, 0 without one
     int wholeGroupedLine = 0;             // see CsvTable
     std::string wholeGroupedCell;
-    int emptySkipped = 0;                 // lines with an empty cell dropped (skipEmpty)
+    int emptySkipped = 0; // lines with an empty cell dropped (skipEmpty)
     TemporaryFile copy;
 };
 
