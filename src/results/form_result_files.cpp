@@ -21,8 +21,8 @@ void ReportWriteError(Ui& ui) {
     ui.error("Fehler beim Schreiben der Datei"_cp);
 }
 
-// The save commands' common part: prompt, default extension, overwrite question. Empty when
-// the user cancelled.
+} // namespace
+
 std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::string_view title,
                                        std::string_view extension) {
     const auto name = ui.askFileName(pattern, title);
@@ -32,8 +32,6 @@ std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::st
     if (RegularFileExists(path) && !ConfirmOverwrite(ui)) return std::nullopt;
     return path;
 }
-
-} // namespace
 
 bool ConfirmOverwrite(Ui& ui) {
     return ui.ask(MessageKind::Warning,

@@ -265,11 +265,13 @@ TEST_F(FitTest, OperatorOrderNoteNamesEachExpressionAndTheFitStillRuns) {
     form[6] = "x1";
     EXPECT_EQ(Fit(form), 0);
     ASSERT_TRUE(Computed());
-    const std::string note =
-        "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet 1/(2*X1^2).\r";
-    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{
-                               {MessageKind::Information, note + "Funktionswert: X2/2*X1"},
-                               {MessageKind::Information, note + "Ausdruck von a2: 1/2*X1^2"}}));
+    // Each quotes the expression and how the fixed order reads it.
+    const std::string note = "Hinweis: ZOR rechnet * vor / und + vor -.\r";
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<RecordedMessage>{
+            {MessageKind::Information, note + "Funktionswert: X2/2*X1 bedeutet X2/(2*X1)"},
+            {MessageKind::Information, note + "Ausdruck von a2: 1/2*X1^2 bedeutet 1/(2*X1^2)"}}));
     const FitResult noted = state.fit.fitResult;
 
     // The same fit written as the language reads it: the same coefficients, no note.
