@@ -323,6 +323,12 @@ TEST_F(ZorfitScripts, CsvExportsFitAsTheSpreadsheetMeantThem) {
         EXPECT_EQ(run.out, expected.out) << c.name;
         EXPECT_EQ(run.err.find("cut after"), std::string::npos) << c.name << run.err;
     }
+    const ShellRun thousands = Shell("zorfit --csv " + q(dir.write("e.csv", german)) + " " +
+                                     q(dir.write("f.zor", "X2\r\nX1\r\n")));
+    EXPECT_NE(thousands.err.find(
+                  ":3: 2.469 read as 2469: points group thousands beside decimal commas\n"),
+              std::string::npos)
+        << thousands.err;
     // Without --csv a UTF-16 file is refused, not read with a blank between its bytes.
     const ShellRun refused = Shell("zorfit " + q(dir.write("u", utf16("1 2\n2 4\n3 5\n", false))) +
                                    " " + q(dir.write("f.zor", "X2\r\n1\r\nX1\r\n")));
