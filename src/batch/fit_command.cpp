@@ -494,7 +494,9 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         }
         if (!options.json) {
             if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
-            if (options.interval && !PrintLines(IntervalText(single.value), ui)) return ExitFailed;
+            if (options.interval &&
+                !PrintLines(IntervalText(single.value, !result.weights.empty()), ui))
+                return ExitFailed;
         }
     }
     if (options.json) {
