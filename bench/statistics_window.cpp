@@ -8,22 +8,13 @@
 #include "results/ui/text_window.h"
 
 #include "fit_data.h"
+#include "quiet_application.h"
 #include "ratio_reporter.h"
 
 #include <cstdio>
 
 using namespace zor;
-
-namespace {
-
-FitApplication::Options Quiet() {
-    FitApplication::Options o;
-    o.showAbout = false;
-    o.openDocumentation = false;
-    return o;
-}
-
-} // namespace
+using bench::Quiet;
 
 int main() {
     tui::HeadlessBackend term(80, 25);

@@ -135,13 +135,8 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     insert(heap);
     heap->update();
 
-    if (options.smallScreenNotice && (size.x < 80 || size.y < 25))
-        MessageBox(
-            *this,
-            "\x03"
-            "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
-            "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
-            mfInformation | mfOKButton);
+    smallNoticeWanted_ = options.smallScreenNotice;
+    smallScreenNotice();
     if (options.showAbout) aboutBox();
     if (options.openDocumentation) dispatch(cmDocumentation);
 }
@@ -213,7 +208,21 @@ void FitApplication::showHelp(Event& event) {
     clearEvent(event);
 }
 
+void FitApplication::smallScreenNotice() {
+    smallNoticeDue_ = false;
+    if (!smallNoticeWanted_ || (size.x >= 80 && size.y >= 25)) return;
+    smallNoticeWanted_ = false;
+    MessageBox(*this,
+               "\x03"
+               "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
+               "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
+               mfInformation | mfOKButton);
+}
+
 void FitApplication::handleEvent(Event& event) {
+    if (event.what == evBroadcast && event.message.command == cmScreenResized &&
+        smallNoticeWanted_ && (size.x < 80 || size.y < 25))
+        smallNoticeDue_ = true; // not from inside the resize: when next idle
     Program::handleEvent(event);
     if (event.what == evCommand && commands.has(event.message.command)) {
         Command c = event.message.command;
@@ -230,6 +239,7 @@ void FitApplication::idle() {
     Program::idle();
     if (clock) clock->update();
     if (heap) heap->update();
+    if (smallNoticeDue_) smallScreenNotice();
 }
 
 int FitApplication::idleWaitMs() {

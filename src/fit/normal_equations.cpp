@@ -295,6 +295,10 @@ EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int
     }
     y = EvaluateExpression(form[0], variables, error);
     if (error != 0 && d > 0) {
+        // The window behind the messages names this record, whatever step it showed last.
+        SetNumbered(line[5], "      Datensatz   :", d, 5);
+        SetNumbered(line[6], "      Variable    :", n, 5);
+        c.ui.showProgress(line, false);
         ShowEvalError(c.ui, error);
         c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
         c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});

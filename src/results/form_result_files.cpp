@@ -110,6 +110,12 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
         ui.error("Fehler beim Lesen der Datei"_cp);
         return false;
     }
+    // The file holds the whole form, its weight too; a weight set before is not dropped
+    // unseen.
+    if (!IsBlank(form.weightText) && IsBlank(weight.text) && !weight.malformed)
+        ui.info(
+            "Die Formdatei hat keine Gewichtszeile: gerechnet wird ohne Gewichte\r(bisher w = "_cp +
+            form.weightText + ")");
     form.weightText = weight.text;
     // The older files rely on the cut; it is not made silently.
     for (int line : cut)

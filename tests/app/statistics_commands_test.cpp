@@ -39,23 +39,26 @@ TEST_F(StatisticsCommands, WithoutAResultEachSaysSo) {
 TEST_F(StatisticsCommands, WindowsSaveAndStaleData) {
     start();
     test::FitStraightLine(app->state, Rows);
-    berechnen('t');
-    check([&] {
-        const auto windows = windowsOf<TextWindow>();
-        ASSERT_EQ(windows.size(), 1u);
-        EXPECT_EQ(windows[0]->helpCtx, hcStatisticsWindow);
-        EXPECT_EQ(windows[0]->text->lines(), StatisticsLines(context()));
-        EXPECT_NE(term.find("Statistik").y, -1) << term.dump();
-        EXPECT_NE(term.find("Freiheitsgrade").y, -1) << term.dump();
-    });
-    berechnen('R');
-    check([&] {
-        const auto windows = windowsOf<TextWindow>();
-        ASSERT_EQ(windows.size(), 2u);
-        EXPECT_EQ(windows[1]->helpCtx, hcResidualWindow);
-        EXPECT_EQ(windows[1]->text->lines(), ResidualLines(context()));
-        EXPECT_NE(term.find("Residuum").y, -1) << term.dump();
-    });
+    // Each window with its help and the text its engine function gives, one after the other.
+    const struct {
+        char entry;
+        std::uint16_t help;
+        std::vector<Text> (*lines)(const StatisticsContext&);
+        const char* shown;
+    } windows[] = {
+        {'t', hcStatisticsWindow, StatisticsLines, "Freiheitsgrade"},
+        {'R', hcResidualWindow, ResidualLines, "Residuum"},
+    };
+    for (std::size_t i = 0; i < std::size(windows); ++i) {
+        berechnen(windows[i].entry);
+        check([&, i] {
+            const auto open = windowsOf<TextWindow>();
+            ASSERT_EQ(open.size(), i + 1);
+            EXPECT_EQ(open[i]->helpCtx, windows[i].help);
+            EXPECT_EQ(open[i]->text->lines(), windows[i].lines(context()));
+            EXPECT_NE(term.find(windows[i].shown).y, -1) << term.dump();
+        });
+    }
     // Saved as the window shows it, CP437 with CR LF; a name without a point gets ".sta".
     berechnen('k');
     prompt("Statistik speichern", file("stat"));

@@ -1,5 +1,6 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
 #include "support/command_output.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
 
@@ -212,6 +213,8 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
               "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
               "Try 'zorfit --help' for more information.\n");
 
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
     // 1.5 million records need 48 MB; in 40 MB of address space the read into memory (a
     // single value needs the records) stops with a message.
     std::string many;
@@ -261,6 +264,8 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
         EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
         EXPECT_EQ(streamed.err, inMemory.err);
     }
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
     // In 40 MB of address space 1.5 million records stream, where in memory they would not
     // fit; the line that fits them all is found.
     std::string big;
