@@ -1,5 +1,5 @@
 // Any bytes as a spreadsheet export: the converter's promises, and what the reader then reads.
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 #include "data/reader.h"
 
 #include <cmath>
@@ -54,8 +54,8 @@ const std::string& FilePath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const zor::batch::CsvTable csv =
-        zor::batch::ConvertCsv(std::string(reinterpret_cast<const char*>(data), size));
+    const zor::CsvTable csv =
+        zor::ConvertCsv(std::string(reinterpret_cast<const char*>(data), size));
     const std::vector<std::string_view> source = Lines(csv.original.bytes());
     const std::vector<std::string_view> table = Lines(csv.table);
     // One table line for each line of the export, LF ends only.

@@ -1,7 +1,7 @@
 #include "batch/data_source.h"
 
 #include "batch/batch_commands.h"
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 #include "common/cp437.h"
 #include "common/line_files.h"
 #include "common/text.h"

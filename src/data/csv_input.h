@@ -18,12 +18,12 @@
 // their meaning; each cell is one value text of printable ASCII; and no table line is longer
 // than the line (or the quoted record) it comes from, but for a refused line, which becomes a
 // "?" for each of its first 20 cells.
-#include "batch/original_lines.h"
+#include "data/original_lines.h"
 
 #include <string>
 #include <vector>
 
-namespace zor::batch {
+namespace zor {
 
 struct CsvTable {
     char separator = ';';
@@ -41,4 +41,4 @@ struct CsvTable {
 // it, and counted.
 CsvTable ConvertCsv(std::string bytes, bool skipEmpty = false);
 
-} // namespace zor::batch
+} // namespace zor

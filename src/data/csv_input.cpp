@@ -1,4 +1,4 @@
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 
 #include "common/cp437.h"
 #include "common/types.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zor::batch {
+namespace zor {
 
 namespace {
 
@@ -376,4 +376,4 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     return out;
 }
 
-} // namespace zor::batch
+} // namespace zor
