@@ -12,7 +12,7 @@ void RegisterDataCommands(CommandTable& table) {
         ReadDataCommand(s.data, s.formatEntered, c.app.ui(), c.pattern.empty() ? "*.*" : c.pattern);
     });
     table.add(cmDataFormat,
-              [](CommandContext& c) { DataFormatDialog(c.app, c.app.state.data.dataFormat); });
+              [](CommandContext& c) { DataFormatDialog(c.app, c.app.state.data); });
 }
 
 } // namespace zor

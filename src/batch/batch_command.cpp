@@ -183,7 +183,7 @@ class Batch {
                           nullptr,
                           {},
                           warnings,
-                          &state.data.columnNames,
+                          &state.data.dataTable.columnNames,
                           DisplayName(file),
                           true};
         out.output = JsonText(report);

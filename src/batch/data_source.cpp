@@ -115,6 +115,11 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, s
     return true;
 }
 
+void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data) {
+    if (!state.data.dataTable.dataValid && FileLooksLikeCsv(data.path))
+        ui.problem(data.name + " looks like a spreadsheet export: --csv reads it");
+}
+
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                     const std::string& form, bool csv, bool skipEmpty) {
     PreparedInput dataInput, formInput;
@@ -142,9 +147,10 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    if (!csv) HintCsv(state, ui, dataInput);
     if (state.data.dataTable.dataValid)
         for (const std::string& name : dataInput.columnNames)
-            state.data.columnNames.push_back(Utf8ToCp437(name));
+            state.data.dataTable.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

@@ -41,4 +41,10 @@ struct CsvTable {
 // it, and counted.
 CsvTable ConvertCsv(std::string bytes, bool skipEmpty = false);
 
+// Whether the start of a file is a spreadsheet export rather than a table of ZOR: its first
+// line that is neither blank nor a comment does not read as a line of a table, but split at
+// its separator (as ConvertCsv splits) gives two cells or more, all numbers or all names (a
+// header). A line with a mistake among blanks ("1 1,5") stays a table's bad line.
+bool LooksLikeCsv(std::string_view start);
+
 } // namespace zor
