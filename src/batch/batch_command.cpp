@@ -78,7 +78,9 @@ class Batch {
     }
 
     // Runs the fits on threads workers; the caller takes the results in order with take.
+    // One thread fits in the caller's, file by file as wait asks for them: no hand-over.
     void start(int threads) {
+        if (threads == 1) return;
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] { work(); });
     }
@@ -88,6 +90,10 @@ class Batch {
     }
     // Waits up to the time for file i; false when it is not done yet.
     bool wait(std::size_t i, std::chrono::milliseconds time) {
+        if (workers_.empty()) {
+            run(i);
+            return true;
+        }
         std::unique_lock lock(mutex_);
         return ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
     }
@@ -99,22 +105,26 @@ class Batch {
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
             if (i >= files_.size()) return;
-            FileResult result;
-            try {
-                result = fit(files_[i]);
-            } catch (const std::bad_alloc&) {
-                result = {};
-                result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
-                result.output = failure(files_[i], result.messages);
-            }
-            {
-                std::lock_guard lock(mutex_);
-                results_[i] = std::move(result);
-                done_[i] = 1;
-            }
-            completed_.fetch_add(1);
-            ready_.notify_all();
+            run(i);
         }
+    }
+
+    void run(std::size_t i) {
+        FileResult result;
+        try {
+            result = fit(files_[i]);
+        } catch (const std::bad_alloc&) {
+            result = {};
+            result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
+            result.output = failure(files_[i], result.messages);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            results_[i] = std::move(result);
+            done_[i] = 1;
+        }
+        completed_.fetch_add(1);
+        ready_.notify_all();
     }
 
     std::string failure(const std::string& file, const std::string& messages) const {
