@@ -158,9 +158,12 @@ int main() {
         return Seconds("while read f; do " + Zorfit + " \"$f\" " + form +
                        " >/dev/null 2>&1; done <" + dir + "/list");
     };
-    const double vsPython = MedianOfRatios(python, [&] { return zorfitJ(1); }, 5);
-    const double vsShell = MedianOfRatios(shellLoop, [&] { return zorfitJ(1); }, 3);
-    const double parallel = MedianOfRatios([&] { return zorfitJ(1); }, [&] { return zorfitJ(4); }, 5);
+    const double vsPython = MedianOfRatios(
+        python, [&] { return zorfitJ(1); }, 5);
+    const double vsShell = MedianOfRatios(
+        shellLoop, [&] { return zorfitJ(1); }, 3);
+    const double parallel =
+        MedianOfRatios([&] { return zorfitJ(1); }, [&] { return zorfitJ(4); }, 5);
 
     // Streaming P20: a million records.
     std::string p20 = "X3\r\n";
@@ -196,8 +199,8 @@ int main() {
     const std::string text = Records(200000, random);
     const std::string readerFile = dir + "/reader.dat";
     WriteFile(readerFile, text);
-    const double perNumber = MedianOfRatios([&] { return Reader(readerFile); },
-                                            [&] { return StrtoldOnly(text); }, 9);
+    const double perNumber =
+        MedianOfRatios([&] { return Reader(readerFile); }, [&] { return StrtoldOnly(text); }, 9);
 
     std::printf("\nbatch, 1000 files of 50 x 3; streaming P20; the reader\n");
     PrintAtLeast("-j 1 throughput / Python loadtxt+lstsq", vsPython, 3);

@@ -268,24 +268,34 @@ int RunBatch(std::span<const std::string_view> args) {
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const auto begin = std::chrono::steady_clock::now();
     bool anyFailed = false, writeFailed = false;
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    double shownAt = 0; // when the progress line was last written; 0 while it is not shown
     for (std::size_t i = 0; i < files.size(); ++i) {
         while (!batch.wait(i, std::chrono::milliseconds(200)))
-            if (progress)
-                ShowProgress(batch.completed(), files.size(),
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
-                                 .count());
+            if (progress) {
+                ShowProgress(batch.completed(), files.size(), elapsed());
+                shownAt = elapsed();
+            }
         FileResult result = batch.take(i);
         anyFailed = anyFailed || !result.ok;
-        if (progress) std::fputs("\r\033[K", stderr);
+        if (shownAt > 0 && !result.messages.empty()) {
+            std::fputs("\r\033[K", stderr);
+            shownAt = 0;
+        }
         std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
         writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
                                                  stdout) != result.output.size();
+        // Five times a second, also where the fits come faster than the waits.
+        if (progress && elapsed() - shownAt >= 0.2) {
+            ShowProgress(batch.completed(), files.size(), elapsed());
+            shownAt = elapsed();
+        }
     }
     batch.finish();
     if (progress && !files.empty()) {
-        ShowProgress(
-            files.size(), files.size(),
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        ShowProgress(files.size(), files.size(), elapsed());
         std::fputs("\n", stderr);
     }
     if (writeFailed) return ExitFailed;

@@ -1,12 +1,12 @@
 #include "data/reader.h"
 
 #include "common/cp437.h"
-#include "data/csv_input.h"
-#include "platform/sys/anonymous_file.h"
-#include "platform/sys/editor_files.h"
 #include "common/line_files.h"
 #include "common/number_text.h"
 #include "common/text.h"
+#include "data/csv_input.h"
+#include "platform/sys/anonymous_file.h"
+#include "platform/sys/editor_files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -405,9 +405,8 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     formatEntered = false;
     table.dataValid = false;
     table.columnNames.clear();
-    if (data.dataFormat == DataFormat::Csv ||
-        (data.dataFormat == DataFormat::Automatic && data.detectCsv &&
-         FileLooksLikeCsv(fileName))) {
+    if (data.dataFormat == DataFormat::Csv || (data.dataFormat == DataFormat::Automatic &&
+                                               data.detectCsv && FileLooksLikeCsv(fileName))) {
         ReadCsvFile(data, ui, fileName);
         return;
     }

@@ -20,7 +20,8 @@ DataFormatDialogView::DataFormatDialogView() : Dialog(Rect(1, 2, 59, 15), "Daten
                                     "~C~SV (Export einer Tabellenkalkulation)"});
     choice->helpCtx = hcDataFormatChoice;
     insert(choice);
-    skipEmpty = new tui::CheckBoxes(Rect(2, 7, 55, 8), {"~L~eere Zellen: Zeile übergehen (CSV)"_cp});
+    skipEmpty =
+        new tui::CheckBoxes(Rect(2, 7, 55, 8), {"~L~eere Zellen: Zeile übergehen (CSV)"_cp});
     skipEmpty->helpCtx = hcSkipEmptyCells;
     insert(skipEmpty);
 }
