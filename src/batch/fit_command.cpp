@@ -497,7 +497,9 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         }
         if (!options.json) {
             if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
-            if (options.interval && !PrintLines(IntervalText(single.value), ui)) return ExitFailed;
+            if (options.interval &&
+                !PrintLines(IntervalText(single.value, !result.weights.empty()), ui))
+                return ExitFailed;
         }
     }
     if (options.json) {
@@ -655,7 +657,7 @@ const Command FitCommand = {
     "                             variables: write a decimal point\n"
     "  --interval                 with --single: also the 95 % confidence interval of the\n"
     "                             fitted value and the 95 % prediction interval of a new\n"
-    "                             observation there\n"
+    "                             observation there (with weights: of weight 1)\n"
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"
