@@ -52,7 +52,7 @@ const std::string& FilePath() {
 }
 
 // The promises of one conversion, and that the reader then reads no NaN or infinity.
-void Check(const zor::batch::CsvTable& csv) {
+void Check(const zor::CsvTable& csv) {
     const std::vector<std::string_view> source = Lines(csv.original.bytes());
     const std::vector<std::string_view> table = Lines(csv.table);
     // One table line for each line of the export, LF ends only.
@@ -92,6 +92,6 @@ void Check(const zor::batch::CsvTable& csv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const bool skipEmpty : {false, true})
-        Check(zor::batch::ConvertCsv(bytes, skipEmpty));
+        Check(zor::ConvertCsv(bytes, skipEmpty));
     return 0;
 }

@@ -310,6 +310,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
     table.recordSink = nullptr;
+    HintCsv(state, ui, dataInput);
     ui.setSubject("");
     if (!read) {
         status = ExitUsage;
@@ -333,6 +334,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
             DataState second;
             second.dataFormat = state.data.dataFormat;
             second.blockLength = state.data.blockLength;
+            second.detectCsv = state.data.detectCsv;
             second.dataTable.storage = table.storage;
             second.dataTable.maxRecords = table.maxRecords;
             second.dataTable.recordSink = [&](int, const Real* values, int) {
@@ -357,6 +359,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
+    state.data.detectCsv = false;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
     // Only what the records are not needed for again streams: no plot, residuals, single
@@ -509,7 +512,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                                 verified ? &*verified : nullptr,
                                 singles,
                                 warnings,
-                                &state.data.columnNames,
+                                &state.data.dataTable.columnNames,
                                 {},
                                 false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
