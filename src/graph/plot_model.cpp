@@ -4,6 +4,7 @@
 #include "fit/residuals.h"
 #include "fit/statistics.h"
 #include "graph/graph_format_edit.h"
+#include "graph/plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,15 +59,6 @@ bool RangesTyped(const GraphContext& ctx) {
     const GraphFormat& f = ctx.graph.graphFormat;
     return d.xFromText != f.xFromText || d.xToText != f.xToText || d.xStepText != f.xStepText ||
            d.yFromText != f.yFromText || d.yToText != f.yToText || d.yStepText != f.yStepText;
-}
-
-bool Matches(const VariableArray& criteria, const DataTable& table, int r) {
-    for (int j = 1; j <= GraphVariableCount; ++j) {
-        const Real c = criteria[std::size_t(j - 1)];
-        if (detail::IsNoValue(c)) continue;
-        if (!(std::fabs(c - table.value(r, j)) <= std::fabs(c) / 1000)) return false;
-    }
-    return true;
 }
 
 Text WithoutBlanks(Text t) {
@@ -124,7 +116,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         if (withParameter) criteria[std::size_t(m.parameterVar - 1)] = *s.parameter;
         criteria[std::size_t(m.abscissaVar - 1)] = NoValue();
         for (int r = 1; r <= records; ++r) {
-            if (!Matches(criteria, ctx.dataTable, r)) continue;
+            if (!RecordMatches(criteria, ctx.dataTable, r)) continue;
             VariableArray vars;
             for (int j = 1; j <= GraphVariableCount; ++j)
                 vars[std::size_t(j - 1)] = ctx.dataTable.value(r, j);
