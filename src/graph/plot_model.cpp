@@ -1,6 +1,5 @@
 #include "graph/plot_model.h"
 
-#include "fit/fitted_value.h"
 #include "fit/residuals.h"
 #include "fit/statistics.h"
 #include "graph/graph_format_edit.h"
@@ -28,7 +27,7 @@ std::optional<Real> PlotModel::curve(const ModelSeries& s, Real x) const {
     VariableArray vars = fixed;
     vars[std::size_t(abscissaVar - 1)] = x;
     if (parameterVar > 0 && s.parameter) vars[std::size_t(parameterVar - 1)] = *s.parameter;
-    // As FittedValue forms it, with the terms' rewriting recorded once.
+    // y := a_t * term t + y from t = 1 on, as the curve of the classic plot sums it.
     Real y = 0;
     for (int t = 1; t <= terms; ++t) {
         EvalError error = 0;
