@@ -23,10 +23,10 @@ void RegisterGraphCommands(CommandTable& table) {
     table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app, c.app.state.graph); });
     table.add(cmPlotStyle, [](CommandContext& c) {
         if (!SelectPlotStyle(c.app, c.app.state.graph)) return;
-        std::string error;
+        sys::FileError error;
         if (!app::WritePlotStyle(app::SettingsPath(), c.app.state.graph.plotStyle, error))
             c.app.ui().error("Der Grafikstil kann nicht gespeichert werden:\r" +
-                             Utf8ToCp437(error));
+                             WriteFailureReason(error));
     });
     table.add(cmExportGraph, [](CommandContext& c) {
         GraphContext ctx = c.app.state.graphContext(c.app.ui());
