@@ -2,7 +2,6 @@
 #include "app/command_table.h"
 #include "app/fit_application.h"
 #include "app/settings_file.h"
-#include "common/cp437.h"
 #include "graph/ui/choice_dialogs.h"
 #include "graph/ui/graph_export.h"
 #include "graph/ui/graphics_mode.h"
