@@ -1,4 +1,4 @@
-// An idle zor: how often it wakes in 10 s while its clock is shown (once a second, just after
+// An idle zor: how often it wakes in 30 s while its clock is shown (once a second, just after
 // the second has begun) and while a plot is shown instead (never), over a pseudo-terminal as
 // xterm, as the Linux console (TERM=linux) and in tmux; and its peak memory. Wake-ups are the
 // process's context switches, read from /proc.
@@ -26,6 +26,11 @@ namespace {
 // way (VmHWM of zor waiting in its About box over the pseudo-terminal, 80 x 25), when it also
 // woke 50 times in 10 s: 5.12 MB.
 constexpr double BaselineIdleMb = 5.12;
+
+// The window the wake-ups are counted in, and the most allowed in it: one a second for the
+// clock, and one more for a second that begins at both ends of the window.
+constexpr int kWindowSeconds = 30;
+constexpr long kMostClockWakeUps = kWindowSeconds + 1;
 
 std::uint64_t WallMs() {
     using namespace std::chrono;
@@ -192,7 +197,7 @@ Measured Measure(const std::string& name, Terminal& t) {
     m.peakMb = double(StatusField(t.pid(), "VmHWM")) / 1024;
     t.arrivals();
     const long before = Switches(t.pid());
-    t.wait(10);
+    t.wait(kWindowSeconds);
     m.clockWakeUps = Switches(t.pid()) - before;
     std::vector<int> at = t.arrivals();
     if (!at.empty()) {
@@ -206,7 +211,7 @@ Measured Measure(const std::string& name, Terminal& t) {
     t.wait(2);
     if (t.plotShown()) {
         const long start = Switches(t.pid());
-        t.wait(10);
+        t.wait(kWindowSeconds);
         m.plotWakeUps = Switches(t.pid()) - start;
     }
     return m;
@@ -239,8 +244,8 @@ int main() {
 
     std::printf("Idle zor, 80 x 25:\n");
     for (const Measured& m : results) {
-        std::printf("  %-28s wake-ups in 10 s: %3ld with the clock shown (goal <= 10), ",
-                    m.name.c_str(), m.clockWakeUps);
+        std::printf("  %-28s wake-ups in %d s: %3ld with the clock shown (goal <= %ld), ",
+                    m.name.c_str(), kWindowSeconds, m.clockWakeUps, kMostClockWakeUps);
         if (m.plotWakeUps >= 0)
             std::printf("%ld with a plot shown (goal 0)", m.plotWakeUps);
         else
@@ -251,7 +256,8 @@ int main() {
     }
     bool met = !results.empty();
     for (const Measured& m : results)
-        met = met && m.clockWakeUps >= 0 && m.clockWakeUps <= 10 && m.plotWakeUps == 0;
+        met = met && m.clockWakeUps >= 0 && m.clockWakeUps <= kMostClockWakeUps &&
+              m.plotWakeUps == 0;
     std::printf("%-44s %s\n", "idle wake-ups on every terminal", met ? "met" : "MISSED");
     const double mb = results.empty() ? 0 : results[0].peakMb;
     std::printf("%-44s %8.2f MB   goal within 10 %% of %.2f MB   %s\n",
