@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace zor {
 
@@ -56,9 +57,17 @@ struct CacheEntry {
     CompiledExpression compiled;
 };
 constexpr int CacheSize = 32;
-CacheEntry cache[CacheSize];
+// The entries are built where they are first taken, in order, in storage that nothing writes
+// before: a run that evaluates little (zorfit --help, a short fit) touches no more of the
+// cache's pages than it uses.
+alignas(CacheEntry) unsigned char cacheStorage[CacheSize][sizeof(CacheEntry)];
+int built = 0;
 int lastHit = 0;
 int nextVictim = 0;
+
+CacheEntry& Entry(int i) {
+    return *std::launder(reinterpret_cast<CacheEntry*>(cacheStorage[i]));
+}
 
 // The texts are short: compared eight bytes at a time in place, without a library call.
 inline bool Holds(const CacheEntry& entry, std::string_view text) {
@@ -78,21 +87,27 @@ inline bool Holds(const CacheEntry& entry, std::string_view text) {
 }
 
 CompiledExpression& CompiledFor(std::string_view text) {
-    const int following = (lastHit + 1) % CacheSize;
-    if (Holds(cache[following], text)) {
-        lastHit = following;
-        return cache[following].compiled;
-    }
-    // A caller that evaluates one text for many values (a single value, a plot's points).
-    if (Holds(cache[lastHit], text)) return cache[lastHit].compiled;
-    for (int i = 0; i < CacheSize; ++i) {
-        const int k = (lastHit + i) % CacheSize;
-        if (Holds(cache[k], text)) {
-            lastHit = k;
-            return cache[k].compiled;
+    if (built > 0) {
+        const int following = (lastHit + 1) % CacheSize;
+        if (following < built && Holds(Entry(following), text)) {
+            lastHit = following;
+            return Entry(following).compiled;
+        }
+        // A caller that evaluates one text for many values (a single value, a plot's points).
+        if (Holds(Entry(lastHit), text)) return Entry(lastHit).compiled;
+        for (int i = 0; i < built; ++i) {
+            const int k = (lastHit + i) % built;
+            if (Holds(Entry(k), text)) {
+                lastHit = k;
+                return Entry(k).compiled;
+            }
         }
     }
-    CacheEntry& entry = cache[nextVictim];
+    if (nextVictim == built) {
+        new (cacheStorage[built]) CacheEntry;
+        ++built;
+    }
+    CacheEntry& entry = Entry(nextVictim);
     lastHit = nextVictim;
     nextVictim = (nextVictim + 1) % CacheSize;
     std::memcpy(entry.text, text.data(), text.size());

@@ -1,11 +1,13 @@
 #include "fit/fit.h"
 
 #include "common/cp437.h"
+#include "expr/expression_series.h"
 #include "expr/math_functions.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace zor {
 
@@ -186,6 +188,88 @@ bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, U
     return true;
 }
 
+namespace {
+
+// The terms and the function value of every record, into the records' work cells: each
+// expression over a block of records at once through the column evaluator, which forms the
+// powers of a variable from each other and decides the checks once a column where it can. The
+// values, and the error and record an evaluation record by record would stop at, are the same.
+// The variables are left as the evaluation record by record leaves them.
+EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
+    DataTable& table = c.dataTable;
+    const FunctionForm& form = c.form.workingForm;
+    ProgressLines& line = c.fit.progressLine;
+    const int variables = std::min<int>(table.variableCount, MaxValues);
+    std::vector<Real> column;
+    for (int first = 1; first <= m; first += MaxRecords) {
+        const int count = std::min(MaxRecords, m - first + 1);
+        SeriesPoints points(count);
+        column.resize(std::size_t(count));
+        for (int v = 0; v < variables; ++v) {
+            for (int i = 0; i < count; ++i)
+                column[std::size_t(i)] = table.record(first + i).values[std::size_t(v)];
+            points.set(v + 1, column);
+        }
+        // Expression 0 is the function value, evaluated after the terms of its record.
+        std::vector<ExpressionSeries> series;
+        series.reserve(std::size_t(n + 1));
+        for (int f = 0; f <= n; ++f) {
+            series.emplace_back(form[std::size_t(f)], points);
+            series.back().evaluate();
+            // A step is a term over the records of the block.
+            if (f > 0 && c.ui.progressDue()) {
+                SetNumbered(line[5], "      Datensatz   :", first + count - 1, 5);
+                SetNumbered(line[6], "      Variable    :", f, 5);
+                c.ui.showProgress(line, false);
+            }
+        }
+        // The first record with a failing evaluation, and the first expression failing there.
+        int failedAt = count, failedTerm = -1;
+        for (int f = 1; f <= n + 1; ++f) {
+            const ExpressionSeries& s = series[std::size_t(f <= n ? f : 0)];
+            const EvalError* errors = s.errors();
+            if (!errors) continue;
+            for (int i = 0; i < failedAt; ++i)
+                if (errors[i] != 0) {
+                    failedAt = i;
+                    failedTerm = f;
+                    break;
+                }
+        }
+        for (int i = 0; i <= std::min(failedAt, count - 1); ++i) {
+            RecordSlot& slot = table.record(first + i);
+            const int terms = i < failedAt ? n : std::min(failedTerm - 1, n);
+            for (int f = 1; f <= terms; ++f)
+                slot.termValues[std::size_t(f - 1)] = series[std::size_t(f)].value(i);
+            if (i < failedAt) slot.functionValue = series[0].value(i);
+        }
+        if (failedTerm < 0) {
+            if (first + count > m) LoadRecord(c.variables, table, m);
+            continue;
+        }
+        const int d = first + failedAt;
+        LoadRecord(c.variables, table, d);
+        const EvalError error =
+            series[std::size_t(failedTerm <= n ? failedTerm : 0)].errors()[failedAt];
+        RecordSlot& slot = table.record(d);
+        if (failedTerm <= n) {
+            SetNumbered(line[5], "      Datensatz   :", d, 5);
+            SetNumbered(line[6], "      Variable    :", failedTerm, 5);
+            c.ui.showProgress(line, false);
+            ShowEvalError(c.ui, error);
+            c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", failedTerm, 3));
+        } else {
+            ShowEvalError(c.ui, error);
+            c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+        }
+        c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
+        return error;
+    }
+    return 0;
+}
+
+} // namespace
+
 EvalError ComputeFit(const FitContext& c) {
     FitState& fit = c.fit;
     fit.fitResult.computed = false;
@@ -201,41 +285,12 @@ EvalError ComputeFit(const FitContext& c) {
     }
     const int m = table.recordCount;
     const int n = c.form.termCount;
-    const FunctionForm& form = c.form.workingForm;
     ProgressLines& line = fit.progressLine;
     line[3] = " Gleichungssystem aufstellen";
     line[7] = Text(17, ' ');
     c.ui.showProgress(line, true);
 
-    EvalError error = 0;
-    for (int d = 1; d <= m; ++d) {
-        LoadRecord(c.variables, table, d);
-        RecordSlot& slot = table.record(d);
-        for (int f = 1; f <= n; ++f) {
-            slot.termValues[std::size_t(f - 1)] =
-                EvaluateExpression(form[std::size_t(f)], c.variables, error);
-            // The step's lines are written only where they are seen: on the screen, and
-            // behind the messages of a failed evaluation.
-            if (error != 0 || c.ui.progressDue()) {
-                SetNumbered(line[5], "      Datensatz   :", d, 5);
-                SetNumbered(line[6], "      Variable    :", f, 5);
-                c.ui.showProgress(line, false);
-            }
-            if (error != 0) {
-                ShowEvalError(c.ui, error);
-                c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
-                c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
-                return error;
-            }
-        }
-        slot.functionValue = EvaluateExpression(form[0], c.variables, error);
-        if (error != 0) {
-            ShowEvalError(c.ui, error);
-            c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
-            c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
-            return error;
-        }
-    }
+    if (const EvalError error = EvaluateDesignValues(c, m, n); error != 0) return error;
 
     line[3] = " Gleichungssystem lösen     "_cp;
     line[5] = "      Teil  1...            ";
