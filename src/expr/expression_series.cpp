@@ -137,6 +137,32 @@ const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFact
     return p.columns[k]->data();
 }
 
+const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFacts& facts,
+                                     const EvalError*& codes) const {
+    const std::size_t v = std::size_t(variable - 1);
+    std::unique_ptr<FunctionColumn>& slot = functions_[v][std::size_t(function)];
+    if (!slot) slot = std::make_unique<FunctionColumn>();
+    FunctionColumn& f = *slot;
+    if (f.generation != generations_[v]) {
+        f.generation = generations_[v];
+        f.values.resize(std::size_t(count_));
+        f.codes.clear();
+        const Real* x = columns_[v].data();
+        for (int i = 0; i < count_; ++i) {
+            EvalError e = 0;
+            f.values[std::size_t(i)] = ApplyFunctionRemembered(function, x[i], e);
+            if (e != 0) {
+                if (f.codes.empty()) f.codes.assign(std::size_t(count_), 0);
+                f.codes[std::size_t(i)] = e;
+            }
+        }
+        f.facts = FactsOf(f.values.data(), count_);
+    }
+    facts = f.facts;
+    codes = f.codes.empty() ? nullptr : f.codes.data();
+    return f.values.data();
+}
+
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
@@ -248,6 +274,15 @@ void ExpressionSeries::run(Step& step) {
     Register& target = registers_[std::size_t(in.result)];
     Real* out = target.values.data();
     if (in.kind == Call) {
+        if (in.a < VariableCount) {
+            const EvalError* codes = nullptr;
+            target.shared = points_.functionOf(in.a + 1, Function(in.what), target.facts, codes);
+            if (codes)
+                for (int i = 0; i < n; ++i)
+                    if (codes[i] != 0) fail(i, codes[i]);
+            return;
+        }
+        target.shared = nullptr;
         for (int i = 0; i < n; ++i) {
             EvalError e = 0;
             out[i] = ApplyFunctionRemembered(Function(in.what), a[i], e);

@@ -60,6 +60,12 @@ class SeriesPoints {
     const Real* wholePower(int variable, const detail::Exponent& y,
                            detail::ColumnFacts& facts) const;
 
+    // A function of Xn at every point as ApplyFunction gives it, with the facts of that column
+    // and the code at each point (null where no point fails): formed once for the values the
+    // variable holds, however many expressions call it (LN(X1), X1*LN(X1), LN(X1)^2).
+    const Real* functionOf(int variable, Function function, detail::ColumnFacts& facts,
+                           const EvalError*& codes) const;
+
   private:
     int count_;
     std::vector<Real> columns_[VariableCount];
@@ -73,6 +79,13 @@ class SeriesPoints {
         std::vector<detail::ColumnFacts> facts;
     };
     mutable Powers powers_[VariableCount];
+    struct FunctionColumn {
+        std::uint64_t generation = ~std::uint64_t(0); // of the values it is the function of
+        std::vector<Real> values;
+        std::vector<EvalError> codes; // empty where no point fails
+        detail::ColumnFacts facts;
+    };
+    mutable std::unique_ptr<FunctionColumn> functions_[VariableCount][FunctionCount];
 };
 
 class ExpressionSeries {

@@ -305,14 +305,18 @@ EvalError ComputeFit(const FitContext& c) {
         if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned)) return 0;
     } else {
         if (!BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned)) return 0;
-        // The solver transforms the matrix in place; the condition needs it as it was.
-        const NormalMatrix normal = fit.normalMatrix;
+        // The solver transforms the matrix in place; the condition and the covariance need it
+        // as it was.
+        result.normalMatrix = fit.normalMatrix;
+        result.normalInverseKnown = false;
         line[5] = Text(28, ' ');
         line[6] = "      Teil  2... ";
         c.ui.showProgress(line, false);
-        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
+        EliminationSteps steps;
+        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned,
+                                  &steps))
             return 0;
-        InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+        result.condition = EstimateCondition(result.normalMatrix, fit.normalMatrix, steps, n);
     }
 
     line[6] = Text(17, ' ');

@@ -66,10 +66,11 @@ FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form
     const Real residualVariance = dof > 0 ? sse / dof : NaN;
     s.residualStandardError = std::sqrt(residualVariance);
     s.tQuantile = TQuantile975(dof);
+    const TermMatrix inverse = NormalInverseOf(result, n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             s.covariance[std::size_t(i)][std::size_t(j)] =
-                residualVariance * result.normalInverse[std::size_t(i)][std::size_t(j)];
+                residualVariance * inverse[std::size_t(i)][std::size_t(j)];
     for (int i = 1; i <= n; ++i) {
         CoefficientStatistics& c = s.coefficients[std::size_t(i)];
         const Real a = result.coefficients[std::size_t(i)];
