@@ -8,6 +8,7 @@
 #include "expr/evaluator.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,13 @@ class ExpressionSeries {
             (zeroFactor_[1].zero() && detail::SignificandOf(y) == 0))
             return 0;
         return x * y;
+    }
+    // to := value(i); a stored value by its bytes, which costs less than through the FPU.
+    void copyValue(int i, Real& to) const {
+        if (deferred_)
+            to = value(i);
+        else
+            std::memcpy(&to, &values_[i], 10);
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
 

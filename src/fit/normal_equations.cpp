@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace zor {
@@ -45,6 +46,11 @@ void LoadRecord(VariableArray& variables, const DataTable& table, int d) {
     const RecordSlot& slot = table.record(d);
     for (int v = 0; v < c; ++v)
         variables[std::size_t(v)] = slot.values[std::size_t(v)];
+}
+
+// An extended value copied by its ten bytes: the FPU's loads and stores of it cost more.
+inline void CopyReal(Real& to, const Real& from) {
+    std::memcpy(&to, &from, 10);
 }
 
 void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
@@ -117,7 +123,7 @@ void Gather(Columns& c, const DataTable& table, int n) {
             const Factor factor(v);
             c.safe = c.safe && factor.safe;
             c.zeros[f] = c.zeros[f] || factor.zero;
-            c.values[f][d] = v;
+            CopyReal(c.values[f][d], v);
         }
     }
 }
@@ -240,8 +246,8 @@ EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
             RecordSlot& slot = table.record(first + i);
             const int terms = i < failedAt ? n : std::min(failedTerm - 1, n);
             for (int f = 1; f <= terms; ++f)
-                slot.termValues[std::size_t(f - 1)] = series[std::size_t(f)].value(i);
-            if (i < failedAt) slot.functionValue = series[0].value(i);
+                series[std::size_t(f)].copyValue(i, slot.termValues[std::size_t(f - 1)]);
+            if (i < failedAt) series[0].copyValue(i, slot.functionValue);
         }
         if (failedTerm < 0) {
             if (first + count > m) LoadRecord(c.variables, table, m);
