@@ -122,19 +122,19 @@ void EditorMessage::notice(Notice notice, const std::string& fileName) {
     const std::string name = zor::FileNameForDisplay(fileName);
     switch (notice) {
     case Notice::OutOfMemory:
-        tui::MessageBox("Not enough memory for this operation.", mfError | mfOKButton);
+        tui::MessageBox(program_, "Not enough memory for this operation.", mfError | mfOKButton);
         break;
     case Notice::ReadError:
-        tui::MessageBox("Error reading file " + name + ".", mfError | mfOKButton);
+        tui::MessageBox(program_, "Error reading file " + name + ".", mfError | mfOKButton);
         break;
     case Notice::WriteError:
-        tui::MessageBox("Error writing file " + name + ".", mfError | mfOKButton);
+        tui::MessageBox(program_, "Error writing file " + name + ".", mfError | mfOKButton);
         break;
     case Notice::CreateError:
-        tui::MessageBox("Error creating file " + name + ".", mfError | mfOKButton);
+        tui::MessageBox(program_, "Error creating file " + name + ".", mfError | mfOKButton);
         break;
     case Notice::SearchFailed:
-        tui::MessageBox("Search string not found.", mfError | mfOKButton);
+        tui::MessageBox(program_, "Search string not found.", mfError | mfOKButton);
         break;
     }
 }
@@ -143,26 +143,26 @@ Answer EditorMessage::saveModified(const std::string& fileName) {
     const std::string text = fileName.empty()
                                  ? std::string("Save untitled file?")
                                  : zor::FileNameForDisplay(fileName) + " has been modified. Save?";
-    return AnswerOf(tui::MessageBox(text, tui::mfInformation | tui::mfYesNoCancel));
+    return AnswerOf(tui::MessageBox(program_, text, tui::mfInformation | tui::mfYesNoCancel));
 }
 
 bool EditorMessage::saveAsName(std::string& fileName) {
     auto* d = new tui::FileDialog("*.*", "Save file as", "~N~ame", tui::fdOKButton, kSaveAsHistory);
     d->helpCtx = hcFileName;
-    return RunDialogWithData(d, &fileName) != tui::cmCancel;
+    return RunDialogWithData(program_, d, &fileName) != tui::cmCancel;
 }
 
 bool EditorMessage::find(FindDialogData& data) {
-    return RunDialogWithData(BuildFindDialog(), &data) != tui::cmCancel;
+    return RunDialogWithData(program_, BuildFindDialog(), &data) != tui::cmCancel;
 }
 
 bool EditorMessage::replace(ReplaceDialogData& data) {
-    return RunDialogWithData(BuildReplaceDialog(), &data) != tui::cmCancel;
+    return RunDialogWithData(program_, BuildReplaceDialog(), &data) != tui::cmCancel;
 }
 
 Answer EditorMessage::confirmReplace(tui::Point occurrence) {
-    tui::Program* program = tui::Program::application;
-    if (!program || !program->deskTop) return Answer::Cancel;
+    tui::Program* program = &program_;
+    if (!program->deskTop) return Answer::Cancel;
     tui::Dialog* box = nullptr;
     try {
         box = tui::MakeMessageBox("Replace this occurence?",
@@ -178,21 +178,16 @@ Answer EditorMessage::confirmReplace(tui::Point occurrence) {
     return AnswerOf(c);
 }
 
-EditorMessage& ProgramEditorMessage() {
-    static EditorMessage messages;
-    return messages;
-}
-
-tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible) {
-    tui::Program* program = tui::Program::application;
-    if (!program || !program->deskTop) return nullptr;
-    Rect r = program->deskTop->getExtent();
-    auto* w = program->buildView<tui::EditWindow>(
-        [&] { return new tui::EditWindow(r, fileName, ProgramEditorMessage()); });
+tui::EditWindow* OpenEditorWindow(tui::Program& program, tui::EditorDialogs& dialogs,
+                                  const std::string& fileName, bool visible) {
+    if (!program.deskTop) return nullptr;
+    Rect r = program.deskTop->getExtent();
+    auto* w = program.buildView<tui::EditWindow>(
+        [&] { return new tui::EditWindow(r, fileName, dialogs); });
     if (!w) return nullptr;
     w->helpCtx = hcEditor;
     if (!visible) w->hide();
-    program->deskTop->insert(w);
+    program.deskTop->insert(w);
     return w;
 }
 
@@ -250,22 +245,22 @@ template <class D> void RunAndDelete(tui::Program& program, D* dialog) {
 } // namespace
 
 void ViewFile(AuxiliaryContext& ctx, std::string_view pattern) {
-    auto name = AskFileName(pattern, "Dateiname");
+    auto name = AskFileName(ctx.program, pattern, "Dateiname");
     if (!name) return;
     ++ctx.windowCounter;
     OpenViewer(ctx, *name, hcFileViewer);
 }
 
-void EditFile(AuxiliaryContext&, std::string_view pattern) {
-    auto name = AskFileName(pattern, "Dateiname");
+void EditFile(AuxiliaryContext& ctx, std::string_view pattern) {
+    auto name = AskFileName(ctx.program, pattern, "Dateiname");
     if (!name) return;
-    OpenEditorWindow(*name, true);
+    OpenEditorWindow(ctx.program, ctx.editorDialogs, *name, true);
 }
 
 void Documentation(AuxiliaryContext& ctx) {
     std::string path = ctx.fileBesideProgram ? ctx.fileBesideProgram("ZOR.DOK") : "ZOR.DOK";
     if (!zor::IsReadableRegularFile(path)) {
-        tui::MessageBox("Kann die Programmdokumentation nicht laden.",
+        tui::MessageBox(ctx.program, "Kann die Programmdokumentation nicht laden.",
                         tui::mfError | tui::mfOKButton);
         return;
     }
@@ -319,7 +314,7 @@ tui::View* MakeHelpWindow(tui::Program& program, const std::string& helpFile,
                           std::uint16_t context) {
     zor::HelpFile file;
     if (!zor::HelpFile::Load(helpFile, file)) {
-        tui::MessageBox("Die Hilfedatei kann nicht geöffnet werden."_cp,
+        tui::MessageBox(program, "Die Hilfedatei kann nicht geöffnet werden."_cp,
                         tui::mfError | tui::mfOKButton);
         return nullptr;
     }
@@ -335,9 +330,9 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
     RunAndDelete(program, w);
 }
 
-void InstallAuxiliaryHooks() {
-    tui::FileWindow::errorHook = [](const std::string& text) {
-        tui::MessageBox(text, tui::mfError | tui::mfOKButton);
+void InstallAuxiliaryHooks(tui::Program& program) {
+    tui::FileWindow::errorHook = [&program](const std::string& text) {
+        tui::MessageBox(program, text, tui::mfError | tui::mfOKButton);
     };
 }
 

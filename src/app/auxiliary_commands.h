@@ -30,7 +30,8 @@ inline constexpr int kReplaceHistory = 11;
 // What the commands need of the application shell.
 struct AuxiliaryContext {
     tui::Program& program;
-    std::int16_t& windowCounter; // WindowCounter
+    tui::EditorDialogs& editorDialogs; // of the editor windows the commands open
+    std::int16_t& windowCounter;       // WindowCounter
     // FileBesideProgram: the path of a file in the program's directory.
     std::function<std::string(std::string_view)> fileBesideProgram;
 };
@@ -64,16 +65,12 @@ void StoreData(const tui::FileDialog& d, std::string& fileName);
 // Runs a dialog modally on the desktop: null (refused by the memory check) gives cmCancel;
 // data is loaded first and, unless the dialog was cancelled, read back. The dialog is
 // deleted.
-template <class D, class Data> tui::Command RunDialogWithData(D* dialog, Data* data) {
-    tui::Program* program = tui::Program::application;
-    if (!program) {
-        delete dialog;
-        return tui::cmCancel;
-    }
-    dialog = static_cast<D*>(program->validView(dialog));
+template <class D, class Data>
+tui::Command RunDialogWithData(tui::Program& program, D* dialog, Data* data) {
+    dialog = static_cast<D*>(program.validView(dialog));
     if (!dialog) return tui::cmCancel;
     if (data) LoadData(*dialog, *data);
-    tui::Command c = program->execView(dialog);
+    tui::Command c = program.execView(dialog);
     if (c != tui::cmCancel && data) StoreData(*dialog, *data);
     delete dialog;
     return c;
@@ -88,19 +85,22 @@ tui::Rect ReplacePromptBounds(const tui::Rect& desktop, tui::Point occurrence);
 // file dialog, the find and replace dialogs and the placed replace question.
 class EditorMessage : public tui::EditorDialogs {
   public:
+    explicit EditorMessage(tui::Program& program) : program_(program) {}
     void notice(Notice notice, const std::string& fileName) override;
     Answer saveModified(const std::string& fileName) override;
     bool saveAsName(std::string& fileName) override;
     bool find(FindDialogData& data) override;
     bool replace(ReplaceDialogData& data) override;
     Answer confirmReplace(tui::Point occurrence) override;
+
+  private:
+    tui::Program& program_;
 };
 
-// The one every editor window of the program uses.
-EditorMessage& ProgramEditorMessage();
-
-// Opens an editor window over the whole desktop; null when it could not be built.
-tui::EditWindow* OpenEditorWindow(const std::string& fileName, bool visible);
+// Opens an editor window over the whole desktop of the program, asking the user through
+// dialogs; null when it could not be built.
+tui::EditWindow* OpenEditorWindow(tui::Program& program, tui::EditorDialogs& dialogs,
+                                  const std::string& fileName, bool visible);
 
 // The groups and items of the colour dialog.
 std::vector<tui::ColorGroup> ColorGroups();
@@ -117,8 +117,8 @@ void MouseDialogCommand(AuxiliaryContext& ctx);
 // The help window for a context, modal; the file is read anew each time.
 void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context);
 
-// Installs the viewer's error report.
-void InstallAuxiliaryHooks();
+// Installs the viewer's error report, shown on the program.
+void InstallAuxiliaryHooks(tui::Program& program);
 
 // The help window of a help file for a context; null (after the error box) when the file
 // cannot be read.

@@ -103,28 +103,28 @@ TEST_F(NumberLineTest, BlockLengthDialogEditsTheText) {
     });
     backend.pushText("12");
     keys({tui::kbEnter});
-    EXPECT_TRUE(BlockLengthDialog(block));
+    EXPECT_TRUE(BlockLengthDialog(*app, block));
     EXPECT_EQ(block, "12");
 
     backend.pushText("1.");
     keys({tui::kbEnter}); // refused: the dialog stays
     keys({tui::kbEsc});
-    EXPECT_FALSE(BlockLengthDialog(block));
+    EXPECT_FALSE(BlockLengthDialog(*app, block));
     EXPECT_EQ(block, "12");
 
     keys({tui::AltKey('C')});
-    EXPECT_FALSE(BlockLengthDialog(block));
+    EXPECT_FALSE(BlockLengthDialog(*app, block));
 
     // Longer texts are cut to what the line holds.
     block = "12345";
     keys({tui::kbEnter});
-    EXPECT_TRUE(BlockLengthDialog(block));
+    EXPECT_TRUE(BlockLengthDialog(*app, block));
     EXPECT_EQ(block, "12");
     EXPECT_TRUE(backend.scriptDone());
 }
 
 TEST_F(NumberLineTest, TuiUiShowsMessagesAndOnlyYesIsYes) {
-    TuiUi ui;
+    TuiUi ui(*app);
     std::string title;
     check([&] { title = backend.find("Fehler").x >= 0 ? "Fehler" : ""; });
     keys({tui::kbEnter});

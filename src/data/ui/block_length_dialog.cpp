@@ -15,9 +15,8 @@ namespace zor {
 
 using namespace zor::literals;
 
-bool BlockLengthDialog(std::string& blockLength) {
-    tui::Program* app = tui::Program::application;
-    if (!app || !app->deskTop) return false;
+bool BlockLengthDialog(tui::Program& program, std::string& blockLength) {
+    if (!program.deskTop) return false;
     std::unique_ptr<tui::Dialog> d;
     IntegerInputLine* line = nullptr;
     try {
@@ -31,11 +30,11 @@ bool BlockLengthDialog(std::string& blockLength) {
         d->insert(line);
         d->insert(new tui::Label(tui::Rect(8, 2, 30, 3), " ~B~locklänge "_cp, line));
     } catch (const std::bad_alloc&) {
-        tui::ReportLowMemory();
+        tui::ReportLowMemory(program);
         return false;
     }
     line->setText(blockLength);
-    tui::Command c = app->deskTop->execView(d.get());
+    tui::Command c = program.deskTop->execView(d.get());
     if (c == tui::cmCancel) return false;
     blockLength = line->text();
     return true;

@@ -83,8 +83,7 @@ std::unique_ptr<tui::Dialog> MakeGraphFormatDialog(GraphFormatLines& lines) {
 }
 
 GraphFormatDialog::Result TuiGraphFormatDialog::run(GraphFormat& format) {
-    tui::Program* app = tui::Program::application;
-    if (!app || !app->deskTop) return Result::Cancel;
+    if (!program_.deskTop) return Result::Cancel;
     GraphFormatLines lines{};
     std::unique_ptr<tui::Dialog> d;
     try {
@@ -94,7 +93,7 @@ GraphFormatDialog::Result TuiGraphFormatDialog::run(GraphFormat& format) {
     }
     for (int i = 0; i < GraphFieldCount; ++i)
         lines[std::size_t(i)]->setText(format.field(i));
-    if (app->deskTop->execView(d.get()) != tui::cmOK) return Result::Cancel;
+    if (program_.deskTop->execView(d.get()) != tui::cmOK) return Result::Cancel;
     for (int i = 0; i < GraphFieldCount; ++i)
         format.field(i) = lines[std::size_t(i)]->text();
     return Result::Ok;

@@ -4,6 +4,7 @@
 
 namespace zor::tui {
 
+class Program;
 class ScrollBar;
 class CheckBoxes;
 

@@ -143,10 +143,10 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     EXPECT_NE(backend.row(23).find("*"), std::string::npos) << backend.dump();
     EXPECT_NE(backend.row(23).find("2:13"), std::string::npos) << backend.dump();
     EXPECT_EQ(w->editor->makeGlobal(w->editor->cursor), (Point{13, 3}));
-    EXPECT_TRUE(View::commandEnabled(cmSave));
+    EXPECT_TRUE(program.commandEnabled(cmSave));
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
-    EXPECT_FALSE(View::commandEnabled(cmSave)) << "a closed editor leaves no save command";
+    EXPECT_FALSE(program.commandEnabled(cmSave)) << "a closed editor leaves no save command";
 }
 
 // The position line is part of the frame: single lines once another window is in front.
