@@ -361,20 +361,29 @@ EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
 } // namespace
 
 std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
+    // FNV-1a's steps over 64-bit words instead of bytes (the 80 bits of each value as its
+    // significand and its sign and exponent, not the padding): a byte at a time it cost a
+    // sixth of a fit.
     std::uint64_t hash = 14695981039346656037ull;
-    const auto add = [&hash](const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash ^= static_cast<const unsigned char*>(bytes)[i];
-            hash *= 1099511628211ull;
-        }
+    const auto add = [&hash](std::uint64_t word) {
+        hash ^= word;
+        hash *= 1099511628211ull;
+        hash ^= hash >> 29;
     };
-    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
-    add(counts, sizeof counts);
+    add(std::uint64_t(std::uint16_t(table.recordCount)) |
+        std::uint64_t(std::uint16_t(table.variableCount)) << 16 |
+        std::uint64_t(table.dataValid ? 1 : 0) << 32);
     const int c = std::min<int>(table.variableCount, MaxValues);
-    for (int d = 1; d <= table.recordCount; ++d)
-        for (int v = 0; v < c; ++v)
-            add(&table.record(d).values[std::size_t(v)], 10);
+    for (int d = 1; d <= table.recordCount; ++d) {
+        const RecordSlot& slot = table.record(d);
+        for (int v = 0; v < c; ++v) {
+            const Real& value = slot.values[std::size_t(v)];
+            add(detail::SignificandOf(value));
+            std::uint16_t top = 0;
+            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+            add(top);
+        }
+    }
     return hash;
 }
 
