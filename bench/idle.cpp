@@ -1,7 +1,7 @@
 // An idle zor: how often it wakes in 30 s while its clock is shown (once a second, just after
 // the second has begun) and while a plot is shown instead (never), over a pseudo-terminal as
 // xterm, as the Linux console (TERM=linux) and in tmux; and its peak memory. Wake-ups are the
-// process's context switches, read from /proc.
+// process's voluntary context switches, read from /proc.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -47,9 +47,11 @@ long StatusField(pid_t pid, const char* field) {
     return -1;
 }
 
+// A wake-up is a voluntary context switch: the process slept and was woken. A nonvoluntary one
+// is the scheduler taking the processor from a process that runs (in tmux, the server woken by
+// zor's output often does); it wakes nothing and is not counted.
 long Switches(pid_t pid) {
-    return StatusField(pid, "voluntary_ctxt_switches") +
-           StatusField(pid, "nonvoluntary_ctxt_switches");
+    return StatusField(pid, "voluntary_ctxt_switches");
 }
 
 std::string Shell(const std::string& command) {
