@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Peak memory of an idle zor before the work on speed, measured on this machine in the same
-// way (VmHWM of zor waiting in its About box over the pseudo-terminal, 80 x 25), when it also
-// woke 50 times in 10 s: 5.12 MB.
-constexpr double BaselineIdleMb = 5.12;
+// Peak memory of an idle zor before the work on the fair references, measured on this machine
+// in the same way (VmHWM of zor waiting in its About box over the pseudo-terminal, 80 x 25):
+// 4.65 MB. It must not grow; the margin is a page or two of the loader's.
+constexpr double BaselineIdleMb = 4.65;
+constexpr double kMemoryMargin = 1.02;
 
 // The window the wake-ups are counted in, and the most allowed in it: one a second for the
 // clock, and one more for a second that begins at both ends of the window.
@@ -262,8 +263,8 @@ int main() {
               m.plotWakeUps == 0;
     std::printf("%-44s %s\n", "idle wake-ups on every terminal", met ? "met" : "MISSED");
     const double mb = results.empty() ? 0 : results[0].peakMb;
-    std::printf("%-44s %8.2f MB   goal within 10 %% of %.2f MB   %s\n",
-                "peak memory of an idle zor", mb, BaselineIdleMb,
-                mb > 0 && mb <= BaselineIdleMb * 1.1 ? "met" : "MISSED");
+    std::printf("%-44s %8.2f MB   goal <= %.2f MB            %s\n", "peak memory of an idle zor",
+                mb, BaselineIdleMb * kMemoryMargin,
+                mb > 0 && mb <= BaselineIdleMb * kMemoryMargin ? "met" : "MISSED");
     return 0;
 }
