@@ -3,11 +3,11 @@
 #include "app/auxiliary_commands.h"
 #include "app/file_beside_program.h"
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
 #include "graph/ui/graphics_mode.h"
 #include "platform/tui/dialogs/msgbox.h"
 #include "platform/tui/editor/file_viewer.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
 

@@ -3,11 +3,11 @@
 #include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/text.h"
-#include "common/text_files.h"
 #include "data/reader.h"
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/text_file.h"
+#include "platform/os/atomic_file.h"
+#include "platform/sys/editor_files.h"
 #include "results/form_result_files.h"
 
 #include <algorithm>

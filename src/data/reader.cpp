@@ -1,9 +1,9 @@
 #include "data/reader.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/number_text.h"
 #include "common/text.h"
-#include "common/text_files.h"
 
 #include <cmath>
 #include <cstdio>

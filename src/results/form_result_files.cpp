@@ -1,8 +1,8 @@
 #include "results/form_result_files.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/text.h"
-#include "common/text_files.h"
 
 #include <sys/stat.h>
 

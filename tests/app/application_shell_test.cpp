@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 #include "platform/tui/backends/headless_backend.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -2,7 +2,7 @@
 // The two small "Auswahl" dialogs of the graphics menu: where the next plot goes, and what it
 // shows.
 #include "graph/graph_state.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/cluster.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "common/cp437.h"
 #include "platform/tui/frame/program.h"
 #include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/number_input_line.h"
 #include "platform/tui/widgets/static_text.h"
-#include "results/ui/number_input_line.h"
 
 #include <new>
 #include <string>
@@ -33,7 +33,7 @@ std::unique_ptr<tui::Dialog> MakeGraphFormatDialog(GraphFormatLines& lines) {
         return line;
     };
     auto number = [&](int field, Rect r, std::uint16_t help) {
-        auto* line = new NumberInputLine(r, 1, 20);
+        auto* line = new tui::NumberInputLine(r, 1, 20);
         line->helpCtx = help;
         d->insert(line);
         lines[std::size_t(field)] = line;

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog "Grafik Formatierung": the 44 texts of the graph format in their input lines.
 #include "graph/graph_format_edit.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/input_line.h"
 
 #include <array>

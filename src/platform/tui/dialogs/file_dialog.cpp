@@ -1,10 +1,10 @@
 #include "platform/tui/dialogs/file_dialog.h"
 
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 #include "platform/tui/core/root.h"
 #include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/frame/history.h"
 #include "platform/tui/widgets/button.h"
-#include "platform/tui/widgets/history.h"
 #include "platform/tui/widgets/input_line.h"
 #include "platform/tui/widgets/static_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The mouse options: double-click speed and swapped buttons.
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 
 namespace zor::tui {
 

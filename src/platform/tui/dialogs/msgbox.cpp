@@ -3,7 +3,7 @@
 #include "common/cp437.h"
 #include "platform/tui/core/root.h"
 #include "platform/tui/core/text_layout.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
 

@@ -29,13 +29,6 @@ MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> 
     return m;
 }
 
-unsigned char HotKeyChar(std::string_view name) {
-    auto p = name.find('~');
-    if (p == std::string_view::npos || p + 1 >= name.size()) return 0;
-    unsigned char c = static_cast<unsigned char>(name[p + 1]);
-    return c < 128 ? static_cast<unsigned char>(std::toupper(c)) : c;
-}
-
 MenuView::MenuView(const Rect& bounds, std::shared_ptr<Menu> menu_, MenuView* parent)
     : View(bounds), menu(std::move(menu_)), parentMenu(parent) {
     eventMask |= evBroadcast;

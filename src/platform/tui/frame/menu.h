@@ -36,9 +36,6 @@ MenuItem Item(std::string name, Command command, KeyCode key = kbNoKey,
 MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> items,
                  KeyCode key = kbNoKey);
 
-// The shortcut letter of a ~x~ text, upper case, or 0.
-unsigned char HotKeyChar(std::string_view name);
-
 // The colour pairs (text in the low byte, shortcut in the high byte) of a view on the menu
 // palette: the menu bar, the menu boxes and the status line.
 struct MenuColors {

@@ -1,8 +1,8 @@
 // The core of the windowing library on the headless screen.
 #include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
 #include "support/script_check.h"
 
 #include <gtest/gtest.h>

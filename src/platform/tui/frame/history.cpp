@@ -1,4 +1,4 @@
-#include "platform/tui/widgets/history.h"
+#include "platform/tui/frame/history.h"
 
 #include <algorithm>
 
