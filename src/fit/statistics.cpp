@@ -1,13 +1,6 @@
 #include "fit/statistics.h"
 
-// Boost's root finders include <iostream> for their tracing, which is off; its static
-// initialiser would set up the C++ streams and locales at every start of the programs, which
-// use neither. The declarations they need come from <istream> and <ostream>.
-#include <istream>
-#include <ostream>
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
-#define _GLIBCXX_IOSTREAM 1
-#endif
+#include "common/no_stream_initialiser.h"
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
