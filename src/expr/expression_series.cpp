@@ -150,7 +150,9 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
         const Real* x = columns_[v].data();
         for (int i = 0; i < count_; ++i) {
             EvalError e = 0;
-            f.values[std::size_t(i)] = ApplyFunctionRemembered(function, x[i], e);
+            // A column meets each value once; remembering the last ones would cost a look-up
+            // each and find nothing.
+            f.values[std::size_t(i)] = ApplyFunction(function, x[i], e);
             if (e != 0) {
                 if (f.codes.empty()) f.codes.assign(std::size_t(count_), 0);
                 f.codes[std::size_t(i)] = e;
