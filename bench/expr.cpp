@@ -168,16 +168,17 @@ int main(int argc, char** argv) {
             return reporter.get(std::string(kind) + "/" + s.name);
         };
         std::printf("%-12s %10.2f %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name,
-                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("libm")), ratio(get("zor"), get("samemath")),
-                    ratio(get("zor"), get("muparser")), ratio(get("rewriting"), get("hand")),
-                    get("zor"));
+                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("libm")),
+                    ratio(get("zor"), get("samemath")), ratio(get("zor"), get("muparser")),
+                    ratio(get("rewriting"), get("hand")), get("zor"));
     }
     std::puts("");
     for (const Subject& s : subjects) {
         ZorStep zor(EvaluateExpression, &s);
         HandStep libm{s.libm};
-        PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / libm").substr(0, 44).c_str(),
-                  PairedRatio(zor, libm), kEvaluatorGoal);
+        PrintGoal(
+            ("EvaluateExpression " + std::string(s.zor) + ", zor / libm").substr(0, 44).c_str(),
+            PairedRatio(zor, libm), kEvaluatorGoal);
     }
     benchmark::Shutdown();
     return 0;

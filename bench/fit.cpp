@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
             return reporter.get(std::string(kind) + "/" + s.name);
         };
         std::printf("%-8s %10.1f %10.1f %10.1f %26.2f %18.3f %12.2f\n", s.name, get("zor") / 1000,
-                    get("hand") / 1000, get("tuned") / 1000, ratio(get("setup-each"), get("setup-once")),
-                    ratio(get("stats"), get("zor")), ratio(get("qr"), get("zor")));
+                    get("hand") / 1000, get("tuned") / 1000,
+                    ratio(get("setup-each"), get("setup-once")), ratio(get("stats"), get("zor")),
+                    ratio(get("qr"), get("zor")));
     }
     std::puts("");
     for (const Subject& s : subjects) {
@@ -180,11 +181,12 @@ int main(int argc, char** argv) {
         std::printf("complete fit %s, zor / hand-written with the same elimination: %.2f\n", s.name,
                     sameElimination);
         const std::string what = std::string("complete fit ") + s.name + ", zor / tuned floor";
-        PrintGoal(what.c_str(), PairedRatio(engine,
-                                            [&] {
-                                                tuned.run(records.values, Records, HandModel(&s));
-                                                benchmark::DoNotOptimize(tuned.variance);
-                                            }),
+        PrintGoal(what.c_str(),
+                  PairedRatio(engine,
+                              [&] {
+                                  tuned.run(records.values, Records, HandModel(&s));
+                                  benchmark::DoNotOptimize(tuned.variance);
+                              }),
                   kFitGoal);
     }
     benchmark::Shutdown();

@@ -259,8 +259,8 @@ int main() {
     }
     bool met = !results.empty();
     for (const Measured& m : results)
-        met = met && m.clockWakeUps >= 0 && m.clockWakeUps <= kMostClockWakeUps &&
-              m.plotWakeUps == 0;
+        met =
+            met && m.clockWakeUps >= 0 && m.clockWakeUps <= kMostClockWakeUps && m.plotWakeUps == 0;
     std::printf("%-44s %s\n", "idle wake-ups on every terminal", met ? "met" : "MISSED");
     const double mb = results.empty() ? 0 : results[0].peakMb;
     std::printf("%-44s %8.2f MB   goal <= %.2f MB            %s\n", "peak memory of an idle zor",

@@ -1,8 +1,8 @@
 // zorfit as a whole process, from its start to its exit, against the hand-written reference
 // program doing the same fit of the same file with the tuned fit (bench/reference_fit.cpp,
 // linked as zorfit is); the start-up alone of both (zorfit --help against the reference
-// doing nothing); and zorfit's peak resident memory at 250 x 20. Each ratio is the median over rounds
-// that run both programs back to back, in alternating order.
+// doing nothing); and zorfit's peak resident memory at 250 x 20. Each ratio is the median over
+// rounds that run both programs back to back, in alternating order.
 #include "ratio_reporter.h"
 
 #include "fit_data.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 #include <curses.h>
+#include <langinfo.h>
 #include <vector>
 
 int main(int argc, char** argv) {

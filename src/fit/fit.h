@@ -60,7 +60,6 @@ enum class FitSolver : std::uint8_t {
     Qr,              // Householder QR of the column-scaled design values, for ill-conditioned fits
 };
 
-
 struct FitState {
     FitResult fitResult;
     NormalMatrix normalMatrix{};

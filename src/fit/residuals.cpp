@@ -38,8 +38,8 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
             const Real ti = slot.termValues[std::size_t(i - 1)];
             Real inner = 0;
             for (int j = 1; j <= n; ++j)
-                inner += inverse[std::size_t(i)][std::size_t(j)] *
-                         slot.termValues[std::size_t(j - 1)];
+                inner +=
+                    inverse[std::size_t(i)][std::size_t(j)] * slot.termValues[std::size_t(j - 1)];
             h += ti * inner;
         }
         row.leverage = row.weight * h;

@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace zor {
 namespace {

@@ -54,7 +54,7 @@ struct PngLibrary {
 
 const PngLibrary* LoadedLibrary(std::string* problem) {
     static std::string failure;
-    static const PngLibrary* loaded = [] () -> const PngLibrary* {
+    static const PngLibrary* loaded = []() -> const PngLibrary* {
         void* handle = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
@@ -64,7 +64,8 @@ const PngLibrary* LoadedLibrary(std::string* problem) {
         static PngLibrary l;
         bool complete = true;
         const auto Load = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
             if (!function && complete) {
                 complete = false;
                 failure = std::string("libpng16.so.16 lacks ") + name;
@@ -171,7 +172,7 @@ bool EncodeImage(std::string& out, int level, int width, int height, int colourT
         Lib().set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     Lib().set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) Lib().set_PLTE(png, info, palette.data(), int(palette.size()));
     Lib().write_info(png, info);
     if (bitDepth < 8) Lib().set_packing(png);
@@ -232,9 +233,8 @@ bool WritePng(const Canvas& canvas, const std::string& path, std::string* error)
     auto& pixels = const_cast<std::vector<std::uint8_t>&>(canvas.pixels());
     for (int y = 0; y < canvas.height(); ++y)
         rows[std::size_t(y)] = pixels.data() + std::size_t(y) * canvas.width();
-    return WriteImage(path, kPlotFileLevel, canvas.width(), canvas.height(),
-                      PNG_COLOR_TYPE_PALETTE, PaletteDepth(canvas.maxColor()), palette, rows,
-                      error);
+    return WriteImage(path, kPlotFileLevel, canvas.width(), canvas.height(), PNG_COLOR_TYPE_PALETTE,
+                      PaletteDepth(canvas.maxColor()), palette, rows, error);
 }
 
 std::string EncodePng(const Bitmap& bitmap) {
