@@ -74,22 +74,12 @@ hand::Model HandModel(const Subject* s) {
     return s->terms == 4 ? hand::Model::Start : s->model;
 }
 
-void HandFit(benchmark::State& bs, const Subject* s) {
+// A hand-written fit: hand::Fit (the same elimination as ZOR's) or hand::TunedFit (the floor).
+template <class Fit> void HandWritten(benchmark::State& bs, const Subject* s) {
     zor::DataTable table;
     FillData(table);
     const HandRecords records(table);
-    static hand::Fit fit;
-    for (auto _ : bs) {
-        if (!fit.run(records.values, Records, HandModel(s))) bs.SkipWithError("no solution");
-        benchmark::DoNotOptimize(fit.variance);
-    }
-}
-
-void TunedFit(benchmark::State& bs, const Subject* s) {
-    zor::DataTable table;
-    FillData(table);
-    const HandRecords records(table);
-    static hand::TunedFit fit;
+    static Fit fit;
     for (auto _ : bs) {
         if (!fit.run(records.values, Records, HandModel(s))) bs.SkipWithError("no solution");
         benchmark::DoNotOptimize(fit.variance);
@@ -132,9 +122,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("qr/") + s.name).c_str(),
                                      Engine<FitSolver::Qr, false>, &s)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), HandFit, &s)
+        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(),
+                                     HandWritten<hand::Fit>, &s)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("tuned/") + s.name).c_str(), TunedFit, &s)
+        benchmark::RegisterBenchmark((std::string("tuned/") + s.name).c_str(),
+                                     HandWritten<hand::TunedFit>, &s)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("setup-once/") + s.name).c_str(), SetUp<true>, &s)
             ->Unit(benchmark::kMicrosecond);
