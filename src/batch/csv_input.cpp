@@ -338,7 +338,9 @@ CsvTable ConvertCsv(std::string bytes) {
         ambiguousGroups = marks.comma && marks.point;
     }
 
-    out.table.reserve(text.size());
+    // Room for refused lines, which may grow to twice their length: no copy while it grows.
+    // Pages never written take no memory.
+    out.table.reserve(2 * text.size());
     for (Splitter splitter(text, separators); !splitter.done();) {
         const RecordText record = splitter.next();
         Split(record.text, out.separator, cells);

@@ -33,7 +33,11 @@ bool ReadInput(const std::string& argument, std::string& bytes, std::string& pro
         return false;
     }
     bool tooLarge = false;
-    const bool read = sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
+    // A file's size is known: read in one piece, without the doubling of a growing string.
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                          ? sys::ReadRegularFile(fd, bytes, MaxStreamBytes, &tooLarge)
+                          : sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
     if (!read) problem = tooLarge ? "more than 64 MiB: no data file" : std::strerror(errno);
     if (!standardInput) ::close(fd);
     return read;
@@ -114,7 +118,7 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     std::string problem;
     if (!PrepareInput(data, csv, dataInput, problem) ||
         !PrepareInput(form, false, formInput, problem)) {
-        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        ui.problem(problem);
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {

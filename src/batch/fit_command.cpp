@@ -29,23 +29,64 @@ namespace zor::batch {
 
 namespace {
 
-// The answers the options give to the questions a read asks.
+// The answers the options give to the questions a read asks; and what went wrong, for the
+// error object of --json.
 class FitUi : public StderrUi {
   public:
     FitUi(Answer answer, std::string blockLength)
         : answer_(answer), blockLength_(std::move(blockLength)) {}
+    void message(MessageKind kind, std::string_view text) override {
+        StderrUi::message(kind, text);
+        if (kind == MessageKind::Error) noteFailure(MessageToUtf8(text));
+    }
     Answer ask(MessageKind kind, std::string_view text) override {
-        message(kind, text);
+        StderrUi::message(kind, text);
         return answer_;
     }
     bool askBlockLength(std::string& blockLength) override {
         blockLength = blockLength_;
         return true;
     }
+    void dataLine(DataLineEvent event, int line, int record, std::string_view text) override {
+        StderrUi::dataLine(event, line, record, text);
+        if (event == DataLineEvent::Record) {
+            failure_.file = dataFile();
+            failure_.record = record;
+            failure_.line = line;
+        }
+    }
+    void problem(const std::string& utf8) override {
+        StderrUi::problem(utf8);
+        noteFailure(utf8);
+    }
+    // A failure told on stderr by other means. Its lines go into the message without the
+    // blanks that lay a message box out.
+    void noteFailure(std::string_view utf8) {
+        if (failure_.file.empty()) failure_.file = subject();
+        while (!utf8.empty()) {
+            const std::size_t end = std::min(utf8.find('\n'), utf8.size());
+            std::string_view line = utf8.substr(0, end);
+            utf8.remove_prefix(std::min(end + 1, utf8.size()));
+            line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+            line = line.substr(0, line.find_last_not_of(' ') + 1);
+            if (!line.empty())
+                failure_.message.append(failure_.message.empty() ? "" : "\n").append(line);
+        }
+    }
+    void setEvalError(EvalError code) {
+        if (code != 0) failure_.code = code;
+    }
+    // What went wrong, as far as it was told.
+    JsonError failure(int status) const {
+        JsonError failure = failure_;
+        failure.status = status;
+        return failure;
+    }
 
   private:
     Answer answer_;
     std::string blockLength_;
+    JsonError failure_;
 };
 
 struct SingleInput {
@@ -266,6 +307,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     // Confirming the function form dialog with the loaded form.
     state.form.workingForm = state.form.enteredForm;
     const EvalError error = ComputeFit(state.fitContext(ui));
+    ui.setEvalError(error);
     if (state.fit.fitAbandoned || error != 0) return ExitFailed;
     if (!state.fit.fitResult.computed) {
         ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
@@ -274,17 +316,9 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     return ExitOk;
 }
 
-int RunFit(std::span<const std::string_view> args) {
-    Options options;
-    std::string problem;
-    PlotOptions plot;
-    std::vector<std::string_view> fitArgs;
-    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
-        !ParseOptions(fitArgs, options, problem))
-        return UsageError(FitCommand, problem);
-
-    ProgramState state;
-    FitUi ui(options.answer, options.block);
+// The fit with everything the options ask for; reported tells whether the JSON report is out.
+int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const PlotOptions& plot,
+                 bool& reported) {
     if (const int status = Fit(state, ui, options); status != ExitOk) return status;
 
     // As zor shows it once the result window is open; the result itself stands.
@@ -297,9 +331,12 @@ int RunFit(std::span<const std::string_view> args) {
     const int variables = SingleValueInputCount(state.data.dataTable);
     for (const std::vector<SingleInput>& point : options.singles)
         for (const SingleInput& input : point)
-            if (input.variable > variables)
-                return UsageError(FitCommand, "--single: X" + std::to_string(input.variable) +
-                                                  " is not a variable of the data");
+            if (input.variable > variables) {
+                const std::string problem = "--single: X" + std::to_string(input.variable) +
+                                            " is not a variable of the data";
+                ui.noteFailure(problem);
+                return UsageError(FitCommand, problem);
+            }
 
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
@@ -365,9 +402,29 @@ int RunFit(std::span<const std::string_view> args) {
                                 singles,
                                 warnings};
         if (!Print(JsonText(report), ui)) return ExitFailed;
+        reported = true;
     }
-    if (plot.png) return RunPlot(state, ui, plot);
+    if (plot.file) return RunPlot(state, ui, plot);
     return ExitOk;
+}
+
+int RunFit(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
+
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    bool reported = false;
+    const int status = FitAndReport(state, ui, options, plot, reported);
+    // A script reading stdout with a JSON parser learns why there is no result.
+    if (status != ExitOk && options.json && !reported)
+        std::fputs(JsonErrorText(ui.failure(status)).c_str(), stdout);
+    return status;
 }
 
 int RunGraphTemplate(std::span<const std::string_view> args) {
@@ -398,8 +455,9 @@ const Command FitCommand = {
     "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
     "[--json] [-o RESULT] "
-    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
-    "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
+    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png|.svg|.pdf "
+    "[--graph GRAPHFILE] [--mode 0..4] [--style classic|report] [--size WxH] "
+    "[--plot-residuals] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
@@ -467,7 +525,10 @@ const Command FitCommand = {
     "                             and largest_standardised_record; with --verify verify\n"
     "                             (bits, solved, lowest_digits, digits, exact); and\n"
     "                             warnings. Numbers carry 21\n"
-    "                             significant digits; a value that is not finite is null\n"
+    "                             significant digits; a value that is not finite is null;\n"
+    "                             one beyond a double's range (1e400) is a string of its\n"
+    "                             digits, in any member. Without a result the object is\n"
+    "                             {error: {message, file, code, record, line}, status}\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
     "                             value of the first data record) and prints its window text;\n"
@@ -479,7 +540,19 @@ const Command FitCommand = {
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"
-    "                             confirmed unchanged\n"
+    "                             confirmed unchanged. The extension picks the format: .png,\n"
+    "                             .svg or .pdf (the report style); any other is refused\n"
+    "  --style classic|report     classic (default for .png): the picture of zor's screen;\n"
+    "                             report (default for .svg and .pdf): anti-aliased, round\n"
+    "                             tick steps, labels that never overlap, each curve in its\n"
+    "                             own colour and line style, a legend of the parameter\n"
+    "                             values, everything cut to the frame; text in DejaVu Sans\n"
+    "                             (SVG labels stay text). The printer dump is always classic\n"
+    "  --size WxH                 with --style report: the picture's size, pixels for PNG\n"
+    "                             (default 1280x960), points for SVG and PDF (default\n"
+    "                             480x360), each 1 to 20000\n"
+    "  --plot-residuals           with --style report: a panel below the plot with each\n"
+    "                             point's residual (measured - fitted) and the zero line\n"
     "  --graph GRAPHFILE          takes the 44 fields of the graph format dialog from\n"
     "                             GRAPHFILE instead, one a line in the dialog's order (the\n"
     "                             constants of X1..X20, the parameter values 1..15, abscissa\n"

@@ -3,6 +3,7 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -13,11 +14,15 @@ using namespace zor::literals;
 namespace {
 
 // A JSON number that reads back as the extended value (21 significant digits); null for a
-// value that is not finite.
+// value that is not finite. Readers take JSON numbers as doubles: one beyond their range
+// would be read as infinity, the largest double or 0 without a sign, so it is a string of
+// the same digits.
 std::string Number(Real x) {
     if (!std::isfinite(x)) return "null";
     char text[64];
     std::snprintf(text, sizeof text, "%.21Lg", x);
+    if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
+        return std::string("\"") + text + "\"";
     return text;
 }
 
@@ -25,23 +30,36 @@ std::string Pair(Real a, Real b) {
     return "[" + Number(a) + ", " + Number(b) + "]";
 }
 
-// A CP437 text as a JSON string in UTF-8.
-std::string String(const Text& cp437) {
+// A UTF-8 text as a JSON string; DEL and the C1 controls escaped too, as they would act on
+// a terminal the JSON is shown on.
+std::string Utf8String(std::string_view utf8) {
     std::string out = "\"";
-    for (const char c : Cp437ToUtf8(cp437)) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto u = static_cast<unsigned char>(c);
+        unsigned control = u < 0x20 || u == 0x7F ? u : 0x100;
+        if (u == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(utf8[i + 1]) >= 0x80)
+            control = static_cast<unsigned char>(utf8[++i]);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (u < 0x20) {
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (control < 0x100) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            std::snprintf(escape, sizeof escape, "\\u%04x", control);
             out += escape;
         } else {
             out += c;
         }
     }
     return out + "\"";
+}
+
+// A CP437 text as a JSON string in UTF-8.
+std::string String(const Text& cp437) {
+    return Utf8String(Cp437ToUtf8(cp437));
 }
 
 // Members written one after another with their separators.
@@ -169,6 +187,19 @@ std::string JsonText(const JsonReport& r) {
     for (std::size_t i = 0; i < r.warnings.size(); ++i)
         warnings += (i > 0 ? ", " : "") + String(r.warnings[i]);
     members.add("warnings", warnings + "]");
+    return out + "\n}\n";
+}
+
+std::string JsonErrorText(const JsonError& e) {
+    std::string out = "{";
+    Members members(out);
+    std::string error = "{\"message\": " + Utf8String(e.message);
+    error += ", \"file\": " + (e.file.empty() ? std::string("null") : Utf8String(e.file));
+    error += ", \"code\": " + (e.code ? std::to_string(*e.code) : std::string("null"));
+    error += ", \"record\": " + (e.record > 0 ? std::to_string(e.record) : std::string("null"));
+    error += ", \"line\": " + (e.line > 0 ? std::to_string(e.line) : std::string("null")) + "}";
+    members.add("error", error);
+    members.add("status", std::to_string(e.status));
     return out + "\n}\n";
 }
 

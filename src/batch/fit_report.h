@@ -34,4 +34,15 @@ struct JsonReport {
 // The report as one JSON object in UTF-8, ending in a line break.
 std::string JsonText(const JsonReport& report);
 
+// Why a run with --json computed no result, for stdout in place of the report.
+struct JsonError {
+    std::string message;     // the error messages, UTF-8, lines separated by "\n"
+    std::string file;        // the file they are about, as named; empty for none
+    std::optional<int> code; // the evaluation error's code, where one ended the fit
+    int record = 0;          // the record it ended at, and the line that record began on;
+    int line = 0;            // 0 where unknown
+    int status = 0;          // the exit status
+};
+std::string JsonErrorText(const JsonError& error);
+
 } // namespace zor::batch

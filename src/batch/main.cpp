@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,21 @@ int Usage(std::string_view command, std::string_view problem) {
     return ExitUsage;
 }
 
+// A command option (--graph-template, --eval) after other arguments would read as an
+// unknown option of the fit: say where it belongs.
+int MisplacedCommand(std::span<const std::string_view> args) {
+    for (std::string_view arg : args) {
+        if (arg == "--") break;
+        for (const Command* command : commands)
+            if (!command->option.empty() && arg == command->option)
+                return Usage("",
+                             std::string(arg) + " must be the first argument: " +
+                                 std::string(command->usage.substr(0, command->usage.find(" ["))) +
+                                 " ...");
+    }
+    return ExitOk;
+}
+
 // A signal that ends zorfit leaves no half-written file behind; zorfit ends by it all the
 // same.
 void OnEndingSignal(int sig) {
@@ -81,7 +97,8 @@ int main(int argc, char** argv) {
                 chosen = command;
                 rest = rest.subspan(1);
             }
-        status = chosen->run(rest);
+        status = chosen == &FitCommand ? MisplacedCommand(args) : ExitOk;
+        if (status == ExitOk) status = chosen->run(rest);
     }
     if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
     return status;

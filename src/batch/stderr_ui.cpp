@@ -61,6 +61,10 @@ std::optional<std::string> StderrUi::askFileName(std::string_view, std::string_v
     return std::nullopt;
 }
 
+void StderrUi::problem(const std::string& utf8) {
+    Write("zorfit: " + utf8 + "\n");
+}
+
 void StderrUi::setDataFile(std::string name, OriginalLines original) {
     dataFile_ = std::move(name);
     original_ = std::move(original);

@@ -319,6 +319,10 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
     case FileAccess::Missing:
         ui.error("   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
+    case FileAccess::NotAFile:
+        ui.error("   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät oder eine FIFO)\r"
+                 "Bitte einen anderen Namen wählen"_cp);
+        return false;
     case FileAccess::NotReadable:
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;

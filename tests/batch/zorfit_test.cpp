@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,11 +132,12 @@ TEST_F(ZorfitTest, ExitStatuses) {
          dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
         {{data, dir.path()},
          2,
-         dir.path() + ": Die Datei kann nicht gelesen werden\nBitte einen anderen Namen wählen!\n"},
+         dir.path() + ": Das ist keine reguläre Datei\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen!\n"},
         {{dir.path(), form},
          2,
-         dir.path() +
-             ": Die Datei kann nicht gelesen werden!\n\nBitte einen anderen Namen wählen\n"},
+         dir.path() + ": Das ist keine reguläre Datei!\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -255,6 +257,39 @@ TEST_F(ZorfitTest, ControlCharactersFromFilesAreShownEscaped) {
         for (char ch : run.err)
             EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
                 << c.name << " " << int(ch);
+    }
+}
+
+// An output through a link to nothing is refused, as cp refuses it: the link stays, and
+// nothing is made where it points. Root's outputs leave a file without write bits alone, as
+// everyone else's do.
+TEST_F(ZorfitTest, OutputsLeaveLinksToNothingAndWriteProtectedFilesAlone) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string link = dir.file("verweis.erg");
+    ASSERT_EQ(::symlink("fehlt.erg", link.c_str()), 0);
+    const Outcome dangling = Zorfit({"-o", link, data, form});
+    EXPECT_EQ(dangling.status, 1);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_NE(::access(dir.file("fehlt.erg").c_str(), F_OK), 0);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "the write bits are what stops root only";
+    const std::string png = dir.file("bild.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "OLD"},
+          {"--plot", "OLD"},
+          {"--plot", png, "--printer", "hp", "--printer-out", "OLD"}}) {
+        // A name --plot takes: its extension says the format.
+        const std::string old = dir.write("alt.png", "alt");
+        ::chmod(old.c_str(), 0444);
+        std::vector<std::string> full = {data, form};
+        for (const std::string& arg : args)
+            full.push_back(arg == "OLD" ? old : arg);
+        const Outcome run = Zorfit(full);
+        EXPECT_EQ(run.status, 1) << args[0] << run.err;
+        EXPECT_EQ(test::ReadFile(old), "alt") << args[0];
+        ::chmod(old.c_str(), 0644);
     }
 }
 
@@ -444,6 +479,58 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
                 << o->out;
         }
     }
+}
+
+// With --json a failed run leaves an error object on stdout for the script's parser, the
+// exit status as without; a number beyond a double's range is a string, which no parser
+// mistakes for infinity or 0.
+TEST_F(ZorfitTest, JsonTellsWhyThereIsNoResultAndKeepsHugeNumbersExact) {
+    const std::string data = dir.write("d", "C with a comment\n1 2\n2 4\n0 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {"an evaluation error",
+         {data, dir.write("ln.zor", "X2\r\n1\r\nLN(X1)\r\n")},
+         1,
+         "{\n  \"error\": {\"message\": \"ln(x): Argument kleiner Null\\nZeile:    3, Koeff.:   "
+         "2\", "
+         "\"file\": \"" +
+             data + "\", \"code\": 5, \"record\": 3, \"line\": 4},\n  \"status\": 1\n}\n"},
+        {"no such data file",
+         {dir.file("fehlt"), form},
+         2,
+         "{\n  \"error\": {\"message\": \"Die Datei existiert nicht!\\nBitte einen anderen Namen "
+         "wählen\", \"file\": \"" +
+             dir.file("fehlt") +
+             "\", \"code\": null, \"record\": null, \"line\": null},\n  \"status\": 2\n}\n"},
+        {"no data",
+         {dir.write("one", "1 2\n"), form},
+         1,
+         "{\n  \"error\": {\"message\": \"Es sind noch keine Daten vorhanden\\nKein Ergebnis "
+         "berechnet\", \"file\": null, \"code\": null, \"record\": null, \"line\": null},\n  "
+         "\"status\": 1\n}\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    // X2 = 1E400 X1 and the squared errors beyond 1.8E308: strings of their 21 digits; the
+    // sum of the errors, within range, stays a number.
+    const Outcome huge =
+        Zorfit({"--json", dir.write("h", "1e-200 1e200\n2e-200 2e200\n3e-200 3.0000001e200\n"),
+                dir.write("h.zor", "X2\r\nX1\r\n")});
+    EXPECT_EQ(huge.status, 0) << huge.err;
+    for (const char* member : {"\"value\": \"1.00000002142857142853e+400\"",
+                               "\"sum_squared_errors\": \"3.57142857142", "\"sum_errors\": -2.857"})
+        EXPECT_NE(huge.out.find(member), std::string::npos) << member << huge.out;
 }
 
 // The form file's weight line weighs the fit; --weights overrides it, "" with it unweighted;

@@ -516,11 +516,11 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("none", dir.file("link").c_str()), 0);
     const std::string missing = "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen";
-    const std::string unreadable =
-        "   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen";
+    const std::string noFile = "   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät "
+                               "oder eine FIFO)\rBitte einen anderen Namen wählen";
     for (const auto& [path, text] :
-         {std::pair{dir.path(), unreadable}, std::pair{fifo, unreadable},
-          std::pair{std::string("/dev/zero"), unreadable}, std::pair{dir.file("none"), missing},
+         {std::pair{dir.path(), noFile}, std::pair{fifo, noFile},
+          std::pair{std::string("/dev/zero"), noFile}, std::pair{dir.file("none"), missing},
           std::pair{dir.file("none/x"), missing}, std::pair{dir.file("link"), missing}}) {
         ui.messages.clear();
         EXPECT_FALSE(ReadNamedDataFile(data, formatEntered, ui, path)) << path;

@@ -42,6 +42,8 @@ struct PngLibrary {
     decltype(&::png_set_IHDR) set_IHDR;
     decltype(&::png_set_longjmp_fn) set_longjmp_fn;
     decltype(&::png_set_packing) set_packing;
+    decltype(&::png_set_bgr) set_bgr;
+    decltype(&::png_set_filler) set_filler;
     decltype(&::png_set_PLTE) set_PLTE;
     decltype(&::png_set_read_fn) set_read_fn;
     decltype(&::png_set_strip_16) set_strip_16;
@@ -95,6 +97,8 @@ const PngLibrary* LoadedLibrary(std::string* problem) {
         Load(l.set_IHDR, "png_set_IHDR");
         Load(l.set_longjmp_fn, "png_set_longjmp_fn");
         Load(l.set_packing, "png_set_packing");
+        Load(l.set_bgr, "png_set_bgr");
+        Load(l.set_filler, "png_set_filler");
         Load(l.set_PLTE, "png_set_PLTE");
         Load(l.set_read_fn, "png_set_read_fn");
         Load(l.set_strip_16, "png_set_strip_16");
@@ -153,7 +157,7 @@ void NoFlush(png_structp) {}
 // caller's frame.
 bool EncodeImage(std::string& out, int level, int width, int height, int colourType, int bitDepth,
                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
-                 std::string& pngError) {
+                 std::string& pngError, bool bgrx = false) {
     if (!LoadedLibrary(&pngError)) return false;
     png_structp png =
         Lib().create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
@@ -176,6 +180,10 @@ bool EncodeImage(std::string& out, int level, int width, int height, int colourT
     if (!palette.empty()) Lib().set_PLTE(png, info, palette.data(), int(palette.size()));
     Lib().write_info(png, info);
     if (bitDepth < 8) Lib().set_packing(png);
+    if (bgrx) {
+        Lib().set_filler(png, 0, PNG_FILLER_AFTER);
+        Lib().set_bgr(png);
+    }
     Lib().write_image(png, const_cast<png_bytepp>(rows.data()));
     Lib().write_end(png, info);
     Lib().destroy_write_struct(&png, &info);
@@ -251,6 +259,30 @@ std::string EncodePng(const Bitmap& bitmap) {
     // A picture shown at once: speed matters more than the last percent of size.
     if (!EncodeImage(out, 1, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE,
                      PaletteDepth(bitmap.maxColor), palette, rows, pngError))
+        return {};
+    return out;
+}
+
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(rgb.data() + std::size_t(y) * width * 3);
+    std::string out, pngError;
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError)) return {};
+    return out;
+}
+
+std::string EncodeBgrxPng(int width, int height, int stride, const std::uint8_t* data) {
+    if (width <= 0 || height <= 0 || stride < width * 4) return {};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(data + std::size_t(y) * std::size_t(stride));
+    std::string out, pngError;
+    // Mostly background: a tenth of the raw size is plenty to start with.
+    out.reserve(std::size_t(width) * std::size_t(height) / 10);
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError, true))
         return {};
     return out;
 }
