@@ -52,8 +52,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging
 # cpack -G DEB in the build directory: zor_VERSION_ARCH.deb, its Depends computed by
 # dpkg-shlibdeps from the programs themselves.
 set(CPACK_GENERATOR DEB)
-# The report plots load Cairo and fontconfig at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, libfontconfig1, fonts-dejavu-core")
+# The report plots load Cairo and fontconfig at run time, and every picture libpng, which
+# dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, libfontconfig1, fonts-dejavu-core, libpng16-16")
 set(CPACK_PACKAGE_NAME zor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ZOR maintainers <maintainers@users.noreply.c-seed-5bece238.example>")
@@ -74,8 +75,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The programs load libpng only where they draw a picture, so dpkg-shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
