@@ -46,6 +46,7 @@ class FitApplication : public tui::Program {
         bool showAbout = true;         // the About box at start, waiting for its OK
         bool openDocumentation = true; // then the documentation window (cmDocumentation)
         bool smallScreenNotice = true; // a notice when the terminal is below 80x25
+        int maxRecords = MaxRecords;   // the data reader's record limit, 0 for none
     };
 
     explicit FitApplication(tui::Backend& backend) : FitApplication(backend, Options{}) {}
@@ -99,6 +100,11 @@ class FitApplication : public tui::Program {
 
   private:
     void showHelp(tui::Event& event);
+    // The notice about a terminal below 80x25: at start-up, or after the first resize below
+    // it (shown when the program is next idle, if still too small); once a run.
+    void smallScreenNotice();
+    bool smallNoticeWanted_ = true;
+    bool smallNoticeDue_ = false;
     TuiUi ui_{*this};
     std::unique_ptr<app::EditorMessage> editorMessages_;
     std::unique_ptr<GraphicsMode> graphics_;

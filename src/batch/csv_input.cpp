@@ -285,7 +285,7 @@ std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguous
 
 } // namespace
 
-CsvTable ConvertCsv(std::string bytes) {
+CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     CsvTable out;
     if (std::string decoded; DecodeUtf16(bytes, decoded)) bytes = std::move(decoded);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
@@ -355,6 +355,10 @@ CsvTable ConvertCsv(std::string bytes) {
                 std::replace(name.begin(), name.end(), '\n', ' ');
                 out.names.push_back(ToUtf8(name, encoding));
             }
+        } else if (!cells.blank && skipEmpty &&
+                   std::any_of(cells.cells.begin(), cells.cells.end(),
+                               [](const std::string& cell) { return cell.empty(); })) {
+            ++out.emptySkipped;
         } else if (!cells.blank) {
             if (std::string why = Refusal(record, cells, ambiguousGroups); !why.empty()) {
                 out.original.refuse(record.firstLine, std::move(why));
@@ -363,8 +367,15 @@ CsvTable ConvertCsv(std::string bytes) {
                 for (std::size_t c = 0; c < count; ++c)
                     out.table.append(c ? " ?" : "?");
             } else {
-                for (std::size_t c = 0; c < cells.cells.size(); ++c)
-                    out.table.append(c ? " " : "").append(ValueText(cells.cells[c], reading));
+                for (std::size_t c = 0; c < cells.cells.size(); ++c) {
+                    const std::string& cell = cells.cells[c];
+                    if (reading.groupedWhole && out.wholeGroupedLine == 0 &&
+                        cell.find(',') == std::string::npos && GroupedByPoints(cell)) {
+                        out.wholeGroupedLine = record.firstLine;
+                        out.wholeGroupedCell = ToUtf8(cell, encoding);
+                    }
+                    out.table.append(c ? " " : "").append(ValueText(cell, reading));
+                }
             }
         }
         out.table.append(std::size_t(record.lines), '\n');

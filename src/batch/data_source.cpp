@@ -16,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zor::batch {
+
+using namespace zor::literals;
 
 namespace {
 
@@ -72,8 +75,8 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
-bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem) {
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
+                  bool skipEmpty) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
@@ -85,10 +88,9 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them, read as far as the readers read; a file too
-        // large for that is read without.
-        if (ReadWholeFile(argument, bytes, MaxStreamBytes) == ReadResult::Ok)
-            input.original = OriginalLines::AsRead(std::move(bytes));
+        // The lines as written, for naming them, read once a line is named; a file too large
+        // for that is named without.
+        input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {
@@ -97,10 +99,13 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     }
     std::string table;
     if (csv) {
-        CsvTable converted = ConvertCsv(std::move(bytes));
+        CsvTable converted = ConvertCsv(std::move(bytes), skipEmpty);
+        input.emptySkipped = converted.emptySkipped;
         input.original = std::move(converted.original);
         input.columnNames = std::move(converted.names);
         input.headerLine = converted.headerLine;
+        input.wholeGroupedLine = converted.wholeGroupedLine;
+        input.wholeGroupedCell = std::move(converted.wholeGroupedCell);
         table = std::move(converted.table);
     }
     if (!input.copy.create(csv ? table : bytes)) {
@@ -113,10 +118,10 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv) {
+                    const std::string& form, bool csv, bool skipEmpty) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
         !PrepareInput(form, false, formInput, problem)) {
         ui.problem(problem);
         return ExitUsage;
@@ -126,12 +131,29 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
         for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
             names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " +
                      EscapeControls(dataInput.columnNames[i], QuotedEncoding::Utf8);
-        std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
-                     dataInput.headerLine, names.c_str());
+        ui.writeLine(dataInput.name + ":" + std::to_string(dataInput.headerLine) +
+                     ": header skipped: " + names + "\n");
+    }
+    if (dataInput.emptySkipped > 0) {
+        ui.setSubject(dataInput.name);
+        ui.message(MessageKind::Warning,
+                   std::to_string(dataInput.emptySkipped) +
+                       (dataInput.emptySkipped == 1 ? " Zeile mit leeren Zellen übergangen"_cp
+                                                    : " Zeilen mit leeren Zellen übergangen"_cp));
+    }
+    if (dataInput.wholeGroupedLine > 0) {
+        std::string whole = dataInput.wholeGroupedCell;
+        std::erase(whole, '.');
+        std::fprintf(stderr, "%s:%d: %s read as %s: points group thousands beside decimal commas\n",
+                     dataInput.name.c_str(), dataInput.wholeGroupedLine,
+                     dataInput.wholeGroupedCell.c_str(), whole.c_str());
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    if (state.data.dataTable.dataValid)
+        for (const std::string& name : dataInput.columnNames)
+            state.data.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

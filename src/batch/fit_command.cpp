@@ -1,4 +1,5 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
+#include "batch/fit_command.h"
 #include "batch/batch_commands.h"
 #include "batch/data_source.h"
 #include "batch/fit_report.h"
@@ -6,6 +7,7 @@
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
+#include "common/text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/residuals.h"
@@ -18,99 +20,20 @@
 #include "results/statistics_text.h"
 #include "state/program_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zor::batch {
 
 namespace {
-
-// The answers the options give to the questions a read asks; and what went wrong, for the
-// error object of --json.
-class FitUi : public StderrUi {
-  public:
-    FitUi(Answer answer, std::string blockLength)
-        : answer_(answer), blockLength_(std::move(blockLength)) {}
-    void message(MessageKind kind, std::string_view text) override {
-        StderrUi::message(kind, text);
-        if (kind == MessageKind::Error) noteFailure(MessageToUtf8(text));
-    }
-    Answer ask(MessageKind kind, std::string_view text) override {
-        StderrUi::message(kind, text);
-        return answer_;
-    }
-    bool askBlockLength(std::string& blockLength) override {
-        blockLength = blockLength_;
-        return true;
-    }
-    void dataLine(DataLineEvent event, int line, int record, std::string_view text) override {
-        StderrUi::dataLine(event, line, record, text);
-        if (event == DataLineEvent::Record) {
-            failure_.file = dataFile();
-            failure_.record = record;
-            failure_.line = line;
-        }
-    }
-    void problem(const std::string& utf8) override {
-        StderrUi::problem(utf8);
-        noteFailure(utf8);
-    }
-    // A failure told on stderr by other means. Its lines go into the message without the
-    // blanks that lay a message box out.
-    void noteFailure(std::string_view utf8) {
-        if (failure_.file.empty()) failure_.file = subject();
-        while (!utf8.empty()) {
-            const std::size_t end = std::min(utf8.find('\n'), utf8.size());
-            std::string_view line = utf8.substr(0, end);
-            utf8.remove_prefix(std::min(end + 1, utf8.size()));
-            line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-            line = line.substr(0, line.find_last_not_of(' ') + 1);
-            if (!line.empty())
-                failure_.message.append(failure_.message.empty() ? "" : "\n").append(line);
-        }
-    }
-    void setEvalError(EvalError code) {
-        if (code != 0) failure_.code = code;
-    }
-    // What went wrong, as far as it was told.
-    JsonError failure(int status) const {
-        JsonError failure = failure_;
-        failure.status = status;
-        return failure;
-    }
-
-  private:
-    Answer answer_;
-    std::string blockLength_;
-    JsonError failure_;
-};
-
-struct SingleInput {
-    int variable; // 1..20
-    Text text;    // CP437, as typed
-};
-
-struct Options {
-    DataFormat format = DataFormat::Automatic;
-    DataStorage storage = DataStorage::Extended;
-    FitSolver solver = FitSolver::NormalEquations;
-    bool stats = false;
-    bool residuals = false;
-    bool verify = false;
-    std::optional<std::string> weights; // overrides the form file's weight line
-    bool interval = false;
-    bool json = false;
-    bool csv = false;
-    std::string block = "2";
-    Answer answer = Answer::No;
-    std::optional<std::string> output;
-    std::vector<std::vector<SingleInput>> singles; // one point for each --single, in order
-    std::vector<std::string> files;
-};
 
 // X1=V,X2=V,...: each Xn at most once, each V a text the dialog's input line accepts.
 bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::string& problem) {
@@ -157,8 +80,14 @@ bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::s
     return true;
 }
 
+} // namespace
+
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem) {
     bool formatGiven = false;
+    if (!RecordLimitFromEnvironment(options.maxRecords)) {
+        problem = "ZOR_MAX_RECORDS is no whole number from 0";
+        return false;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--") {
@@ -169,10 +98,13 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single" || arg == "--solver" ||
-                                arg == "--weights";
+                                arg == "--weights" || arg == "--max-records" || arg == "-j";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
-                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify") {
+                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify" ||
+                arg == "--skip-empty" || arg == "--csv-out") {
+                options.skipEmpty = options.skipEmpty || arg == "--skip-empty";
+                options.csvOut = options.csvOut || arg == "--csv-out";
                 if (arg == "--float32-data") options.storage = DataStorage::Single;
                 options.residuals = options.residuals || arg == "--residuals";
                 options.verify = options.verify || arg == "--verify";
@@ -230,6 +162,18 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
                 problem = "--solver is normal or qr";
                 return false;
             }
+        } else if (arg == "--max-records") {
+            if (!ParseRecordLimit(value, options.maxRecords)) {
+                problem = "--max-records takes a whole number from 0 (0: no limit)";
+                return false;
+            }
+        } else if (arg == "-j") {
+            int threads = 0;
+            if (!ParseRecordLimit(value, threads) || threads < 1 || threads > 1024) {
+                problem = "-j takes a number of threads from 1 to 1024";
+                return false;
+            }
+            options.threads = threads;
         } else if (arg == "-o") {
             options.output = std::string(value);
         } else if (arg == "--weights") {
@@ -244,8 +188,24 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         if (arg == "--format" || arg == "--block") formatGiven = true;
     }
-    if (options.files.size() != 2) {
+    if (options.batch) {
+        if (options.files.empty()) {
+            problem = "FORM needed";
+            return false;
+        }
+        if (options.output || !options.singles.empty() || options.residuals || options.verify) {
+            problem = "-o, --single, --residuals and --verify belong to a single fit";
+            return false;
+        }
+    } else if (options.files.size() != 2) {
         problem = options.files.size() < 2 ? "DATA and FORM needed" : "too many files";
+        return false;
+    } else if (options.threads != 0 || options.csvOut) {
+        problem = "-j and --csv-out belong to --batch";
+        return false;
+    }
+    if (options.skipEmpty && !options.csv) {
+        problem = "--skip-empty goes with --csv";
         return false;
     }
     if (options.interval && options.singles.empty()) {
@@ -256,12 +216,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         problem = "--csv reads a table: no --format or --block with it";
         return false;
     }
-    if (options.files[0] == "-" && options.files[1] == "-") {
+    if (!options.batch && options.files[0] == "-" && options.files[1] == "-") {
         problem = "DATA and FORM cannot both be standard input";
         return false;
     }
     return true;
 }
+
+namespace {
 
 // False when stdout did not take the text (a full disk, a closed pipe): the result is lost.
 bool Print(const std::string& utf8, Ui& ui) {
@@ -292,16 +254,124 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
     return t;
 }
 
-// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
-int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+} // namespace
+
+namespace {
+
+// A FitUi whose lines are kept, not shown (with the information messages when asked).
+struct QuietUi : FitUi {
+    explicit QuietUi(const Options& options, bool information = false)
+        : FitUi(options.answer, options.block) {
+        keepLines(&lines, information);
+    }
+    std::string lines;
+};
+
+enum class Streamed { NotApplicable, InMemory, Done };
+
+// The fit of a regular file read record by record, so that its records need no memory: the
+// form is loaded and prepared first, each record evaluated and added to the sums as it is
+// read, and the residuals come from a second read of the file. The messages stand where the
+// in-memory fit shows them; whatever the sums cannot tell as that fit would (a record that
+// fails, a read that starts over in the line format, a column the form names but a line
+// lacks) is read again into memory (InMemory: the read's messages are out, the form's not yet).
+Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+                   const std::string& form, int& status) {
+    struct stat st;
+    if (data == "-" || ::stat(data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(data.c_str(), R_OK) != 0 || options.weights)
+        return Streamed::NotApplicable;
+    PreparedInput dataInput, formInput;
+    std::string problem;
+    if (!PrepareInput(form, false, formInput, problem)) return Streamed::NotApplicable;
+    QuietUi formUi(options, true);
+    formUi.setSubject(formInput.name);
+    if (!LoadFormFile(state.form, formUi, formInput.path) || !IsBlank(state.form.weightText))
+        return Streamed::NotApplicable;
+    state.form.workingForm = state.form.enteredForm;
+    QuietUi prepareUi(options, true);
+    if (!PrepareForm(state.form, std::numeric_limits<int>::max(), prepareUi))
+        return Streamed::NotApplicable;
+    const int highest = HighestFormVariable(state.form);
+
+    DataTable& table = state.data.dataTable;
+    QuietUi evaluationUi(options);
+    StreamingFit fit(state.fitContext(evaluationUi));
+    bool fallBack = false;
+    int starts = 0;
+    table.recordSink = [&](int r, const Real* values, int line) {
+        starts += r == 1 ? 1 : 0;
+        fallBack = fallBack || starts > 1 || table.variableCount < highest;
+        if (!fallBack) fit.add(values, table.width(), r, line);
+        fallBack = fallBack || fit.error() != 0;
+    };
+    PrepareInput(data, false, dataInput, problem);
+    ui.setSubject(dataInput.name);
+    ui.setDataFile(dataInput.name, std::move(dataInput.original));
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
+    table.recordSink = nullptr;
+    ui.setSubject("");
+    if (!read) {
+        status = ExitUsage;
+        return Streamed::Done;
+    }
+    const auto showFormMessages = [&] { ui.writeLine(formUi.lines); };
+    if (fallBack || !table.dataValid || state.form.termCount > table.recordCount) {
+        QuietUi again(options);
+        again.setDataFile(dataInput.name);
+        ReadNamedDataFile(state.data, state.formatEntered, again, data);
+        showFormMessages();
+        return Streamed::InMemory;
+    }
+    showFormMessages();
+    ui.writeLine(prepareUi.lines);
+    const int m = table.recordCount;
+    const EvalError error = fit.finish(
+        m,
+        [&](const RecordVisitor& visit) {
+            QuietUi again(options);
+            DataState second;
+            second.dataFormat = state.data.dataFormat;
+            second.blockLength = state.data.blockLength;
+            second.dataTable.storage = table.storage;
+            second.dataTable.maxRecords = table.maxRecords;
+            second.dataTable.recordSink = [&](int, const Real* values, int) {
+                visit(values, second.dataTable.width());
+            };
+            bool entered = false;
+            ReadNamedDataFile(second, entered, again, data);
+        },
+        ui);
+    status = state.fit.fitAbandoned || error != 0 ? ExitFailed : ExitOk;
+    if (status == ExitOk && !state.fit.fitResult.computed) {
+        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
+        status = ExitFailed;
+    }
+    return Streamed::Done;
+}
+
+} // namespace
+
+int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+        const std::string& form, bool stream) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
+    state.data.dataTable.maxRecords = options.maxRecords;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
-    if (const int status =
-            ReadDataAndForm(state, ui, options.files[0], options.files[1], options.csv);
-        status != ExitOk)
-        return status;
+    // Only what the records are not needed for again streams: no plot, residuals, single
+    // values or 256-bit check, and the normal equations.
+    const bool streamable = stream && !options.csv && options.solver == FitSolver::NormalEquations;
+    int status = ExitOk;
+    const Streamed streamed =
+        streamable ? StreamFit(state, ui, options, data, form, status) : Streamed::NotApplicable;
+    if (streamed == Streamed::Done) return status;
+    if (streamed == Streamed::NotApplicable) {
+        state.form = FormState{};
+        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+            read != ExitOk)
+            return read;
+    }
 
     if (options.weights) state.form.weightText = *options.weights;
     // Confirming the function form dialog with the loaded form.
@@ -316,13 +386,28 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     return ExitOk;
 }
 
+namespace {
+
+int Fit(ProgramState& state, FitUi& ui, const Options& options, bool stream = false) {
+    return Fit(state, ui, options, options.files[0], options.files[1], stream);
+}
+
 // The fit with everything the options ask for; reported tells whether the JSON report is out.
 int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const PlotOptions& plot,
                  bool& reported) {
-    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+    const bool recordsNeeded =
+        plot.file || options.residuals || options.verify || !options.singles.empty();
+    if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
-    // As zor shows it once the result window is open; the result itself stands.
+    // The notes on the operator order went to stderr during the fit; JSON lists them too, in
+    // one line each.
     std::vector<Text> warnings;
+    for (Text note : OperatorOrderNotes(state.form)) {
+        for (char& c : note)
+            if (c == '\r') c = ' ';
+        warnings.push_back(std::move(note));
+    }
+    // As zor shows it once the result window is open; the result itself stands.
     if (Text warning = ConditionWarning(state.fit.fitResult); !warning.empty()) {
         ui.message(MessageKind::Warning, warning);
         warnings.push_back(std::move(warning));
@@ -341,13 +426,12 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
     if (options.stats || options.interval || options.residuals)
-        statistics = ComputeFitStatistics(state.data.dataTable, state.form, result);
+        statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
     std::optional<ResidualTable> residuals;
     if (options.residuals)
         residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics);
     std::optional<VerifiedCoefficients> verified;
-    if (options.verify)
-        verified = VerifyCoefficients(state.data.dataTable, state.form.termCount, result);
+    if (options.verify) verified = VerifyCoefficients(state.data.dataTable, state.form, result);
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {
@@ -368,14 +452,36 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         return ExitFailed;
 
     std::vector<SingleValueReport> singles;
+    std::array<bool, MaxValues + 1> termVariables{};
+    for (int f = 1; f <= state.form.termCount; ++f)
+        for (const int v : VariablesOf(state.form.workingForm[std::size_t(f)]))
+            termVariables[std::size_t(v)] = true;
     for (const std::vector<SingleInput>& point : options.singles) {
         // Each point from the first record's values, as the dialog first shows them.
         if (!PrepareSingleValueInputs(state.singleValueContext(ui))) return ExitFailed;
         for (const SingleInput& input : point)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
+        // The inputs are the variables the terms name and those given; what the terms need
+        // but the point does not give comes from the first record, and is said so.
+        std::vector<int> inputs;
+        Text taken;
+        for (int v = 1; v <= variables; ++v) {
+            const bool given = std::any_of(point.begin(), point.end(),
+                                           [v](const SingleInput& i) { return i.variable == v; });
+            if (!given && !termVariables[std::size_t(v)]) continue;
+            inputs.push_back(v);
+            if (!given)
+                taken += (taken.empty() ? "" : ", ") + ("X" + std::to_string(v)) + " = " +
+                         state.singleValueInputs[std::size_t(v - 1)];
+        }
+        if (!taken.empty()) {
+            const Text note = "Hinweis: --single nimmt aus dem ersten Datensatz " + taken;
+            ui.message(MessageKind::Information, note);
+            warnings.push_back(note);
+        }
         if (!ComputeSingleValueText(state.singleValueContext(ui))) return ExitFailed;
         SingleValueReport& single = singles.emplace_back();
-        for (int i = 1; i <= variables; ++i)
+        for (const int i : inputs)
             single.inputs.emplace_back(i, state.VariableValues[std::size_t(i - 1)]);
         const std::array<Real, MaxTerms + 1> terms = TermValuesAt(state);
         if (statistics) {
@@ -400,7 +506,10 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                                 residuals ? &*residuals : nullptr,
                                 verified ? &*verified : nullptr,
                                 singles,
-                                warnings};
+                                warnings,
+                                &state.data.columnNames,
+                                {},
+                                false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
         reported = true;
     }
@@ -452,7 +561,8 @@ int RunGraphTemplate(std::span<const std::string_view> args) {
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "zorfit [--format auto|table|lines] [--block N] [--csv [--skip-empty]] [--max-records N] "
+    "[--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
     "[--json] [-o RESULT] "
     "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png|.svg|.pdf "
@@ -479,6 +589,11 @@ const Command FitCommand = {
     "                             ambiguous where the file has both commas and points.\n"
     "                             UTF-16 with a byte order mark is decoded. It is then read\n"
     "                             as a table\n"
+    "  --skip-empty               with --csv: a line with an empty cell is dropped before the\n"
+    "                             reader sees it, and the dropped lines are counted in one\n"
+    "                             line (\"59 Zeilen mit leeren Zellen übergangen\")\n"
+    "  --max-records N            reads up to N records (default 250, or ZOR_MAX_RECORDS;\n"
+    "                             0: as many as memory holds, 16 bytes a value)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
     "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
@@ -531,7 +646,8 @@ const Command FitCommand = {
     "                             {error: {message, file, code, record, line}, status}\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
-    "                             value of the first data record) and prints its window text;\n"
+    "                             value of the first data record, named on stderr and in the\n"
+    "                             warnings where a term needs them) and prints its window text;\n"
     "                             given again, for each point in turn. A comma separates the\n"
     "                             variables: write a decimal point\n"
     "  --interval                 with --single: also the 95 % confidence interval of the\n"

@@ -13,17 +13,8 @@ using namespace zor::literals;
 
 namespace {
 
-// A JSON number that reads back as the extended value (21 significant digits); null for a
-// value that is not finite. Readers take JSON numbers as doubles: one beyond their range
-// would be read as infinity, the largest double or 0 without a sign, so it is a string of
-// the same digits.
 std::string Number(Real x) {
-    if (!std::isfinite(x)) return "null";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.21Lg", x);
-    if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
-        return std::string("\"") + text + "\"";
-    return text;
+    return JsonNumber(x);
 }
 
 std::string Pair(Real a, Real b) {
@@ -62,6 +53,24 @@ std::string String(const Text& cp437) {
     return Utf8String(Cp437ToUtf8(cp437));
 }
 
+// The object on one line: a line break in it is only ever one of the layout's, followed by
+// its indentation (strings hold theirs escaped).
+std::string OnOneLine(const std::string& json) {
+    std::string out;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] != '\n') {
+            out += json[i];
+            continue;
+        }
+        while (i + 1 < json.size() && json[i + 1] == ' ')
+            ++i;
+        if (i + 1 < json.size() && out.back() != '[' && out.back() != '{' && json[i + 1] != ']' &&
+            json[i + 1] != '}')
+            out += ' ';
+    }
+    return out + "\n";
+}
+
 // Members written one after another with their separators.
 class Members {
   public:
@@ -79,12 +88,34 @@ class Members {
 
 } // namespace
 
+// Readers take JSON numbers as doubles: one beyond their range would be read as infinity,
+// the largest double or 0 without a sign, so it is a string of the same digits.
+std::string JsonNumber(Real x) {
+    if (!std::isfinite(x)) return "null";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", x);
+    if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
+        return std::string("\"") + text + "\"";
+    return text;
+}
+
+std::string JsonFileName(const std::string& name) {
+    return Utf8String(IsValidUtf8(name) ? name : Cp437ToUtf8(name));
+}
+
 std::string JsonText(const JsonReport& r) {
     const int n = r.form.termCount;
     const FitStatistics* s = r.statistics;
     std::string out = "{";
     Members members(out);
+    if (!r.file.empty()) members.add("file", JsonFileName(r.file));
     members.add("records", std::to_string(r.records));
+    if (r.columns && !r.columns->empty()) {
+        std::string columns = "[";
+        for (std::size_t i = 0; i < r.columns->size(); ++i)
+            columns += (i > 0 ? ", " : "") + String((*r.columns)[i]);
+        members.add("columns", columns + "]");
+    }
     members.add("terms", std::to_string(n));
     members.add("value_expression", String(r.form.workingForm[0]));
     members.add("solver", r.solver == FitSolver::Qr ? "\"qr\"" : "\"normal\"");
@@ -187,7 +218,8 @@ std::string JsonText(const JsonReport& r) {
     for (std::size_t i = 0; i < r.warnings.size(); ++i)
         warnings += (i > 0 ? ", " : "") + String(r.warnings[i]);
     members.add("warnings", warnings + "]");
-    return out + "\n}\n";
+    out += "\n}\n";
+    return r.oneLine ? OnOneLine(out) : out;
 }
 
 std::string JsonErrorText(const JsonError& e) {

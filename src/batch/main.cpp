@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ const Command* const commands[] = {
     &FitCommand,
     &GraphTemplateCommand,
     &EvalCommand,
+    &BatchCommand,
 };
 
 // False when standard output did not take all that was written to it (a full disk, a
@@ -98,7 +100,14 @@ int main(int argc, char** argv) {
                 rest = rest.subspan(1);
             }
         status = chosen == &FitCommand ? MisplacedCommand(args) : ExitOk;
-        if (status == ExitOk) status = chosen->run(rest);
+        try {
+            if (status == ExitOk) status = chosen->run(rest);
+        } catch (const std::bad_alloc&) {
+            // Files half written are removed; the user learns why instead of an abort.
+            zor::sys::RemoveUnfinishedFiles();
+            std::fputs("zorfit: Nicht genug Arbeitsspeicher.\n", stderr);
+            status = ExitFailed;
+        }
     }
     if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
     return status;

@@ -34,7 +34,18 @@ class StderrUi : public Ui {
     // from what the reader read.
     void setDataFile(std::string name, OriginalLines original = {});
 
+    // A line of its own (UTF-8, with its line break) where the messages go.
+    void writeLine(const std::string& line);
+    // From now on the lines are kept in text instead of written to stderr, information
+    // messages left out unless information: a batch writes them with the file's result.
+    void keepLines(std::string* text, bool information = false) {
+        kept_ = text;
+        keptInformation_ = information;
+    }
+
   private:
+    std::string* kept_ = nullptr;
+    bool keptInformation_ = false;
     std::string subject_;
     std::string dataFile_;
     OriginalLines original_;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace zor {
 
@@ -35,8 +37,8 @@ struct PlainDomain {
 };
 
 // The program-wide stores and working text.
-PlainDomain plainDomain;
-detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
+thread_local PlainDomain plainDomain;
+thread_local detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
 
 } // namespace
 
@@ -57,16 +59,24 @@ struct CacheEntry {
     CompiledExpression compiled;
 };
 constexpr int CacheSize = 32;
-// The entries are built where they are first taken, in order, in storage that nothing writes
-// before: a run that evaluates little (zorfit --help, a short fit) touches no more of the
-// cache's pages than it uses.
-alignas(CacheEntry) unsigned char cacheStorage[CacheSize][sizeof(CacheEntry)];
-int built = 0;
-int lastHit = 0;
-int nextVictim = 0;
+// Each thread of a batch run keeps its own, made where the thread first evaluates; its entries
+// are built where they are first taken, in order, in storage nothing writes before. A run that
+// evaluates little (zorfit --help, a short fit) touches no more of the cache's pages than it
+// uses, and nothing of it before main, as a cache in static or thread storage would be.
+struct Cache {
+    alignas(CacheEntry) unsigned char storage[CacheSize][sizeof(CacheEntry)];
+    int built = 0;
+    int lastHit = 0;
+    int nextVictim = 0;
+    CacheEntry& entry(int i) { return *std::launder(reinterpret_cast<CacheEntry*>(storage[i])); }
+};
+static_assert(std::is_trivially_destructible_v<CacheEntry>, "entries are never destroyed");
+thread_local std::unique_ptr<Cache> threadCache;
 
-CacheEntry& Entry(int i) {
-    return *std::launder(reinterpret_cast<CacheEntry*>(cacheStorage[i]));
+Cache& TheCache() {
+    // Not make_unique: value-initialisation would write the whole storage.
+    if (!threadCache) threadCache.reset(new Cache);
+    return *threadCache;
 }
 
 // The texts are short: compared eight bytes at a time in place, without a library call.
@@ -87,29 +97,30 @@ inline bool Holds(const CacheEntry& entry, std::string_view text) {
 }
 
 CompiledExpression& CompiledFor(std::string_view text) {
-    if (built > 0) {
-        const int following = (lastHit + 1) % CacheSize;
-        if (following < built && Holds(Entry(following), text)) {
-            lastHit = following;
-            return Entry(following).compiled;
+    Cache& c = TheCache();
+    if (c.built > 0) {
+        const int following = (c.lastHit + 1) % CacheSize;
+        if (following < c.built && Holds(c.entry(following), text)) {
+            c.lastHit = following;
+            return c.entry(following).compiled;
         }
         // A caller that evaluates one text for many values (a single value, a plot's points).
-        if (Holds(Entry(lastHit), text)) return Entry(lastHit).compiled;
-        for (int i = 0; i < built; ++i) {
-            const int k = (lastHit + i) % built;
-            if (Holds(Entry(k), text)) {
-                lastHit = k;
-                return Entry(k).compiled;
+        if (Holds(c.entry(c.lastHit), text)) return c.entry(c.lastHit).compiled;
+        for (int i = 0; i < c.built; ++i) {
+            const int k = (c.lastHit + i) % c.built;
+            if (Holds(c.entry(k), text)) {
+                c.lastHit = k;
+                return c.entry(k).compiled;
             }
         }
     }
-    if (nextVictim == built) {
-        new (cacheStorage[built]) CacheEntry;
-        ++built;
+    if (c.nextVictim == c.built) {
+        new (c.storage[c.built]) CacheEntry;
+        ++c.built;
     }
-    CacheEntry& entry = Entry(nextVictim);
-    lastHit = nextVictim;
-    nextVictim = (nextVictim + 1) % CacheSize;
+    CacheEntry& entry = c.entry(c.nextVictim);
+    c.lastHit = c.nextVictim;
+    c.nextVictim = (c.nextVictim + 1) % CacheSize;
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = int(text.size());
     entry.compiled.compile(text);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace zor {
@@ -41,18 +43,12 @@ Text Numbered(std::string_view prefix, int n, int width) {
     return line;
 }
 
-// Sets the variables for record d: all NoValue, then X1..Xc from the record.
-void LoadRecord(VariableArray& variables, const DataTable& table, int d) {
+// The variables of a record: all NoValue, then X1..Xcount from its values.
+void LoadValues(VariableArray& variables, const Real* values, int count) {
     ClearVariables(variables);
-    const int c = std::min<int>(table.variableCount, MaxValues);
-    const RecordSlot& slot = table.record(d);
-    for (int v = 0; v < c; ++v)
-        variables[std::size_t(v)] = slot.values[std::size_t(v)];
-}
-
-// An extended value copied by its ten bytes: the FPU's loads and stores of it cost more.
-inline void CopyReal(Real& to, const Real& from) {
-    std::memcpy(&to, &from, 10);
+    const int loaded = std::min(count, MaxValues);
+    for (int v = 0; v < loaded; ++v)
+        variables[std::size_t(v)] = values[v];
 }
 
 void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
@@ -67,105 +63,90 @@ constexpr int SafeBinaryExponent = 7000;
 static_assert(2 * (SafeBinaryExponent + 1) * 0.6932 < double(LogLimit));
 
 // The biased exponent field of the x87 format: 0 for zeros and denormals, 0x7FFF for
-// infinities and NaNs, so only finite normal values pass the bounds below. Read where the
-// value is stored, with its zero test, without loading it into the FPU.
+// infinities and NaNs, so only finite normal values (and zeros) pass.
 static_assert(LDBL_MANT_DIG == 64, "Real must be the x87 80-bit format");
-struct Factor {
-    bool zero = false;
-    bool safe = false;
-    explicit Factor(const Real& x) {
-        const int field = detail::ExponentField(x);
-        zero = field == 0 && detail::SignificandOf(x) == 0;
-        const int e = field - 16383;
-        safe = zero || (field != 0 && e <= SafeBinaryExponent && e >= -SafeBinaryExponent);
+bool SafeFactor(const Real& x) {
+    const int field = detail::ExponentField(x);
+    if (field == 0) return detail::SignificandOf(x) == 0;
+    const int e = field - 16383;
+    return e <= SafeBinaryExponent && e >= -SafeBinaryExponent;
+}
+
+// The highest Xk the expression names, 0 for none (a normalised text: upper case, no blanks).
+int HighestVariable(const Text& expression) {
+    int highest = 0;
+    for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+        if (expression[i] != 'X' || expression[i + 1] < '0' || expression[i + 1] > '9') continue;
+        int k = 0;
+        std::size_t j = i + 1;
+        for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9'; ++j)
+            k = std::min(k * 10 + (expression[j] - '0'), 1000);
+        highest = std::max(highest, k);
+        i = j - 1;
     }
+    return highest;
+}
+
+} // namespace
+
+int HighestFormVariable(const FormState& form) {
+    int highest = 0;
+    for (int f = 0; f <= form.termCount; ++f)
+        highest = std::max(highest, HighestVariable(form.workingForm[std::size_t(f)]));
+    return highest;
+}
+
+namespace {
+
+// The one line that says why the first record will not evaluate: the form names a variable
+// beyond the data's columns.
+void ReportMissingVariable(const FitContext& c) {
+    const int highest = HighestFormVariable(c.form);
+    const int columns = c.dataTable.variableCount;
+    if (highest <= columns || highest > MaxValues) return;
+    c.ui.error("X" + std::to_string(highest) + " kommt in der Form vor, die Daten haben " +
+               std::to_string(columns) + (columns == 1 ? " Spalte" : " Spalten"));
+}
+
+// The first record whose weight failed: 0 for none, its evaluation error (0 for a weight that
+// is negative or not finite).
+struct WeightFailure {
+    int record = 0;
+    EvalError error = 0;
 };
 
-// Every product checked, in the order of the loops as written; a failing product of the
-// lower triangle has failed in the upper one before, so only the upper one is computed.
-bool BuildChecked(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAbandoned) {
-    const int m = table.recordCount;
+// The weight of record d, whose variables are loaded, into w and the result's weights.
+WeightFailure EvaluateWeight(const FitContext& c, FitResult& result, int d, Real& w) {
     EvalError error = 0;
-    for (int p = 1; p <= n; ++p) {
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
-        for (int r = p; r <= n + 1; ++r) {
-            Real sum = 0;
-            for (int d = 1; d <= m; ++d) {
-                const RecordSlot& slot = table.record(d);
-                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
-                sum = sum + CheckedMultiply(x, slot.termValues[std::size_t(p - 1)], error);
-                if (error != 0) {
-                    ReportSetupRangeError(ui, fitAbandoned);
-                    return false;
-                }
-            }
-            N[p][r] = sum;
-        }
-    }
-    return true;
+    w = EvaluateExpression(result.weightText, c.variables, error);
+    if (error != 0 || !(w >= 0) || !std::isfinite(w)) return {d, error};
+    result.weights[std::size_t(d - 1)] = w;
+    if (w == 0) ++result.zeroWeights;
+    return {};
 }
 
-// Sum of weight * t_r * t_p, each product checked; a weight of 0 adds nothing, so the record
-// drops out as if it were not there.
-bool BuildWeighted(NormalMatrix& N, const DataTable& table, int n, const std::vector<Real>& w,
-                   Ui& ui, bool& fitAbandoned) {
-    const int m = table.recordCount;
-    EvalError error = 0;
-    for (int p = 1; p <= n; ++p) {
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
-        for (int r = p; r <= n + 1; ++r) {
-            Real sum = 0;
-            for (int d = 1; d <= m; ++d) {
-                const Real weight = w[std::size_t(d - 1)];
-                if (weight == 0) continue;
-                const RecordSlot& slot = table.record(d);
-                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
-                const Real wx = CheckedMultiply(weight, x, error);
-                if (error == 0)
-                    sum = sum + CheckedMultiply(wx, slot.termValues[std::size_t(p - 1)], error);
-                if (error != 0) {
-                    ReportSetupRangeError(ui, fitAbandoned);
-                    return false;
-                }
-            }
-            N[p][r] = sum;
-        }
-    }
-    return true;
-}
-
-// The weight of every record from the expression; false after the messages of the first
-// record whose weight fails to evaluate, is negative or not finite (the evaluation error in
-// error), and when no record keeps a weight above 0.
-bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& result,
-                     EvalError& error) {
+// The messages of a failed weight, and the records that keep a weight; false when the fit
+// cannot go on (error set for an evaluation error).
+bool CheckWeights(const FitContext& c, FitResult& result, const WeightFailure& failure,
+                  EvalError& error) {
     const DataTable& table = c.dataTable;
-    const int m = table.recordCount;
-    result.weights.assign(std::size_t(m), 0);
-    result.zeroWeights = 0;
-    for (int d = 1; d <= m; ++d) {
-        LoadRecord(c.variables, table, d);
-        const Real w = EvaluateExpression(weightText, c.variables, error);
-        const int line = table.record(d).fileLine;
-        if (error != 0) {
-            ShowEvalError(c.ui, error);
+    if (failure.record != 0) {
+        const int d = failure.record;
+        const int line = table.fileLine(d);
+        if (failure.error != 0) {
+            ShowEvalError(c.ui, failure.error);
             c.ui.error(Numbered("Zeile: ", d, 5) + " Gewicht");
             c.ui.dataLine(DataLineEvent::Record, line, d, {});
+            error = failure.error;
             return false;
         }
-        if (!(w >= 0) || !std::isfinite(w)) {
-            c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
-                       Numbered("Zeile: ", d, 5) + " Gewicht");
-            c.ui.dataLine(DataLineEvent::Record, line, d, {});
-            c.fit.fitAbandoned = true;
-            return false;
-        }
-        result.weights[std::size_t(d - 1)] = w;
-        if (w == 0) ++result.zeroWeights;
+        c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
+                   Numbered("Zeile: ", d, 5) + " Gewicht");
+        c.ui.dataLine(DataLineEvent::Record, line, d, {});
+        c.fit.fitAbandoned = true;
+        return false;
     }
-    result.usedRecords = m - result.zeroWeights;
+    result.usedRecords = table.recordCount - result.zeroWeights;
     // Valid data have two records at least; a weighted fit needs as many.
     if (result.usedRecords < 2) {
         c.ui.error(
@@ -183,129 +164,210 @@ bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& res
     return true;
 }
 
-// The design values column by column: column f - 1 holds term f, column n the function
-// value; with whether a column holds a zero, and whether every value is a safe factor.
-struct Columns {
-    Real values[MaxTerms + 1][MaxRecords];
-    bool zeros[MaxTerms + 1];
-    bool safe;
-};
-
-void Gather(Columns& c, const DataTable& table, int n) {
-    c.safe = true;
-    for (int f = 0; f <= n; ++f)
-        c.zeros[f] = false;
-    for (int d = 0; d < table.recordCount; ++d) {
-        const RecordSlot& slot = table.record(d + 1);
-        for (int f = 0; f <= n; ++f) {
-            const Real& v = f < n ? slot.termValues[std::size_t(f)] : slot.functionValue;
-            const Factor factor(v);
-            c.safe = c.safe && factor.safe;
-            c.zeros[f] = c.zeros[f] || factor.zero;
-            CopyReal(c.values[f][d], v);
-        }
+// The normal equations from their sums, solved, with the estimate of their condition; false
+// after the messages of a range error or no solution.
+bool SolveSums(const FitContext& c, const NormalSums& sums) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    // A range error of the set-up is told once every record has evaluated, as the
+    // evaluation's own errors come first.
+    if (sums.rangeError()) {
+        ReportSetupRangeError(c.ui, fit.fitAbandoned);
+        return false;
     }
-}
-
-// No product can fail. Each sum runs over the records in their order, as the loops as
-// written form it; four sums of a row run side by side, so that their additions overlap.
-// Products commute, so the lower triangle mirrors the upper one exactly. A zero factor gives
-// +0 as the check does, so even the sign of a zero agrees; columns without zeros need no
-// test for them.
-void BuildSafe(NormalMatrix& N, const Columns& c, int m, int n) {
-    const auto product = [](Real x, Real y) { return (x == 0 || y == 0) ? Real(0) : x * y; };
-    const auto& zeros = c.zeros;
-    for (int p = 0; p < n; ++p) {
-        const Real* tp = c.values[p];
-        int r = p;
-        for (; r + 3 <= n && !zeros[p] && !zeros[r] && !zeros[r + 1] && !zeros[r + 2] &&
-               !zeros[r + 3];
-             r += 4) {
-            const Real *a = c.values[r], *b = c.values[r + 1], *cc = c.values[r + 2],
-                       *e = c.values[r + 3];
-            Real sa = 0, sb = 0, sc = 0, se = 0;
-            for (int d = 0; d < m; ++d) {
-                const Real t = tp[d];
-                sa = sa + a[d] * t;
-                sb = sb + b[d] * t;
-                sc = sc + cc[d] * t;
-                se = se + e[d] * t;
-            }
-            N[p + 1][r + 1] = sa;
-            N[p + 1][r + 2] = sb;
-            N[p + 1][r + 3] = sc;
-            N[p + 1][r + 4] = se;
-        }
-        for (; r <= n; ++r) {
-            const Real* a = c.values[r];
-            Real sum = 0;
-            if (zeros[p] || zeros[r]) {
-                for (int d = 0; d < m; ++d)
-                    sum = sum + product(a[d], tp[d]);
-            } else {
-                for (int d = 0; d < m; ++d)
-                    sum = sum + a[d] * tp[d];
-            }
-            N[p + 1][r + 1] = sum;
-        }
-    }
-    for (int p = 2; p <= n; ++p)
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
+    sums.store(fit.normalMatrix);
+    // The solver transforms the matrix in place; the condition and the covariance need it as
+    // it was.
+    result.normalMatrix = fit.normalMatrix;
+    result.normalInverseKnown = false;
+    ProgressLines& line = fit.progressLine;
+    line[5] = Text(28, ' ');
+    line[6] = "      Teil  2... ";
+    c.ui.showProgress(line, false);
+    EliminationSteps steps;
+    if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned,
+                              &steps))
+        return false;
+    result.condition = EstimateCondition(result.normalMatrix, fit.normalMatrix, steps, n);
+    return true;
 }
 
 } // namespace
 
-bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                                 bool& fitAbandoned) {
-    return BuildChecked(matrix, table, n, ui, fitAbandoned);
+NormalSums::NormalSums(int n) : n_(n) {}
+
+// No product of safe factors can fail its check, and a zero factor's product adds nothing to
+// a sum (a sum begun at +0 takes -0 as +0), so a record of safe factors is added with plain
+// products, and only other records pay for the check of each.
+void NormalSums::add(const Real* t, Real y) {
+    if (rangeError_) return;
+    bool safe = SafeFactor(y);
+    for (int f = 0; f < n_; ++f)
+        safe = safe && SafeFactor(t[f]);
+    if (!safe) {
+        addChecked(t, y);
+        return;
+    }
+    for (int p = 0; p < n_; ++p) {
+        const Real tp = t[p];
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r < n_; ++r)
+            row[std::size_t(r)] = row[std::size_t(r)] + t[r] * tp;
+        row[std::size_t(n_)] = row[std::size_t(n_)] + y * tp;
+    }
 }
 
-bool BuildWeightedNormalEquations(NormalMatrix& matrix, const DataTable& table, int n,
-                                  const std::vector<Real>& weights, Ui& ui, bool& fitAbandoned) {
-    return BuildWeighted(matrix, table, n, weights, ui, fitAbandoned);
+void NormalSums::addColumns(const Real* const* columns, int count) {
+    if (rangeError_) return;
+    for (int d = 0; d < count; ++d) {
+        bool safe = true;
+        for (int f = 0; f <= n_ && safe; ++f)
+            safe = SafeFactor(columns[f][d]);
+        if (safe) continue;
+        // A record that needs its products checked: every record in turn, as add() takes them.
+        Real t[MaxTerms];
+        for (int e = 0; e < count; ++e) {
+            for (int f = 0; f < n_; ++f)
+                t[f] = columns[f][e];
+            add(t, columns[n_][e]);
+        }
+        return;
+    }
+    for (int p = 0; p < n_; ++p) {
+        const Real* tp = columns[p];
+        auto& row = upper_[std::size_t(p)];
+        int r = p;
+        for (; r + 3 <= n_; r += 4) {
+            const Real *a = columns[r], *b = columns[r + 1], *x = columns[r + 2],
+                       *e = columns[r + 3];
+            Real sa = row[std::size_t(r)], sb = row[std::size_t(r + 1)],
+                 sc = row[std::size_t(r + 2)], se = row[std::size_t(r + 3)];
+            for (int d = 0; d < count; ++d) {
+                const Real t = tp[d];
+                sa = sa + a[d] * t;
+                sb = sb + b[d] * t;
+                sc = sc + x[d] * t;
+                se = se + e[d] * t;
+            }
+            row[std::size_t(r)] = sa;
+            row[std::size_t(r + 1)] = sb;
+            row[std::size_t(r + 2)] = sc;
+            row[std::size_t(r + 3)] = se;
+        }
+        for (; r <= n_; ++r) {
+            const Real* a = columns[r];
+            Real sum = row[std::size_t(r)];
+            for (int d = 0; d < count; ++d)
+                sum = sum + a[d] * tp[d];
+            row[std::size_t(r)] = sum;
+        }
+    }
 }
 
-bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                          bool& fitAbandoned) {
-    // When every factor is small enough, no product can fail its check, and the check is
-    // decided once instead of for each of the m * n * (n + 1) products. Not re-entrant, as
-    // the fit is not.
-    static Columns columns;
-    Gather(columns, table, n);
-    if (!columns.safe) return BuildChecked(matrix, table, n, ui, fitAbandoned);
-    BuildSafe(matrix, columns, table.recordCount, n);
-    return true;
+void NormalSums::addChecked(const Real* t, Real y) {
+    if (rangeError_) return;
+    EvalError error = 0;
+    for (int p = 0; p < n_; ++p) {
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r <= n_; ++r) {
+            const Real x = r < n_ ? t[r] : y;
+            row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(x, t[p], error);
+            if (error != 0) {
+                rangeError_ = true;
+                return;
+            }
+        }
+    }
+}
+
+void NormalSums::addWeighted(const Real* t, Real y, Real weight) {
+    if (rangeError_ || weight == 0) return;
+    EvalError error = 0;
+    for (int p = 0; p < n_; ++p) {
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r <= n_; ++r) {
+            const Real wx = CheckedMultiply(weight, r < n_ ? t[r] : y, error);
+            if (error == 0)
+                row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(wx, t[p], error);
+            if (error != 0) {
+                rangeError_ = true;
+                return;
+            }
+        }
+    }
+}
+
+void NormalSums::store(NormalMatrix& N) const {
+    for (int p = 1; p <= n_; ++p) {
+        for (int r = p; r <= n_ + 1; ++r)
+            N[p][r] = upper_[std::size_t(p - 1)][std::size_t(r - 1)];
+        for (int r = 1; r < p; ++r)
+            N[p][r] = N[r][p];
+    }
+}
+
+EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
+                         VariableArray& variables, Real* t, Real& y) {
+    LoadValues(variables, table.row(d), table.variableCount);
+    EvalError error = 0;
+    for (int f = 1; f <= form.termCount; ++f) {
+        t[f - 1] = EvaluateExpression(form.workingForm[std::size_t(f)], variables, error);
+        if (error != 0) return error;
+    }
+    y = EvaluateExpression(form.workingForm[0], variables, error);
+    return error;
 }
 
 namespace {
 
-// The terms and the function value of every record, into the records' work cells: each
-// expression over a block of records at once through the column evaluator, which forms the
-// powers of a variable from each other and decides the checks once a column where it can. The
-// values, and the error and record an evaluation record by record would stop at, are the same.
-// The variables are left as the evaluation record by record leaves them.
-EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
-    DataTable& table = c.dataTable;
-    const FunctionForm& form = c.form.workingForm;
+// The messages of a term that failed in record d, behind the window's lines that name it.
+void ReportTermError(const FitContext& c, int d, int fileLine, int f, EvalError error) {
     ProgressLines& line = c.fit.progressLine;
-    const int variables = std::min<int>(table.variableCount, MaxValues);
-    std::vector<Real> column;
-    for (int first = 1; first <= m; first += MaxRecords) {
-        const int count = std::min(MaxRecords, m - first + 1);
-        SeriesPoints points(count);
-        column.resize(std::size_t(count));
+    SetNumbered(line[5], "      Datensatz   :", d, 5);
+    SetNumbered(line[6], "      Variable    :", f, 5);
+    c.ui.showProgress(line, false);
+    ShowEvalError(c.ui, error);
+    c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
+    c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+}
+
+// The same of the function value; the window names this record, whatever step it showed last.
+void ReportValueError(const FitContext& c, int d, int fileLine, EvalError error) {
+    ProgressLines& line = c.fit.progressLine;
+    SetNumbered(line[5], "      Datensatz   :", d, 5);
+    SetNumbered(line[6], "      Variable    :", c.form.termCount, 5);
+    c.ui.showProgress(line, false);
+    ShowEvalError(c.ui, error);
+    c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+    c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+}
+
+// The terms and the function value of records first.. of the table at once, each expression
+// over all of them through the column evaluator, which forms the powers of a variable from
+// each other and a function of a variable once for all terms that call it, and decides the
+// checks once a column where it can. Record by record the values are those the evaluation of
+// that record gives; failedAt is the first record (counted from 0) where one fails, as the
+// evaluation record by record would stop there, and failedTerm the first expression failing
+// in it (n + 1 for the function value).
+class DesignBlock {
+  public:
+    static constexpr int Size = MaxRecords;
+    DesignBlock(const FitContext& c, int first, int count) : points_(count) {
+        const DataTable& table = c.dataTable;
+        const int n = c.form.termCount;
+        const int variables = std::min<int>(table.variableCount, MaxValues);
+        std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
             for (int i = 0; i < count; ++i)
-                column[std::size_t(i)] = table.record(first + i).values[std::size_t(v)];
-            points.set(v + 1, column);
+                column[std::size_t(i)] = table.row(first + i)[v];
+            points_.set(v + 1, column);
         }
-        // Expression 0 is the function value, evaluated after the terms of its record.
-        std::vector<ExpressionSeries> series;
-        series.reserve(std::size_t(n + 1));
+        ProgressLines& line = c.fit.progressLine;
+        series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series.emplace_back(form[std::size_t(f)], points);
-            series.back().evaluate();
+            series_.emplace_back(c.form.workingForm[std::size_t(f)], points_);
+            series_.back().evaluate();
             // A step is a term over the records of the block.
             if (f > 0 && c.ui.progressDue()) {
                 SetNumbered(line[5], "      Datensatz   :", first + count - 1, 5);
@@ -313,11 +375,10 @@ EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
                 c.ui.showProgress(line, false);
             }
         }
-        // The first record with a failing evaluation, and the first expression failing there.
-        int failedAt = count, failedTerm = -1;
+        failedAt = count;
+        failedTerm = n + 2;
         for (int f = 1; f <= n + 1; ++f) {
-            const ExpressionSeries& s = series[std::size_t(f <= n ? f : 0)];
-            const EvalError* errors = s.errors();
+            const EvalError* errors = series_[std::size_t(f <= n ? f : 0)].errors();
             if (!errors) continue;
             for (int i = 0; i < failedAt; ++i)
                 if (errors[i] != 0) {
@@ -326,65 +387,68 @@ EvalError EvaluateDesignValues(const FitContext& c, int m, int n) {
                     break;
                 }
         }
-        for (int i = 0; i <= std::min(failedAt, count - 1); ++i) {
-            RecordSlot& slot = table.record(first + i);
-            const int terms = i < failedAt ? n : std::min(failedTerm - 1, n);
-            for (int f = 1; f <= terms; ++f)
-                series[std::size_t(f)].copyValue(i, slot.termValues[std::size_t(f - 1)]);
-            if (i < failedAt) series[0].copyValue(i, slot.functionValue);
+        columns_.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(failedAt)));
+        for (int f = 0; f <= n; ++f) {
+            const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
+            Real* column = columns_[std::size_t(f)].data();
+            for (int i = 0; i < failedAt; ++i)
+                s.copyValue(i, column[i]);
+            pointers_.push_back(column);
         }
-        if (failedTerm < 0) {
-            if (first + count > m) LoadRecord(c.variables, table, m);
-            continue;
-        }
-        const int d = first + failedAt;
-        LoadRecord(c.variables, table, d);
-        const EvalError error =
-            series[std::size_t(failedTerm <= n ? failedTerm : 0)].errors()[failedAt];
-        RecordSlot& slot = table.record(d);
-        if (failedTerm <= n) {
-            SetNumbered(line[5], "      Datensatz   :", d, 5);
-            SetNumbered(line[6], "      Variable    :", failedTerm, 5);
-            c.ui.showProgress(line, false);
-            ShowEvalError(c.ui, error);
-            c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", failedTerm, 3));
-        } else {
-            ShowEvalError(c.ui, error);
-            c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
-        }
-        c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
-        return error;
     }
-    return 0;
-}
+    // The design values of record i (before failedAt).
+    void record(int i, Real* t, Real& y) const {
+        const int n = int(columns_.size()) - 1;
+        for (int f = 0; f < n; ++f)
+            std::memcpy(&t[f], &columns_[std::size_t(f)][std::size_t(i)], 10);
+        std::memcpy(&y, &columns_[std::size_t(n)][std::size_t(i)], 10);
+    }
+    // Columns f = 0..n: term f + 1, then the function value, records 0..failedAt - 1.
+    const Real* const* columns() const { return pointers_.data(); }
+    EvalError error() const {
+        return series_[std::size_t(failedTerm < int(series_.size()) ? failedTerm : 0)]
+            .errors()[failedAt];
+    }
+    int failedAt = 0, failedTerm = 0;
+
+  private:
+    SeriesPoints points_;
+    std::vector<ExpressionSeries> series_;
+    std::vector<std::vector<Real>> columns_;
+    std::vector<const Real*> pointers_;
+};
 
 } // namespace
 
-std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a's steps over 64-bit words instead of bytes (the 80 bits of each value as its
-    // significand and its sign and exponent, not the padding): a byte at a time it cost a
-    // sixth of a fit.
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto add = [&hash](std::uint64_t word) {
-        hash ^= word;
-        hash *= 1099511628211ull;
-        hash ^= hash >> 29;
-    };
-    add(std::uint64_t(std::uint16_t(table.recordCount)) |
-        std::uint64_t(std::uint16_t(table.variableCount)) << 16 |
-        std::uint64_t(table.dataValid ? 1 : 0) << 32);
-    const int c = std::min<int>(table.variableCount, MaxValues);
-    for (int d = 1; d <= table.recordCount; ++d) {
-        const RecordSlot& slot = table.record(d);
-        for (int v = 0; v < c; ++v) {
-            const Real& value = slot.values[std::size_t(v)];
-            add(detail::SignificandOf(value));
-            std::uint16_t top = 0;
-            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-            add(top);
+EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int d, int fileLine,
+                         Real* t, Real& y) {
+    VariableArray& variables = c.variables;
+    LoadValues(variables, values, count);
+    const FunctionForm& form = c.form.workingForm;
+    const int n = c.form.termCount;
+    ProgressLines& line = c.fit.progressLine;
+    EvalError error = 0;
+    for (int f = 1; f <= n; ++f) {
+        t[f - 1] = EvaluateExpression(form[std::size_t(f)], variables, error);
+        if (d == 0) {
+            if (error != 0) return error;
+            continue;
+        }
+        // The step's lines are written only where they are seen: on the screen, and behind
+        // the messages of a failed evaluation.
+        if (error != 0 || c.ui.progressDue()) {
+            SetNumbered(line[5], "      Datensatz   :", d, 5);
+            SetNumbered(line[6], "      Variable    :", f, 5);
+            c.ui.showProgress(line, false);
+        }
+        if (error != 0) {
+            ReportTermError(c, d, fileLine, f, error);
+            return error;
         }
     }
-    return hash;
+    y = EvaluateExpression(form[0], variables, error);
+    if (error != 0 && d > 0) ReportValueError(c, d, fileLine, error);
+    return error;
 }
 
 EvalError ComputeFit(const FitContext& c) {
@@ -418,110 +482,262 @@ EvalError ComputeFit(const FitContext& c) {
     line[3] = " Gleichungssystem aufstellen";
     line[7] = Text(17, ' ');
     c.ui.showProgress(line, true);
+    ReportMissingVariable(c);
 
-    EvalError error = EvaluateDesignValues(c, m, n);
-    if (error != 0) return error;
-
-    if (weighted && !EvaluateWeights(c, result.weightText, result, error)) return error;
+    const bool qr = fit.solver == FitSolver::Qr;
+    // QR works on the design values themselves; the normal equations only on their sums.
+    DesignColumns design;
+    if (qr) {
+        try {
+            design.a.assign(std::size_t(n + 1), {});
+            for (int j = 1; j <= n; ++j)
+                design.a[std::size_t(j)].resize(std::size_t(m));
+            design.b.resize(std::size_t(m));
+        } catch (const std::bad_alloc&) {
+            c.ui.error("Nicht genug Arbeitsspeicher."_cp);
+            fit.fitAbandoned = true;
+            return 0;
+        }
+    }
+    NormalSums sums(n);
+    Real sumValues = 0, sumWeights = 0;
+    Real t[MaxTerms];
+    // The first record whose weight fails; told once every term has evaluated, as the terms'
+    // errors come first.
+    WeightFailure weightFailure;
+    if (weighted) result.weights.assign(std::size_t(m), 0);
+    std::unique_ptr<DesignBlock> block;
+    int blockFirst = 1;
+    for (int d = 1; d <= m; ++d) {
+        if (d == 1 || d - blockFirst >= DesignBlock::Size) {
+            block.reset();
+            blockFirst = d;
+            block = std::make_unique<DesignBlock>(c, d, std::min(DesignBlock::Size, m - d + 1));
+            // The records of the block that evaluate, summed column by column; should a
+            // later one fail, its error is told and the sums are of no use.
+            if (!qr && !weighted) sums.addColumns(block->columns(), block->failedAt);
+        }
+        const int i = d - blockFirst;
+        // The variables as the evaluation record by record leaves them, for the weight and
+        // for what reads them after the fit.
+        if (weighted || i == block->failedAt || d == m)
+            LoadValues(c.variables, table.row(d), table.variableCount);
+        if (i == block->failedAt) {
+            const EvalError error = block->error();
+            if (block->failedTerm <= n)
+                ReportTermError(c, d, table.fileLine(d), block->failedTerm, error);
+            else
+                ReportValueError(c, d, table.fileLine(d), error);
+            return error;
+        }
+        Real y = 0;
+        block->record(i, t, y);
+        Real w = 1;
+        if (weighted) {
+            if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
+            if (weightFailure.record != 0) w = 0;
+        }
+        sumValues += w * y;
+        sumWeights += w;
+        if (qr) {
+            for (int j = 1; j <= n; ++j)
+                design.a[std::size_t(j)][std::size_t(d - 1)] = t[j - 1];
+            design.b[std::size_t(d - 1)] = y;
+        } else if (weighted) {
+            sums.addWeighted(t, y, w);
+        }
+    }
+    result.sumValues = sumValues;
+    result.sumWeights = sumWeights;
+    if (weighted) {
+        EvalError error = 0;
+        if (!CheckWeights(c, result, weightFailure, error)) return error;
+    }
 
     line[3] = " Gleichungssystem lösen     "_cp;
     line[5] = "      Teil  1...            ";
     line[6] = Text(28, ' ');
     c.ui.showProgress(line, false);
-    if (fit.solver == FitSolver::Qr) {
-        // The factorisation works on the design values themselves; both parts are one step.
+    if (qr) {
+        // The factorisation is both parts in one step.
         line[5] = Text(28, ' ');
         line[6] = "      Teil  2... ";
         c.ui.showProgress(line, false);
-        if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned,
+        if (!SolveByQr(design, n, result, c.ui, fit.fitAbandoned,
                        weighted ? &result.weights : nullptr))
             return 0;
-    } else {
-        if (weighted ? !BuildWeightedNormalEquations(fit.normalMatrix, table, n, result.weights,
-                                                     c.ui, fit.fitAbandoned)
-                     : !BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned))
-            return 0;
-        // The solver transforms the matrix in place; the condition and the covariance need it
-        // as it was.
-        result.normalMatrix = fit.normalMatrix;
-        result.normalInverseKnown = false;
-        line[5] = Text(28, ' ');
-        line[6] = "      Teil  2... ";
-        c.ui.showProgress(line, false);
-        EliminationSteps steps;
-        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned,
-                                  &steps))
-            return 0;
-        result.condition = EstimateCondition(result.normalMatrix, fit.normalMatrix, steps, n);
+    } else if (!SolveSums(c, sums)) {
+        return 0;
     }
 
     line[6] = Text(17, ' ');
     line[7] = "      Fehler...  ";
     c.ui.showProgress(line, false);
-    return ComputeStatistics(c);
+    if (!block || blockFirst != 1 || block->failedAt != m) return ComputeStatistics(c);
+    // All records in one block: the residuals from the design values it holds, which an
+    // evaluation again would give bit for bit.
+    ResidualSums residuals;
+    const Real mean = result.sumValues / result.sumWeights;
+    const Real* const* columns = block->columns();
+    for (int d = 0; d < m; ++d) {
+        for (int f = 0; f < n; ++f)
+            std::memcpy(&t[f], &columns[f][d], 10);
+        residuals.add(result, n, t, columns[n][d], mean,
+                      weighted ? result.weights[std::size_t(d)] : 1);
+    }
+    const EvalError error = FinishResidualSums(c, m, m, residuals);
+    if (result.computed) result.dataFingerprint = DataFingerprint(table);
+    return error;
 }
 
-EvalError ComputeStatistics(const FitContext& c) {
+StreamingFit::StreamingFit(const FitContext& context) : c_(context), sums_(context.form.termCount) {
+    FitResult& result = c_.fit.fitResult;
+    result.computed = false;
+    c_.fit.fitAbandoned = false;
+    result.weightText.clear();
+    result.weights.clear();
+    result.zeroWeights = 0;
+    result.dataFingerprint = 0;
+}
+
+void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
+    if (d == 1) {
+        sums_ = NormalSums(c_.form.termCount);
+        sumValues_ = 0;
+        error_ = 0;
+    }
+    if (error_ != 0) return;
+    Real t[MaxTerms];
+    Real y = 0;
+    error_ = EvaluateRecord(c_, values, count, d, fileLine, t, y);
+    if (error_ != 0) return;
+    sumValues_ += y;
+    sums_.add(t, y);
+}
+
+EvalError StreamingFit::finish(int m, const RecordPass& pass, Ui& ui) {
+    const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
-    const DataTable& table = c.dataTable;
-    const int m = table.recordCount;
-    const int n = c.form.termCount;
-    Real sumSquares = 0;
-    Real sum = 0;
-    // The terms and the function value evaluated again would give the values the set-up
-    // stored in the record, bit for bit, and no error: they are read from there.
-    if (result.weights.empty()) {
-        for (int d = 1; d <= m; ++d) {
-            const RecordSlot& slot = table.record(d);
-            Real s = 0;
-            for (int f = 1; f <= n; ++f)
-                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
-            const Real residual = slot.functionValue - s;
-            sumSquares = sumSquares + residual * residual;
-            sum = sum + residual;
-        }
-        result.sumErrors = sum;
-        result.meanError = sum / m;
-        result.standardDeviation = std::sqrt(sumSquares / (m - 1));
-        result.variance = sumSquares / (m - 1);
-    } else {
-        // The weighted sums: Σ w F², Σ w F, Fm the weighted mean of the residuals; the
-        // records of weight 0 count nowhere.
-        Real sumWeights = 0;
-        for (int d = 1; d <= m; ++d) {
-            const Real w = result.weights[std::size_t(d - 1)];
-            if (w == 0) continue;
-            const RecordSlot& slot = table.record(d);
-            Real s = 0;
-            for (int f = 1; f <= n; ++f)
-                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
-            const Real residual = slot.functionValue - s;
-            sumSquares = sumSquares + w * residual * residual;
-            sum = sum + w * residual;
-            sumWeights = sumWeights + w;
-        }
-        const int used = result.usedRecords;
-        result.sumErrors = sum;
-        result.meanError = sum / sumWeights;
-        result.standardDeviation = std::sqrt(sumSquares / (used - 1));
-        result.variance = sumSquares / (used - 1);
-    }
-    result.sumSquaredErrors = sumSquares;
+    result.sumValues = sumValues_;
+    result.sumWeights = m;
+    result.usedRecords = m;
+    ProgressLines& line = fit.progressLine;
+    line[3] = " Gleichungssystem lösen     "_cp;
+    line[5] = "      Teil  1...            ";
+    line[6] = Text(28, ' ');
+    c.ui.showProgress(line, false);
+    if (!SolveSums(c, sums_)) return 0;
+    line[6] = Text(17, ' ');
+    line[7] = "      Fehler...  ";
+    c.ui.showProgress(line, false);
+    return FinishStatistics(c, m, pass);
+}
+
+void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Real mean,
+                       Real weight) {
+    // A record of weight 0 counts nowhere.
+    if (weight == 0) return;
+    Real s = 0;
+    for (int f = 1; f <= n; ++f)
+        s = s + t[f - 1] * result.coefficients[std::size_t(f)];
+    const Real residual = y - s;
+    squares = squares + weight * residual * residual;
+    sum = sum + weight * residual;
+    weights = weights + weight;
+    const Real deviation = y - mean;
+    valueSquaresAboutMean += weight * deviation * deviation;
+    valueSquares += weight * y * y;
+}
+
+bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
+                     bool& fitAbandoned) {
+    result.sumSquaredErrors = sums.squares;
+    result.sumErrors = sums.sum;
+    // Fm is the (weighted) mean of the residuals; m counts the records of weight above 0.
+    result.meanError = sums.sum / sums.weights;
+    result.standardDeviation = std::sqrt(sums.squares / (m - 1));
+    result.variance = sums.squares / (m - 1);
+    result.valueSquaresAboutMean = sums.valueSquaresAboutMean;
+    result.valueSquares = sums.valueSquares;
     // Residuals beyond the extended range would be shown as numbers they are not.
     for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                    result.standardDeviation, result.variance}) {
         if (!std::isfinite(v)) {
-            ReportSolveRangeError(c.ui, fit.fitAbandoned);
-            return 0;
+            ReportSolveRangeError(ui, fitAbandoned);
+            return false;
         }
     }
+    return true;
+}
+
+EvalError ComputeStatistics(const FitContext& c) {
+    const DataTable& table = c.dataTable;
+    const EvalError error = FinishStatistics(c, table.recordCount, [&](const RecordVisitor& visit) {
+        for (int d = 1; d <= table.recordCount; ++d)
+            visit(table.row(d), table.variableCount);
+    });
+    if (c.fit.fitResult.computed) c.fit.fitResult.dataFingerprint = DataFingerprint(table);
+    return error;
+}
+
+EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    const Real mean = result.sumValues / result.sumWeights;
+    const bool weighted = !result.weights.empty();
+    ResidualSums sums;
+    Real t[MaxTerms];
+    int d = 0;
+    // The same values evaluate as in the set-up, bit for bit and without an error.
+    pass([&](const Real* values, int count) {
+        Real y = 0;
+        EvaluateRecord(c, values, count, 0, 0, t, y);
+        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
+        ++d;
+    });
+    return FinishResidualSums(c, m, d, sums);
+}
+
+EvalError FinishResidualSums(const FitContext& c, int m, int records, const ResidualSums& sums) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    // A second pass that met other records than the first (a file changed in between) has
+    // no statistics of this fit.
+    if (records != m) {
+        c.ui.error("Fehler in der Eingabedatei\r--> Aktion abgebrochen."_cp);
+        fit.fitAbandoned = true;
+        return 0;
+    }
+    if (!StoreStatistics(result, sums, result.usedRecords, c.ui, fit.fitAbandoned)) return 0;
     if (!fit.fitAbandoned) {
-        result.dataFingerprint = DataFingerprint(table);
         result.computed = true;
         c.formatEntered = false;
     }
     return 0;
+}
+
+std::uint64_t DataFingerprint(const DataTable& table) {
+    // FNV-1a over 64-bit words: the counts, then the 80 bits of each value (not the padding).
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](std::uint64_t word) {
+        hash ^= word;
+        hash *= 1099511628211ull;
+    };
+    add(std::uint64_t(table.recordCount) << 32 | std::uint64_t(table.variableCount) << 1 |
+        (table.dataValid ? 1 : 0));
+    const int c = std::min<int>(table.variableCount, MaxValues);
+    for (int d = 1; d <= table.recordCount; ++d) {
+        for (int v = 0; v < c; ++v) {
+            const Real& value = table.row(d)[v];
+            std::uint16_t top = 0;
+            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+            add(detail::SignificandOf(value));
+            add(top);
+        }
+    }
+    return hash;
 }
 
 } // namespace zor

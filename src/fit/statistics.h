@@ -12,6 +12,7 @@
 namespace zor {
 
 struct CoefficientStatistics {
+    Real value = 0; // the coefficient itself
     Real standardError = 0;
     Real t = 0;
     Real p = 0;             // two-sided
@@ -46,9 +47,8 @@ struct FitStatistics {
 // True when the normalised term names no variable (1, 2.5, PI, EXP(1)).
 bool IsConstantTerm(const Text& termText);
 
-// The statistics of the computed result, from the design values the fit left in the table.
-FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form,
-                                   const FitResult& result);
+// The statistics of the computed result of the table's records.
+FitStatistics ComputeFitStatistics(int records, const FormState& form, const FitResult& result);
 
 struct ValueIntervals {
     Real value = 0;

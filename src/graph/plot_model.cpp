@@ -96,7 +96,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
         ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
-                         ComputeFitStatistics(ctx.dataTable, ctx.form, ctx.fitResult));
+                         ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form, ctx.fitResult));
     const int passes = withParameter ? f.parameterCount : 1;
     for (int p = 1; p <= passes; ++p) {
         ModelSeries s;

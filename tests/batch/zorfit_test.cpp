@@ -1,5 +1,6 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
 #include "support/command_output.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,6 +179,120 @@ TEST_F(ZorfitTest, ExitStatuses) {
             EXPECT_EQ(run.out, "");
         }
     }
+}
+
+// Beyond 250 records: refused with the line that names the option, read with --max-records
+// or ZOR_MAX_RECORDS, and memory that runs short is said instead of an abort.
+TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
+    std::string lines;
+    for (int i = 1; i <= 309; ++i)
+        lines += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
+    const std::string data = dir.write("sun", lines);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const Outcome refused = Zorfit({data, form});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(data +
+                               ": Zuviele Daten! \nDaher wird die Aktion abgebrochen.\n"
+                               "Grenze: 250 Datensätze (--max-records N, ZOR_MAX_RECORDS)\n" +
+                               data + ":251: record 251: 251 503\n"),
+              std::string::npos)
+        << refused.err;
+    for (const std::string& command :
+         {ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 309",
+          "ZOR_MAX_RECORDS=0 " + ShellQuote(ZOR_BINARY_DIR "/zorfit"),
+          "ZOR_MAX_RECORDS=10 " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 1000"}) {
+        SCOPED_TRACE(command);
+        const std::string out =
+            test::CommandOutput(command + " --json " + ShellQuote(data) + " " + ShellQuote(form));
+        EXPECT_NE(out.find("\"records\": 309"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(test::IsUsageError(Zorfit({"--max-records", "-5", data, form}).err));
+    EXPECT_EQ(test::CommandOutput("ZOR_MAX_RECORDS=x " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                                  " " + ShellQuote(data) + " " + ShellQuote(form) +
+                                  " 2>&1 >/dev/null"),
+              "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
+              "Try 'zorfit --help' for more information.\n");
+
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    // 1.5 million records need 48 MB; in 40 MB of address space the read into memory (a
+    // single value needs the records) stops with a message.
+    std::string many;
+    for (int i = 0; i < 1500000; ++i)
+        many += "1 2\n";
+    const std::string big = dir.write("big", many);
+    const std::string err =
+        test::CommandOutput("ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                            " --single X1=1 --max-records 0 " + ShellQuote(big) + " " +
+                            ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
+    EXPECT_EQ(err.rfind(big + ": Nicht genug Arbeitsspeicher.\n" + big + ": Zuviele Daten! \n", 0),
+              0u)
+        << err;
+    EXPECT_NE(err.find("\nstatus 1\n"), std::string::npos) << err;
+}
+
+// A regular file is read record by record when nothing needs the records after the fit: the
+// same digits and the same messages as the fit of the records in memory (which --verify
+// needs), also where the streamed read has to read the file again into memory.
+TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
+    const std::string line = dir.write("line.zor", "X2\r\n1\r\nX1\r\n");
+    std::string many;
+    for (int i = 0; i < 240; ++i)
+        many += (i % 37 == 0 ? "C comment\n" : "") + std::to_string(0.37 * i) + " " +
+                std::to_string(std::sin(0.37 * i) + 0.01 * i) + (i % 50 == 7 ? " x" : "") + "\n";
+    struct Case {
+        std::string data, form;
+    } cases[] = {
+        {Sample("DEMO1"), Sample("DEMO1.ZOR")},
+        {Sample("DEMO2"), Sample("DEMO2.ZOR")},
+        {Sample("DICHTE"), Sample("DICHTE.ZOR")},
+        {Sample("MURKS"), Sample("MURKS.ZOR")},
+        // Comments, bad lines and a note about the form.
+        {dir.write("many", many), dir.write("p.zor", "X2\r\n1\r\nX1\r\n1/2*X1^2\r\nSIN(X1)\r\n")},
+        // A record that fails, a column a line lacks, a file read in lines, too few records.
+        {dir.write("zero", "1 2\n2 3\n0 4\n3 5\n"), dir.write("ln.zor", "X2\r\nLN(X1)\r\n1\r\n")},
+        {dir.write("short", "1 2 3\n2 3 4\n3 4\n4 5 6\n"),
+         dir.write("x3.zor", "X3\r\n1\r\nX1\r\n")},
+        {dir.write("lines", "1\n2\n2\n4\n3\n7\n"), line},
+        {dir.write("two", "1 2\n2 4\n"), dir.write("three.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const Outcome streamed = Zorfit({"--stats", c.data, c.form});
+        const Outcome inMemory = Zorfit({"--stats", "--verify", c.data, c.form});
+        EXPECT_EQ(streamed.status, inMemory.status);
+        EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
+        EXPECT_EQ(streamed.err, inMemory.err);
+    }
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    // In 40 MB of address space 1.5 million records stream, where in memory they would not
+    // fit; the line that fits them all is found.
+    std::string big;
+    for (int i = 0; i < 1500000; ++i)
+        big += std::to_string(i % 1000) + " " + std::to_string(3 + 2 * (i % 1000)) + "\n";
+    const std::string file = dir.write("big", big);
+    const std::string json = test::CommandOutput(
+        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --json --max-records 0 " +
+        ShellQuote(file) + " " + ShellQuote(line) + " 2>/dev/null");
+    EXPECT_NE(json.find("\"records\": 1500000,"), std::string::npos) << json;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        json, m,
+        std::regex(R"("term": "1", "value": ([^}]*)\},\s*\{"term": "X1", "value": ([^}]*)\})")))
+        << json;
+    EXPECT_NEAR(std::stod(m[1]), 3, 1e-12);
+    EXPECT_NEAR(std::stod(m[2]), 2, 1e-12);
+}
+
+// A variable of the form that the data lack is named in one line first.
+TEST_F(ZorfitTest, FormVariableTheDataLack) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 5\n");
+    const Outcome run = Zorfit({data, dir.write("f.zor", "X2\r\n1\r\nX3\r\n")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("X3 kommt in der Form vor, die Daten haben 2 Spalten\n"),
+              run.err.find("gelesen\n") + 8)
+        << run.err;
 }
 
 TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
@@ -446,7 +562,7 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
     EXPECT_NE(full.out.find("\"solver\": \"qr\""), std::string::npos);
     for (const std::string& key : withStats)
         EXPECT_NE(full.out.find(key), std::string::npos) << key;
-    EXPECT_NE(full.out.find("\"single\": {\"inputs\": {\"X1\": 10, \"X2\": 2.0999999999999999999"),
+    EXPECT_NE(full.out.find("\"single\": {\"inputs\": {\"X1\": 10}, \"value\": "),
               std::string::npos)
         << full.out;
     EXPECT_NE(full.out.find("\"pi95\": ["), std::string::npos);
@@ -565,6 +681,47 @@ TEST_F(ZorfitTest, WeightsFromTheFormOrTheOption) {
         EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(Zorfit({"--weights", std::string(51, '1'), data, plain}).status, 2);
+}
+
+// --single names what it took from the first record for the terms, on stderr and in the
+// warnings; the inputs are the terms' variables, not the function value's.
+TEST_F(ZorfitTest, SingleTellsTheValuesTakenFromTheFirstRecord) {
+    const std::string data = dir.write("d", "1 2 0.5 9\n2 4 1.5 9\n3 6 2 9\n4 9 3 9\n");
+    const std::string form = dir.write("f.zor", "X2+X4\r\n1\r\nX1\r\nX3\r\n");
+    const Outcome given = Zorfit({"--json", "--single", "X1=5,X3=1", data, form});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.err.find("--single nimmt"), std::string::npos) << given.err;
+    EXPECT_NE(given.out.find("\"inputs\": {\"X1\": 5, \"X3\": 1}, \"value\""), std::string::npos)
+        << given.out;
+    const Outcome taken = Zorfit({"--json", "--single", "X1=5", data, form});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    const std::string note = "Hinweis: --single nimmt aus dem ersten Datensatz X3 = 0.5";
+    EXPECT_NE(taken.err.find(note + "\n"), std::string::npos) << taken.err;
+    EXPECT_NE(taken.out.find("\"warnings\": [\"" + note + "\"]"), std::string::npos) << taken.out;
+    EXPECT_NE(taken.out.find("\"inputs\": {\"X1\": 5, \"X3\": 0.5}"), std::string::npos)
+        << taken.out;
+    // A variable only the function value names is given as any other.
+    const Outcome value = Zorfit({"--json", "--single", "X1=5,X3=1,X4=2", data, form});
+    EXPECT_NE(value.out.find("\"inputs\": {\"X1\": 5, \"X3\": 1, \"X4\": 2}"), std::string::npos)
+        << value.out;
+}
+
+// As many terms as records: what needs degrees of freedom says it cannot be determined, in
+// the statistics and in the residuals, and the coefficients' values still stand.
+TEST_F(ZorfitTest, NoDegreesOfFreedomLeft) {
+    const Outcome run = Zorfit({"--stats", "--residuals", dir.write("d", "1 2\n2 3.9\n3 6.5\n"),
+                                dir.write("f.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {"    a 1:   8.00000000E-0001\n",
+          "    Standardfehler, t, p und Intervalle: nicht bestimmbar (m <= n)\n",
+          "    Reststandardfehler :  s       =  nicht bestimmbar (m <= n)",
+          "    korrigiertes R²    :  R² korr =  nicht bestimmbar (m <= n)\n",
+          "    F-Statistik        :  nicht bestimmbar (m <= n)\n",
+          "    Kovarianz- und Korrelationsmatrix: nicht bestimmbar (m <= n)\n",
+          "  n. best.     1.000E+0000  n. best.", "    n. best.: nicht bestimmbar"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_EQ(run.out.find("NAN"), std::string::npos) << run.out;
 }
 
 } // namespace

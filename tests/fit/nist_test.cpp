@@ -109,6 +109,28 @@ cpp_rational Exact(Real x) {
     return x < 0 ? cpp_rational(-r) : r;
 }
 
+// The n equations (column n the right-hand side) solved by Gauss-Jordan elimination in
+// fractions, exactly.
+std::vector<cpp_rational> SolveInFractions(std::vector<std::vector<cpp_rational>> a, int n) {
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        while (a[std::size_t(p)][std::size_t(k)] == 0)
+            ++p;
+        std::swap(a[std::size_t(p)], a[std::size_t(k)]);
+        for (int i = 0; i < n; ++i) {
+            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
+            const cpp_rational factor =
+                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
+            for (int j = k; j <= n; ++j)
+                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
+        }
+    }
+    std::vector<cpp_rational> x;
+    for (int i = 0; i < n; ++i)
+        x.push_back(a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)]);
+    return x;
+}
+
 // The exact least-squares solution for the values the table holds: the normal equations in
 // fractions, solved by Gauss-Jordan elimination. Independent of every solver under test.
 std::vector<Real> ExactSolution(const DataTable& table, const Model& model) {
@@ -129,25 +151,9 @@ std::vector<Real> ExactSolution(const DataTable& table, const Model& model) {
             a[std::size_t(i)][std::size_t(n)] += t[std::size_t(i)] * y;
         }
     }
-    for (int k = 0; k < n; ++k) {
-        int p = k;
-        while (a[std::size_t(p)][std::size_t(k)] == 0)
-            ++p;
-        std::swap(a[std::size_t(p)], a[std::size_t(k)]);
-        for (int i = 0; i < n; ++i) {
-            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
-            const cpp_rational factor =
-                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
-            for (int j = k; j <= n; ++j)
-                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
-        }
-    }
     std::vector<Real> solution;
-    for (int i = 0; i < n; ++i) {
-        const cpp_rational v =
-            a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)];
+    for (const cpp_rational& v : SolveInFractions(a, n))
         solution.push_back(v.convert_to<Real>());
-    }
     return solution;
 }
 
@@ -235,8 +241,8 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
         Fitted fitted;
         Fit(fitted, f.name, model, storage, filip ? FitSolver::Qr : FitSolver::NormalEquations);
         if (HasFatalFailure()) return;
-        const FitStatistics s =
-            ComputeFitStatistics(fitted.state.data.dataTable, fitted.state.form, fitted.result());
+        const FitStatistics s = ComputeFitStatistics(fitted.state.data.dataTable.recordCount,
+                                                     fitted.state.form, fitted.result());
         EXPECT_EQ(s.degreesOfFreedom, std::stoi(cert.at("dof_resid")));
         EXPECT_EQ(s.constantTerm, model.intercept);
         const Real rsd = Certified(cert, "residual_sd");
@@ -260,32 +266,25 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
     }
 }
 
-// The exact least-squares solution of the design values as the fit stored them (the terms as
-// evaluated, in 80 bits), in fractions.
-std::vector<cpp_rational> ExactOfStored(const DataTable& table, int n) {
+// The exact least-squares solution of the design values as the fit evaluates them (the terms
+// in 80 bits), in fractions.
+std::vector<cpp_rational> ExactOfStored(const DataTable& table, const FormState& form) {
+    const int n = form.termCount;
     std::vector<std::vector<cpp_rational>> a(std::size_t(n), std::vector<cpp_rational>(n + 1));
+    VariableArray variables;
+    Real values[MaxTerms];
     for (int d = 1; d <= table.recordCount; ++d) {
-        const RecordSlot& slot = table.record(d);
+        Real y = 0;
+        EXPECT_EQ(EvaluateDesign(table, form, d, variables, values, y), 0);
         std::vector<cpp_rational> t;
         for (int j = 0; j < n; ++j)
-            t.push_back(Exact(slot.termValues[std::size_t(j)]));
-        t.push_back(Exact(slot.functionValue));
+            t.push_back(Exact(values[j]));
+        t.push_back(Exact(y));
         for (int i = 0; i < n; ++i)
             for (int j = 0; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] += t[std::size_t(i)] * t[std::size_t(j)];
     }
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < n; ++i) {
-            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
-            const cpp_rational factor =
-                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
-            for (int j = k; j <= n; ++j)
-                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
-        }
-    std::vector<cpp_rational> x;
-    for (int i = 0; i < n; ++i)
-        x.push_back(a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)]);
-    return x;
+    return SolveInFractions(a, n);
 }
 
 // A decimal text "-1.23E+0004" as the fraction it names.
@@ -342,9 +341,10 @@ TEST_P(NistTest, VerifiedDigitsAreTheProvenOnes) {
         Fit(fitted, f.name, model, DataStorage::Extended, solver);
         if (HasFatalFailure()) return;
         const DataTable& table = fitted.state.data.dataTable;
-        const VerifiedCoefficients v = VerifyCoefficients(table, model.parameters, fitted.result());
+        const VerifiedCoefficients v =
+            VerifyCoefficients(table, fitted.state.form, fitted.result());
         ASSERT_TRUE(v.solved);
-        const std::vector<cpp_rational> exact = ExactOfStored(table, model.parameters);
+        const std::vector<cpp_rational> exact = ExactOfStored(table, fitted.state.form);
         int lowest = 15;
         for (int i = 1; i <= model.parameters; ++i) {
             const std::string printed = FormatA(fitted.result().coefficients[std::size_t(i)]);
