@@ -585,6 +585,7 @@ TEST_F(GraphCommands, ReportStyleInTheDisplaysAndThePrinter) {
     plot();
     EXPECT_NE(term.raw.find("\x1B_Ga=T,f=100,i=5117,C=1,c=80,r=24,"), std::string::npos)
         << "the whole area of 80 x 24 cells";
+
     app->graphics().environment.setting = "none";
 }
 

@@ -131,6 +131,9 @@ class DeferredUi final : public Ui {
 // missing glyphs each time.
 void TellFontProblems(Ui& ui, const std::string& missingGlyphs);
 
+// Whether there is a plot to draw: a confirmed format and a result; else the message.
+bool PlotReady(GraphContext& context);
+
 // The plot command: the printer test when a printer is chosen, graphics mode, the plot, the
 // printout, a key, and the windows back. A printer choice holds for one completed plot.
 void ShowGraph(GraphicsMode& mode, GraphContext& context);
