@@ -171,11 +171,13 @@ void BuildSafe(NormalMatrix& N, const Columns& c, int m, int n) {
 
 bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
                                  bool& fitAbandoned) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     return BuildChecked(matrix, table, n, ui, fitAbandoned);
 }
 
 bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
                           bool& fitAbandoned) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     // When every factor is small enough, no product can fail its check, and the check is
     // decided once instead of for each of the m * n * (n + 1) products. Not re-entrant, as
     // the fit is not.

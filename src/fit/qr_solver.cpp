@@ -35,6 +35,7 @@ bool Representable(Real a) {
 } // namespace
 
 bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     const int m = table.recordCount;
     // Columns of the design values, each scaled by a power of two (exactly) to magnitudes
     // below 2, and the right-hand side likewise.
