@@ -58,8 +58,8 @@ Problem MakeProblem(unsigned seed, DataTable& table) {
         EXPECT_TRUE(table.TakeRecordSlot(d));
         RecordSlot& slot = table.record(d);
         for (int v = 0; v < variables - 1; ++v)
-            EXPECT_TRUE(StoreDataValue(table.storage, scale[std::size_t(v)] *
-                                                          Real(1.5 + uniform(random)),
+            EXPECT_TRUE(StoreDataValue(table.storage,
+                                       scale[std::size_t(v)] * Real(1.5 + uniform(random)),
                                        slot.values[std::size_t(v)]));
         std::vector<Real> row(static_cast<std::size_t>(p.n));
         row[0] = 1;
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Range(1u, 17u)),
     [](const ::testing::TestParamInfo<Variant>& info) {
         return std::string(std::get<0>(info.param) == FitSolver::Qr ? "Qr" : "Normal") +
-               (std::get<1>(info.param) == DataStorage::Single ? "Float" : "Extended") +
-               "Seed" + std::to_string(std::get<2>(info.param));
+               (std::get<1>(info.param) == DataStorage::Single ? "Float" : "Extended") + "Seed" +
+               std::to_string(std::get<2>(info.param));
     });
 
 // A number of terms outside 1..MaxTerms is the caller's fault: every solver's entry stops a
