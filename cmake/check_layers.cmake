@@ -3,57 +3,79 @@
 # (cmake -DSOURCE_DIR=... -DSTAMP=... -P), so that a wrong include stops the build even
 # where the header alone would compile.
 #
-# Each rule: a regular expression on a file's path below src/, and one on what its quoted
-# includes may name. The first rule whose path matches decides.
-set(_os "platform/sys/(atomic_file|ending_signals|program_arguments|terminal_hangup)\\.h$")
-set(_engine "(common|expr|data|fit|results|graph|platform/gfx|platform/sys)/[^/]+$")
-set(ZOR_LAYER_RULES
-  # Operating-system services that the installer links too: nothing but themselves.
-  "^platform/sys/(atomic_file|ending_signals|program_arguments|terminal_hangup)\\.(h|cpp)$"
-  "^${_os}"
-  "^common/" "^(common/|${_os})"
-  "^platform/sys/" "^(common|platform/sys)/"
-  "^platform/gfx/" "^(common|platform/gfx|platform/sys)/"
+# Each list names a base ("-" for none) and then its folders bottom-up, levels separated by
+# "<". A folder
+# sees its own folder, every folder of the levels before it with all that those see, and
+# the base folders with all that they see; folders of one level ("a|b") see nothing of each
+# other. A folder may stand in several lists and sees what each gives it. Lists are read in
+# order, so a base is a folder of an earlier list.
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25) # the list commands as the build reads them
+endif()
+set(ZOR_LAYERS
+  # The engine over the operating-system services, and the programs over the engine.
+  "-" "platform/os < common < platform/sys < platform/gfx < expr < data < fit < results|graph < state < app|batch"
   # The windowing library knows text and cells, nothing of the engine.
-  "^platform/tui/" "^(common|platform/tui|platform/sys)/"
-  # The engine sees neither the windowing library nor the program state nor any dialog.
-  "^(expr|data|fit|results|graph)/[^/]+$" "^${_engine}"
-  "^state/" "^(state/[^/]+$|${_engine})"
-  "^batch/" "^(batch/[^/]+$|state/[^/]+$|${_engine})"
-  # The dialogs of the subsystems, and the application over everything of zor.
-  "^(expr|data|fit|results|graph)/ui/" "^(common|expr|data|fit|results|graph|state|platform)/"
-  "^app/" "^(app|common|expr|data|fit|results|graph|state|platform)/"
+  "platform/sys" "platform/tui/core < platform/tui/backends|platform/tui/widgets < platform/tui/frame < platform/tui/dialogs|platform/tui/editor|platform/tui/help"
+  # The subsystems' dialogs: the program state and the whole windowing library; the
+  # application over them.
+  "state|platform/tui/dialogs|platform/tui/editor|platform/tui/help" "data/ui|fit/ui|results/ui|graph/ui < app"
   # The installer shares nothing with zor but the operating-system services.
-  "^install/" "^(install/|${_os})")
+  "platform/os" "install")
 # Libraries of the system that only some folders may use.
 set(ZOR_SYSTEM_RULES
   "^(n?curses|term|ncursesw/.*)\\.h$" "^(platform/tui/backends|install)/"
   "^png\\.h$" "^platform/gfx/")
 
+# Sets, in the caller, _layer_<folder> to the folders <folder> may include.
+macro(zor_derive_layers)
+  list(LENGTH ZOR_LAYERS _n)
+  math(EXPR _last "${_n} - 1")
+  foreach(_i RANGE 0 ${_last} 2)
+    list(GET ZOR_LAYERS ${_i} _bases)
+    math(EXPR _j "${_i} + 1")
+    list(GET ZOR_LAYERS ${_j} _chain)
+    string(REPLACE "|" ";" _bases "${_bases}")
+    list(REMOVE_ITEM _bases "-")
+    set(_below "")
+    foreach(_base ${_bases})
+      if(NOT DEFINED _layer_${_base})
+        message(FATAL_ERROR "check_layers: base ${_base} is no folder of an earlier list")
+      endif()
+      list(APPEND _below ${_base} ${_layer_${_base}})
+    endforeach()
+    string(REPLACE "<" ";" _levels "${_chain}")
+    foreach(_level ${_levels})
+      string(STRIP "${_level}" _level)
+      string(REPLACE "|" ";" _peers "${_level}")
+      foreach(_folder ${_peers})
+        list(APPEND _layer_${_folder} ${_folder} ${_below})
+        list(REMOVE_DUPLICATES _layer_${_folder})
+      endforeach()
+      foreach(_folder ${_peers})
+        list(APPEND _below ${_layer_${_folder}})
+      endforeach()
+      list(REMOVE_DUPLICATES _below)
+    endforeach()
+  endforeach()
+endmacro()
+
 function(zor_check_layers source_dir)
+  zor_derive_layers()
   file(GLOB_RECURSE files RELATIVE ${source_dir}/src ${source_dir}/src/*.h ${source_dir}/src/*.cpp)
   set(errors "")
   foreach(file ${files})
-    set(allowed "")
-    list(LENGTH ZOR_LAYER_RULES n)
-    math(EXPR last "${n} - 1")
-    foreach(i RANGE 0 ${last} 2)
-      list(GET ZOR_LAYER_RULES ${i} where)
-      if(file MATCHES "${where}")
-        math(EXPR j "${i} + 1")
-        list(GET ZOR_LAYER_RULES ${j} allowed)
-        break()
-      endif()
-    endforeach()
-    if(allowed STREQUAL "")
-      string(APPEND errors "  src/${file}: no layer rule for this folder\n")
+    get_filename_component(folder ${file} DIRECTORY)
+    if(NOT DEFINED _layer_${folder})
+      string(APPEND errors "  src/${file}: no layer for this folder\n")
       continue()
     endif()
     file(STRINGS ${source_dir}/src/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line ${lines})
       if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
         set(header ${CMAKE_MATCH_1})
-        if(NOT header MATCHES "${allowed}")
+        get_filename_component(where ${header} DIRECTORY)
+        if(NOT where IN_LIST _layer_${folder})
           string(APPEND errors "  src/${file}: includes \"${header}\"\n")
         endif()
       elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
@@ -76,7 +98,9 @@ function(zor_check_layers source_dir)
   endif()
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE)
+if(CMAKE_SCRIPT_MODE_FILE AND SOURCE_DIR)
   zor_check_layers(${SOURCE_DIR})
-  file(TOUCH ${STAMP})
+  if(STAMP)
+    file(TOUCH ${STAMP})
+  endif()
 endif()

@@ -8,7 +8,8 @@ namespace zor {
 namespace {
 
 app::AuxiliaryContext Context(FitApplication& a) {
-    return {a, a.shell.WindowCounter, [](std::string_view n) { return FileBesideProgram(n); }};
+    return {a, a.editorMessages(), a.shell.WindowCounter,
+            [](std::string_view n) { return FileBesideProgram(n); }};
 }
 
 template <class F> CommandHandler Handler(F f) {
@@ -42,7 +43,7 @@ void RegisterAuxiliaryCommands(CommandTable& table) {
 }
 
 void InstallAuxiliaryHooks(FitApplication& a) {
-    app::InstallAuxiliaryHooks();
+    app::InstallAuxiliaryHooks(a);
     a.makeHelpWindow = [&a](const std::string& file, std::uint16_t context) {
         return app::MakeHelpWindow(a, file, context);
     };

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "platform/sys/program_arguments.h"
+#include "platform/os/program_arguments.h"
 
 namespace zor::app {
 

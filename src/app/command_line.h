@@ -7,7 +7,7 @@
 namespace zor::app {
 
 // The arguments after the program name. Nothing when zor is to start; else the exit status
-// (platform/sys/program_arguments).
+// (platform/os/program_arguments).
 std::optional<int> HandleArguments(std::span<const std::string_view> args);
 
 } // namespace zor::app

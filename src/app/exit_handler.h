@@ -7,7 +7,7 @@ namespace zor {
 inline constexpr const char* kRunTimeErrorText =
     "Das Programm konnte nicht fehlerfrei beendet werden.";
 
-// Installs the handlers for every signal that would end zor (platform/sys/ending_signals; a
+// Installs the handlers for every signal that would end zor (platform/os/ending_signals; a
 // broken pipe is a failed write instead) and for std::terminate. Each removes unfinished
 // files and restores the terminal; a fault (SIGSEGV, SIGABRT, ...) writes the run-time
 // error report; then zor ends by the signal. They use async-signal-safe calls only.

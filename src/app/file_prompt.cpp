@@ -7,17 +7,16 @@
 
 namespace zor::app {
 
-std::optional<std::string> AskFileName(std::string_view pattern, std::string_view title) {
-    tui::Program* program = tui::Program::application;
-    if (!program) return std::nullopt;
-    auto* dialog = program->buildView<tui::FileDialog>([&] {
+std::optional<std::string> AskFileName(tui::Program& program, std::string_view pattern,
+                                       std::string_view title) {
+    auto* dialog = program.buildView<tui::FileDialog>([&] {
         return new tui::FileDialog(std::string(pattern), std::string(title), "~N~ame",
                                    tui::fdOpenButton, kFileNameHistory);
     });
     if (!dialog) return std::nullopt;
     std::unique_ptr<tui::FileDialog> owned(dialog);
     dialog->helpCtx = hcFileName;
-    if (program->execView(dialog) == tui::cmCancel) return std::nullopt;
+    if (program.execView(dialog) == tui::cmCancel) return std::nullopt;
     return dialog->fileName();
 }
 

@@ -1,11 +1,13 @@
 #include "app/fit_application.h"
 
+#include "app/auxiliary_commands.h"
 #include "app/file_beside_program.h"
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
 #include "graph/ui/graphics_mode.h"
 #include "platform/tui/dialogs/msgbox.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/editor/file_viewer.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
 
@@ -92,7 +94,8 @@ std::string AboutText() {
 
 FitApplication::FitApplication(Backend& backend, Options options) : Program(backend) {
     initViews();
-    lowMemoryHandler = ReportLowMemory;
+    lowMemoryHandler = [this] { ReportLowMemory(*this); };
+    editorMessages_ = std::make_unique<app::EditorMessage>(*this);
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
@@ -123,6 +126,7 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
 
     if (options.smallScreenNotice && (size.x < 80 || size.y < 25))
         MessageBox(
+            *this,
             "\x03"
             "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
             "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
@@ -134,6 +138,8 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
 FitApplication::~FitApplication() {
     for (auto& hook : shutdownHooks)
         hook();
+    // The viewer's error report shows on this program: not after it is gone.
+    tui::FileWindow::errorHook = nullptr;
 }
 
 void FitApplication::updateCommandStates() {
@@ -181,7 +187,7 @@ void FitApplication::showHelp(Event& event) {
     std::string path = FileBesideProgram("ZOR.HLP");
     // Like every other file: a regular one only, and nothing that could wait for a writer.
     if (!IsReadableRegularFile(path)) {
-        MessageBox("Die Hilfedatei kann nicht geöffnet werden."_cp, mfError | mfOKButton);
+        MessageBox(*this, "Die Hilfedatei kann nicht geöffnet werden."_cp, mfError | mfOKButton);
         return; // the event stays; nobody handles 117 after the fetch
     }
     if (makeHelpWindow) {

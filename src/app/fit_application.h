@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace zor::app {
+class EditorMessage;
+}
+
 namespace zor {
 
 class GraphicsMode;
@@ -80,6 +84,8 @@ class FitApplication : public tui::Program {
     Ui& ui() { return ui_; }
     // Graphics mode and the plot's display.
     GraphicsMode& graphics() { return *graphics_; }
+    // The messages and dialogs of the editor windows, on this program.
+    app::EditorMessage& editorMessages() { return *editorMessages_; }
 
     CommandTable commands;
     ShellState shell;
@@ -93,7 +99,8 @@ class FitApplication : public tui::Program {
 
   private:
     void showHelp(tui::Event& event);
-    TuiUi ui_;
+    TuiUi ui_{*this};
+    std::unique_ptr<app::EditorMessage> editorMessages_;
     std::unique_ptr<GraphicsMode> graphics_;
 };
 

@@ -15,8 +15,9 @@ void RegisterGraphCommands(CommandTable& table) {
         GraphContext ctx = c.app.state.graphContext(c.app.ui());
         GraphFormatCommand(c.app.graphics(), ctx);
     });
-    table.add(cmOutputTarget, [](CommandContext& c) { SelectOutputTarget(c.app.state.graph); });
-    table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app.state.graph); });
+    table.add(cmOutputTarget,
+              [](CommandContext& c) { SelectOutputTarget(c.app, c.app.state.graph); });
+    table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app, c.app.state.graph); });
 }
 
 } // namespace zor

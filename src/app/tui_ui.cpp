@@ -3,6 +3,7 @@
 #include "app/file_prompt.h"
 #include "data/ui/block_length_dialog.h"
 #include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/frame/program.h"
 
 namespace zor {
 
@@ -23,12 +24,12 @@ std::uint16_t KindFlag(MessageKind kind) {
 } // namespace
 
 void TuiUi::message(MessageKind kind, std::string_view text) {
-    tui::MessageBox(text, KindFlag(kind) | tui::mfOKButton);
+    tui::MessageBox(program_, text, KindFlag(kind) | tui::mfOKButton);
 }
 
 Answer TuiUi::ask(MessageKind kind, std::string_view text) {
     // Only Yes counts as yes; Escape and closing the box answer Cancel.
-    switch (tui::MessageBox(text, KindFlag(kind) | tui::mfYesNoCancel)) {
+    switch (tui::MessageBox(program_, text, KindFlag(kind) | tui::mfYesNoCancel)) {
     case tui::cmYes:
         return Answer::Yes;
     case tui::cmNo:
@@ -39,11 +40,11 @@ Answer TuiUi::ask(MessageKind kind, std::string_view text) {
 }
 
 bool TuiUi::askBlockLength(std::string& blockLength) {
-    return BlockLengthDialog(blockLength);
+    return BlockLengthDialog(program_, blockLength);
 }
 
 std::optional<std::string> TuiUi::askFileName(std::string_view pattern, std::string_view title) {
-    return app::AskFileName(pattern, title);
+    return app::AskFileName(program_, pattern, title);
 }
 
 } // namespace zor

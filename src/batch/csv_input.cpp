@@ -1,39 +1,46 @@
 #include "batch/csv_input.h"
 
 #include "common/cp437.h"
+#include "common/types.h"
 #include "data/reader.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zor::batch {
 
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page has none.
-constexpr std::array<char16_t, 32> kWindows1252 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::string_view kSeparators = ";\t,";
 
-std::string Windows1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        char32_t cp = u;
-        if (u >= 0x80 && u < 0xA0) cp = kWindows1252[u - 0x80] ? kWindows1252[u - 0x80] : U'?';
-        AppendUtf8(out, cp);
+// UTF-16 behind its byte order mark as UTF-8; false without the mark. What is no character
+// (a lone surrogate, an odd last byte) becomes U+FFFD.
+bool DecodeUtf16(std::string_view bytes, std::string& utf8) {
+    if (bytes.size() < 2) return false;
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    const bool little = b0 == 0xFF && b1 == 0xFE, big = b0 == 0xFE && b1 == 0xFF;
+    if (!little && !big) return false;
+    const auto unit = [&](std::size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[i + (big ? 1 : 0)]);
+        const auto hi = static_cast<unsigned char>(bytes[i + (big ? 0 : 1)]);
+        return char32_t(hi << 8 | lo);
+    };
+    utf8.clear();
+    utf8.reserve(bytes.size());
+    std::size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        AppendUtf8(utf8, cp);
     }
-    return out;
+    if (i < bytes.size()) AppendUtf8(utf8, 0xFFFD);
+    return true;
 }
-
-// One record of the export: its cells, and the lines it spans.
-struct Record {
-    std::vector<std::string> cells; // raw bytes, unquoted, blanks around them removed
-    int firstLine = 0;
-    int lines = 1;
-    bool blank = true; // no cell holds anything
-};
 
 std::string Trim(std::string_view s) {
     const auto a = s.find_first_not_of(" \t");
@@ -41,191 +48,324 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
 }
 
-// Where a line, read from `at`, ends outside quotes: the physical lines of one record.
-struct Splitter {
-    std::string_view bytes;
-    std::size_t at = 0;
-    int line = 0;
-
-    bool done() const { return at >= bytes.size(); }
-
-    // The text of the next record (quotes kept) and the number of lines it spans.
-    std::string next(int& lines) {
-        std::string text;
-        lines = 0;
-        bool quoted = false;
-        while (at < bytes.size()) {
-            const char c = bytes[at++];
-            if (c == '"') quoted = !quoted;
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
-                ++lines;
-                if (!quoted) return text;
-                text += '\n';
-                continue;
-            }
-            text += c;
-        }
-        ++lines;
-        return text;
-    }
+// One record of the export: its text (quotes kept, inner line ends too) as it stands in the
+// bytes.
+struct RecordText {
+    std::string_view text;
+    int firstLine = 1;
+    int lines = 1;         // the lines it spans
+    bool unclosed = false; // a quote opened and the export ended: the record is its first line
 };
 
+// Goes through the records of the bytes. A quote opens where a cell begins: at the start of
+// the record or after one of the separators given, blanks before it allowed.
+class Splitter {
+  public:
+    Splitter(std::string_view bytes, std::string_view separators)
+        : bytes_(bytes), separators_(separators) {}
+    bool done() const { return at_ >= bytes_.size(); }
+
+    RecordText next() {
+        RecordText record;
+        record.firstLine = line_;
+        const std::size_t start = at_, n = bytes_.size();
+        bool quoted = false, cellStart = true;
+        std::size_t firstEnd = std::string_view::npos, afterFirst = 0;
+        for (std::size_t i = start; i < n;) {
+            const char c = bytes_[i];
+            if (c == '\r' || c == '\n') {
+                const std::size_t after = i + 1 + (c == '\r' && i + 1 < n && bytes_[i + 1] == '\n');
+                if (!quoted) {
+                    record.text = bytes_.substr(start, i - start);
+                    at_ = after;
+                    line_ += record.lines;
+                    return record;
+                }
+                if (firstEnd == std::string_view::npos) {
+                    firstEnd = i;
+                    afterFirst = after;
+                }
+                ++record.lines;
+                i = after;
+                continue;
+            }
+            if (quoted) {
+                if (c == '"') {
+                    if (i + 1 < n && bytes_[i + 1] == '"')
+                        ++i;
+                    else
+                        quoted = false;
+                }
+            } else if (c == '"' && cellStart) {
+                quoted = true;
+                cellStart = false;
+            } else if (separators_.find(c) != std::string_view::npos) {
+                cellStart = true;
+            } else if (c != ' ' && c != '\t') {
+                cellStart = false;
+            }
+            ++i;
+        }
+        record.unclosed = quoted;
+        if (quoted && firstEnd != std::string_view::npos) {
+            // The rest of the export is read again without the quote that never closed.
+            record.text = bytes_.substr(start, firstEnd - start);
+            record.lines = 1;
+            at_ = afterFirst;
+        } else {
+            record.text = bytes_.substr(start);
+            at_ = n;
+        }
+        line_ += record.lines;
+        return record;
+    }
+
+  private:
+    std::string_view bytes_;
+    std::string_view separators_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+};
+
+struct Cells {
+    std::vector<std::string> cells; // raw bytes, unquoted, blanks around them removed
+    bool blank = true;              // no cell holds anything
+};
+
+// The cells of a record, with the quote rule of the Splitter. Reuses the vector's storage.
+void Split(std::string_view text, char separator, Cells& out) {
+    out.cells.clear();
+    out.blank = true;
+    std::string cell;
+    bool quoted = false, cellStart = true;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const char c = end ? separator : text[i];
+        if (quoted && !end) {
+            if (c != '"')
+                cell += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                cell += text[++i];
+            else
+                quoted = false;
+            continue;
+        }
+        quoted = false;
+        if (c == separator) {
+            out.cells.push_back(Trim(cell));
+            if (!out.cells.back().empty()) out.blank = false;
+            cell.clear();
+            cellStart = true;
+        } else if (c == '"' && cellStart) {
+            quoted = true;
+            cellStart = false;
+        } else {
+            if (c != ' ' && c != '\t') cellStart = false;
+            cell += c;
+        }
+    }
+}
+
 // The separator of a line: the first of ";", tab and "," that it holds outside quotes.
-char SeparatorOf(const std::string& text) {
-    for (char candidate : {';', '\t', ','}) {
-        bool quoted = false;
-        for (char c : text) {
-            if (c == '"') quoted = !quoted;
-            if (!quoted && c == candidate) return candidate;
+char SeparatorOf(std::string_view text) {
+    for (char candidate : kSeparators) {
+        bool quoted = false, cellStart = true;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
+            } else if (c == candidate) {
+                return candidate;
+            } else if (c == '"' && cellStart) {
+                quoted = true;
+                cellStart = false;
+            } else if (c != ' ' && c != '\t') {
+                cellStart = false;
+            }
         }
     }
     return ';';
 }
 
-Record Split(const std::string& text, char separator) {
-    Record record;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : separator;
-        if (c == '"') {
-            if (quoted && i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == separator && !quoted) {
-            record.cells.push_back(Trim(cell));
-            if (!record.cells.back().empty()) record.blank = false;
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    return record;
+bool IsBlankRecord(std::string_view text, Cells& cells) {
+    Split(text, SeparatorOf(text), cells);
+    return cells.blank;
 }
 
-// True for digits grouped in threes by points: "1.234" or "12.345.678".
-bool GroupedByPoints(std::string_view digits) {
-    std::size_t group = 0, groups = 0;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (digits[i] == '.') {
-            if (group == 0 || group > 3 || (groups > 0 && group != 3)) return false;
-            group = 0;
-            ++groups;
-        } else if (digits[i] >= '0' && digits[i] <= '9') {
-            ++group;
-        } else {
-            return false;
-        }
-    }
-    return groups > 0 && group == 3;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
+
+// Digits grouped in threes by points as a whole number shows them: "1.234", "-12.345.678";
+// never with a leading zero ("0.125" is a fraction).
+bool GroupedByPoints(std::string_view s) {
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+    std::size_t lead = 0;
+    while (lead < s.size() && IsDigit(s[lead]))
+        ++lead;
+    if (lead == 0 || lead > 3 || s[0] == '0' || lead == s.size()) return false;
+    for (std::size_t i = lead; i < s.size(); i += 4)
+        if (s.size() - i < 4 || s[i] != '.' || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2]) ||
+            !IsDigit(s[i + 3]))
+            return false;
+    return true;
+}
+
+// How the cells of a file with decimal commas are read.
+struct Reading {
+    bool decimalComma = true;
+    bool groupedWhole = false; // "2.469" is 2469
+};
 
 // The cell as a value text of the table format: a decimal comma as the point, grouping
-// points dropped. Blanks inside would split the value in two: they become "?", so that the
-// reader refuses the line as it refuses any value it cannot read.
-std::string ValueText(std::string cell, bool decimalComma) {
+// points dropped. Anything that is not printable ASCII becomes "?": a blank would split the
+// value in two and the reader would read other bytes as blanks; "?" makes it refuse the line
+// as it refuses any value it cannot read.
+std::string ValueText(std::string cell, const Reading& reading) {
     const auto comma = cell.find(',');
-    if (decimalComma && comma != std::string::npos &&
+    if (reading.decimalComma && comma != std::string::npos &&
         cell.find(',', comma + 1) == std::string::npos) {
-        const std::size_t sign = cell[0] == '-' || cell[0] == '+' ? 1 : 0;
-        std::string whole = cell.substr(sign, comma - sign);
+        std::string whole = cell.substr(0, comma);
         if (GroupedByPoints(whole)) std::erase(whole, '.');
-        cell = cell.substr(0, sign) + whole + "." + cell.substr(comma + 1);
+        cell = whole + "." + cell.substr(comma + 1);
+    } else if (reading.decimalComma && reading.groupedWhole && GroupedByPoints(cell)) {
+        std::erase(cell, '.');
     }
-    for (char& c : cell)
-        if (c == ' ' || c == '\t' || c == '\n') c = '?';
+    for (char& c : cell) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 0x7F) c = '?';
+    }
     return cell;
 }
 
-bool IsNumber(const std::string& cell, bool decimalComma) {
+bool Converts(const std::string& valueText) {
     Real value;
-    return !cell.empty() &&
-           ConvertTableValue(ValueText(cell, decimalComma), DataStorage::Extended, value);
+    return !valueText.empty() && ConvertTableValue(valueText, DataStorage::Extended, value);
+}
+
+bool IsNumber(const std::string& cell, bool decimalComma) {
+    return Converts(ValueText(cell, {decimalComma, true}));
+}
+
+// What the numbers of a file with decimal commas show of their decimal mark.
+struct Marks {
+    bool comma = false; // a number with a decimal comma
+    bool point = false; // a number whose point cannot be a thousands point ("1.5", "0.125")
+};
+
+void NoteMarks(const Cells& cells, Marks& marks) {
+    for (const std::string& cell : cells.cells) {
+        if (cell.find(',') != std::string::npos) {
+            marks.comma = marks.comma || IsNumber(cell, true);
+        } else if (cell.find('.') != std::string::npos && !GroupedByPoints(cell)) {
+            marks.point = marks.point || Converts(ValueText(cell, {false, false}));
+        }
+    }
+}
+
+// Why the reader must not take the record, or empty.
+std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguousGroups) {
+    if (record.unclosed) return "quote not closed";
+    if (record.lines > 1)
+        return "quoted cell closed only on line " +
+               std::to_string(record.firstLine + record.lines - 1);
+    for (std::size_t c = 0; c < cells.cells.size(); ++c) {
+        const std::string& cell = cells.cells[c];
+        if (cell.empty()) return "empty cell " + std::to_string(c + 1);
+        if (ambiguousGroups && GroupedByPoints(cell))
+            return "cell " + std::to_string(c + 1) +
+                   " is ambiguous: thousands or a decimal point, the file has both decimal "
+                   "commas and points";
+    }
+    return {};
 }
 
 } // namespace
 
-CsvTable ConvertCsv(std::string_view bytes) {
+CsvTable ConvertCsv(std::string bytes) {
     CsvTable out;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const bool utf8 = IsValidUtf8(bytes);
-    const auto toUtf8 = [utf8](std::string_view s) {
-        return utf8 ? std::string(s) : Windows1252ToUtf8(s);
-    };
-
-    // The records with their raw texts, before the separator is known.
-    struct Raw {
-        std::string text;
-        int firstLine, lines;
-    };
-    std::vector<Raw> raws;
-    Splitter splitter{bytes};
-    int line = 1;
-    while (!splitter.done()) {
-        int lines = 0;
-        std::string text = splitter.next(lines);
-        raws.push_back({std::move(text), line, lines});
-        line += lines;
-    }
-    for (const Raw& raw : raws) {
-        std::size_t from = 0;
-        for (int k = 0; k < raw.lines; ++k) {
-            const std::size_t to = std::min(raw.text.find('\n', from), raw.text.size());
-            out.original.text.push_back(toUtf8(std::string_view(raw.text).substr(from, to - from)));
-            from = to + 1;
-        }
-    }
+    if (std::string decoded; DecodeUtf16(bytes, decoded)) bytes = std::move(decoded);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    const SourceEncoding encoding =
+        IsValidUtf8(bytes) ? SourceEncoding::Utf8 : SourceEncoding::Windows1252;
+    // The messages quote the export as it is; the passes below go through the same bytes.
+    out.original = OriginalLines(std::move(bytes), encoding);
+    const std::string_view text = out.original.bytes();
+    Cells cells;
 
     // The first line that holds anything: the header when a cell is no number; the
     // separator is that of the first data line.
-    std::size_t first = 0;
-    while (first < raws.size() && Split(raws[first].text, SeparatorOf(raws[first].text)).blank)
-        ++first;
-    std::size_t data = first;
-    if (first < raws.size()) {
-        const char guess = SeparatorOf(raws[first].text);
-        const Record r = Split(raws[first].text, guess);
-        for (const std::string& cell : r.cells)
-            if (!cell.empty() && !IsNumber(cell, guess != ',')) {
-                out.headerLine = raws[first].firstLine;
-                ++data;
-                break;
-            }
-        while (data < raws.size() && Split(raws[data].text, SeparatorOf(raws[data].text)).blank)
-            ++data;
-        out.separator = SeparatorOf(raws[data < raws.size() ? data : first].text);
-        out.decimalComma = out.separator != ',';
-        if (out.headerLine)
-            for (std::string name : Split(raws[first].text, out.separator).cells) {
-                // A name over two lines is reported on one.
-                std::replace(name.begin(), name.end(), '\n', ' ');
-                out.names.push_back(toUtf8(name));
-            }
+    {
+        Splitter splitter(text, kSeparators);
+        RecordText record;
+        const auto nextFilled = [&] {
+            while (!splitter.done())
+                if (!IsBlankRecord((record = splitter.next()).text, cells)) return true;
+            return false;
+        };
+        if (nextFilled()) {
+            const RecordText first = record;
+            const char guess = SeparatorOf(first.text);
+            const bool header = std::any_of(cells.cells.begin(), cells.cells.end(), [&](auto& c) {
+                return !c.empty() && !IsNumber(c, guess != ',');
+            });
+            if (header) out.headerLine = first.firstLine;
+            out.separator = SeparatorOf(header && nextFilled() ? record.text : first.text);
+        }
+    }
+    out.decimalComma = out.separator != ',';
+    const std::string_view separators(&out.separator, 1);
+    // Split by its separator alone, the export may join the header's line to others.
+    const auto holdsHeader = [&out](const RecordText& r) {
+        return out.headerLine >= r.firstLine && out.headerLine < r.firstLine + r.lines;
+    };
+
+    Reading reading{out.decimalComma, false};
+    bool ambiguousGroups = false;
+    if (out.decimalComma) {
+        Marks marks;
+        for (Splitter splitter(text, separators); !splitter.done();) {
+            const RecordText record = splitter.next();
+            if (holdsHeader(record)) continue;
+            Split(record.text, out.separator, cells);
+            NoteMarks(cells, marks);
+            if (marks.comma && marks.point) break;
+        }
+        reading.groupedWhole = marks.comma && !marks.point;
+        ambiguousGroups = marks.comma && marks.point;
     }
 
-    for (const Raw& raw : raws) {
-        const Record r = Split(raw.text, out.separator);
-        std::string row;
-        if (raw.firstLine == out.headerLine) {
-            row = "C";
-        } else if (!r.blank) {
-            for (std::size_t c = 0; c < r.cells.size(); ++c) {
-                std::string value = ValueText(r.cells[c], out.decimalComma);
-                if (r.cells[c].empty()) {
-                    value = "?";
-                    if (!out.original.refused.count(raw.firstLine))
-                        out.original.refused[raw.firstLine] = "empty cell " + std::to_string(c + 1);
-                }
-                row.append(c ? "  " : "").append(value);
+    out.table.reserve(text.size());
+    for (Splitter splitter(text, separators); !splitter.done();) {
+        const RecordText record = splitter.next();
+        Split(record.text, out.separator, cells);
+        if (holdsHeader(record)) out.headerLine = cells.blank ? 0 : record.firstLine;
+        if (out.headerLine == record.firstLine) {
+            out.table += 'C';
+            for (std::string name : cells.cells) {
+                // A name over two lines is reported on one.
+                for (std::size_t at; (at = name.find("\r\n")) != std::string::npos;)
+                    name.replace(at, 2, " ");
+                std::replace(name.begin(), name.end(), '\r', ' ');
+                std::replace(name.begin(), name.end(), '\n', ' ');
+                out.names.push_back(ToUtf8(name, encoding));
+            }
+        } else if (!cells.blank) {
+            if (std::string why = Refusal(record, cells, ambiguousGroups); !why.empty()) {
+                out.original.refuse(record.firstLine, std::move(why));
+                // The line keeps its count of values, which the reader compares.
+                const std::size_t count = std::min(cells.cells.size(), std::size_t(MaxValues));
+                for (std::size_t c = 0; c < count; ++c)
+                    out.table.append(c ? " ?" : "?");
+            } else {
+                for (std::size_t c = 0; c < cells.cells.size(); ++c)
+                    out.table.append(c ? " " : "").append(ValueText(cells.cells[c], reading));
             }
         }
-        out.table += row + "\n";
-        for (int k = 1; k < raw.lines; ++k)
-            out.table += "\n";
+        out.table.append(std::size_t(record.lines), '\n');
     }
     return out;
 }

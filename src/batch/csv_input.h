@@ -3,15 +3,24 @@
 //
 // The separator is ";", a tab or "," as the first data line shows it, tried in that order (a
 // line "1,5;2" is separated by ";"). Unless the separator is ",", a decimal comma is read as
-// the point, and points before it group thousands ("1.234,5" is 1234.5). Cells may be quoted
-// ("..." with "" for a quote). A first line with a cell that is no number is the header: its
-// names are kept and it becomes a comment. A line with an empty cell is refused; a line whose
-// cells are all empty is blank. Each line of the export stays one line of the table, so line
-// numbers keep their meaning; a quoted cell that goes on over a line end leaves blank lines.
-#include "batch/stderr_ui.h"
+// the point, and points before it group thousands ("1.234,5" is 1234.5). A cell grouped in
+// threes by points without a comma ("2.469") is the whole number it shows (2469) where the
+// file's other numbers have decimal commas; where they have decimal points it is 2.469;
+// where the file shows both, such a cell is refused as ambiguous. Cells may be quoted ("..."
+// with "" for a quote); a quote opens only where a cell begins, elsewhere it belongs to the
+// cell. A first line with a cell that is no number is the header: its names are kept and it
+// becomes a comment. A line with an empty cell is refused; a line whose cells are all empty
+// is blank; so is a line whose quote is not closed (the following lines are read on their
+// own). UTF-16 with a byte order mark (a spreadsheet's "Unicode text") is decoded.
+//
+// What the table promises, whatever the bytes: one table line for each line of the export
+// (a quoted cell that goes on over a line end leaves blank lines), so that line numbers keep
+// their meaning; each cell is one value text of printable ASCII; and no table line is longer
+// than the line (or the quoted record) it comes from, but for a refused line, which becomes a
+// "?" for each of its first 20 cells.
+#include "batch/original_lines.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zor::batch {
@@ -22,11 +31,11 @@ struct CsvTable {
     std::vector<std::string> names; // the header's cells, UTF-8; empty without a header
     int headerLine = 0;             // 0 without a header
     std::string table;              // the table-format text, LF line ends
-    OriginalLines original;         // the export's lines in UTF-8, and the refused ones
+    OriginalLines original;         // the export's lines, and why lines were refused
 };
 
-// The bytes of an export: UTF-8 (a byte order mark is dropped) or, when they are not valid
-// UTF-8, Windows-1252 as spreadsheets write it.
-CsvTable ConvertCsv(std::string_view bytes);
+// The bytes of an export: UTF-16 with a byte order mark, UTF-8 (a byte order mark is
+// dropped) or, when they are not valid UTF-8, Windows-1252 as spreadsheets write it.
+CsvTable ConvertCsv(std::string bytes);
 
 } // namespace zor::batch

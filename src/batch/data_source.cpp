@@ -3,10 +3,11 @@
 #include "batch/batch_commands.h"
 #include "batch/csv_input.h"
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
+#include "common/text.h"
 #include "data/reader.h"
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/text_file.h"
+#include "platform/os/atomic_file.h"
+#include "platform/sys/editor_files.h"
 #include "results/form_result_files.h"
 
 #include <algorithm>
@@ -67,21 +68,6 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
-std::vector<std::string> LinesAsWritten(std::string_view bytes) {
-    bytes = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
-    const bool utf8 = IsValidUtf8(bytes);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        std::size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string_view::npos) stop = bytes.size();
-        const std::string_view line = bytes.substr(start, stop - start);
-        lines.push_back(utf8 ? std::string(line) : Cp437ToUtf8(line));
-        start = stop + 1;
-        if (stop + 1 < bytes.size() && bytes[stop] == '\r' && bytes[stop + 1] == '\n') ++start;
-    }
-    return lines;
-}
-
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
                   std::string& problem) {
     input.name = DisplayName(argument);
@@ -98,26 +84,26 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
         // The lines as written, for naming them, read as far as the readers read; a file too
         // large for that is read without.
         if (ReadWholeFile(argument, bytes, MaxStreamBytes) == ReadResult::Ok)
-            input.original.text = LinesAsWritten(bytes);
+            input.original = OriginalLines::AsRead(std::move(bytes));
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {
         problem = input.name + ": " + problem;
         return false;
     }
+    std::string table;
     if (csv) {
-        CsvTable table = ConvertCsv(bytes);
-        input.original = std::move(table.original);
-        input.columnNames = std::move(table.names);
-        input.headerLine = table.headerLine;
-        bytes = std::move(table.table);
-    } else {
-        input.original.text = LinesAsWritten(bytes);
+        CsvTable converted = ConvertCsv(std::move(bytes));
+        input.original = std::move(converted.original);
+        input.columnNames = std::move(converted.names);
+        input.headerLine = converted.headerLine;
+        table = std::move(converted.table);
     }
-    if (!input.copy.create(bytes)) {
+    if (!input.copy.create(csv ? table : bytes)) {
         problem = input.name + ": cannot write a temporary copy: " + std::strerror(errno);
         return false;
     }
+    if (!csv) input.original = OriginalLines::AsRead(std::move(bytes));
     input.path = input.copy.path();
     return true;
 }
@@ -134,7 +120,8 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     if (dataInput.headerLine > 0) {
         std::string names;
         for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
-            names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " + dataInput.columnNames[i];
+            names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " +
+                     EscapeControls(dataInput.columnNames[i], QuotedEncoding::Utf8);
         std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
                      dataInput.headerLine, names.c_str());
     }

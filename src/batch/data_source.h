@@ -34,10 +34,6 @@ class TemporaryFile {
 // A stream is read up to this size; a data file of 250 records is far smaller.
 inline constexpr std::size_t MaxStreamBytes = 64u << 20;
 
-// The lines of a file by the readers' rules (CR LF, CR or LF; Ctrl-Z ends the file), each in
-// UTF-8: as it is when the whole file is valid UTF-8, else read as CP437.
-std::vector<std::string> LinesAsWritten(std::string_view bytes);
-
 struct PreparedInput {
     std::string path; // what the readers open
     std::string name; // what the messages call it

@@ -8,11 +8,14 @@
 #include "common/number_text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
+#include "fit/residuals.h"
 #include "fit/statistics.h"
+#include "fit/verify.h"
 #include "graph/graph_format_edit.h"
 #include "results/form_result_files.h"
 #include "results/result_text.h"
 #include "results/single_value.h"
+#include "results/statistics_text.h"
 #include "state/program_state.h"
 
 #include <array>
@@ -55,6 +58,9 @@ struct Options {
     DataStorage storage = DataStorage::Extended;
     FitSolver solver = FitSolver::NormalEquations;
     bool stats = false;
+    bool residuals = false;
+    bool verify = false;
+    std::optional<std::string> weights; // overrides the form file's weight line
     bool interval = false;
     bool json = false;
     bool csv = false;
@@ -121,11 +127,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
             break;
         }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
-                                arg == "-o" || arg == "--single" || arg == "--solver";
+                                arg == "-o" || arg == "--single" || arg == "--solver" ||
+                                arg == "--weights";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
-                arg == "--json" || arg == "--csv") {
+                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify") {
                 if (arg == "--float32-data") options.storage = DataStorage::Single;
+                options.residuals = options.residuals || arg == "--residuals";
+                options.verify = options.verify || arg == "--verify";
                 options.stats = options.stats || arg == "--stats";
                 options.interval = options.interval || arg == "--interval";
                 options.json = options.json || arg == "--json";
@@ -182,6 +191,13 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
             }
         } else if (arg == "-o") {
             options.output = std::string(value);
+        } else if (arg == "--weights") {
+            const Text text = Utf8ToCp437(value);
+            if (text.size() > ExpressionLength) {
+                problem = "--weights: the expression is longer than 50 characters";
+                return false;
+            }
+            options.weights = text;
         } else {
             if (!ParseSingle(value, options.singles.emplace_back(), problem)) return false;
         }
@@ -246,6 +262,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
         status != ExitOk)
         return status;
 
+    if (options.weights) state.form.weightText = *options.weights;
     // Confirming the function form dialog with the loaded form.
     state.form.workingForm = state.form.enteredForm;
     const EvalError error = ComputeFit(state.fitContext(ui));
@@ -286,8 +303,14 @@ int RunFit(std::span<const std::string_view> args) {
 
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
-    if (options.stats || options.interval)
+    if (options.stats || options.interval || options.residuals)
         statistics = ComputeFitStatistics(state.data.dataTable, state.form, result);
+    std::optional<ResidualTable> residuals;
+    if (options.residuals)
+        residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics);
+    std::optional<VerifiedCoefficients> verified;
+    if (options.verify)
+        verified = VerifyCoefficients(state.data.dataTable, state.form.termCount, result);
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {
@@ -300,6 +323,11 @@ int RunFit(std::span<const std::string_view> args) {
     }
     if (options.stats && !options.json &&
         !PrintLines(StatisticsText(*statistics, options.solver), ui))
+        return ExitFailed;
+    if (residuals && !options.json &&
+        !PrintLines(ResidualText(*residuals, !result.weights.empty()), ui))
+        return ExitFailed;
+    if (verified && !options.json && !PrintLines(VerifyText(*verified, state.form.termCount), ui))
         return ExitFailed;
 
     std::vector<SingleValueReport> singles;
@@ -332,6 +360,8 @@ int RunFit(std::span<const std::string_view> args) {
                                 options.solver,
                                 state.data.dataTable.recordCount,
                                 options.stats ? &*statistics : nullptr,
+                                residuals ? &*residuals : nullptr,
+                                verified ? &*verified : nullptr,
                                 singles,
                                 warnings};
         if (!Print(JsonText(report), ui)) return ExitFailed;
@@ -366,7 +396,8 @@ int RunGraphTemplate(std::span<const std::string_view> args) {
 const Command FitCommand = {
     "",
     "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
-    "[--float32-data] [--solver normal|qr] [--stats] [--json] [-o RESULT] "
+    "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
+    "[--json] [-o RESULT] "
     "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
     "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
@@ -384,8 +415,12 @@ const Command FitCommand = {
     "                             a decimal comma unless commas separate (1.234,5 is 1234.5),\n"
     "                             quoted cells allowed; a first line of names is skipped and\n"
     "                             reported with the column each names (X1, X2, ... in order);\n"
-    "                             a line with an empty cell is refused as a bad line, one\n"
-    "                             with no cell filled is blank. It is then read as a table\n"
+    "                             a line with an empty cell or a quote not closed is refused\n"
+    "                             as a bad line, one with no cell filled is blank. 2.469 is\n"
+    "                             2469 among decimal commas, 2.469 without them, refused as\n"
+    "                             ambiguous where the file has both commas and points.\n"
+    "                             UTF-16 with a byte order mark is decoded. It is then read\n"
+    "                             as a table\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
     "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
@@ -406,6 +441,19 @@ const Command FitCommand = {
     "                             condition number and the covariance matrix. The result's own\n"
     "                             \"Standardabweichung\" and \"Varianz\" divide by m - 1, these\n"
     "                             statistics by m - n (m records, n terms)\n"
+    "  --weights EXPR             fits with the weight EXPR of each record (1/X3^2, or X4 for a\n"
+    "                             column of weights) instead of the form file's W= line:\n"
+    "                             the weighted sum of squares is minimised and every\n"
+    "                             statistic is the weighted one (R² about the weighted mean);\n"
+    "                             a record of weight 0 is left out and counted, a negative,\n"
+    "                             infinite or failing weight refuses the fit with its record\n"
+    "  --residuals                then prints for each record the measured and the fitted\n"
+    "                             value, the residual, the standardised residual, the\n"
+    "                             leverage (hat value) and Cook's distance, the largest\n"
+    "                             |standardised residual| marked with *\n"
+    "  --verify                   then recomputes the fit of the stored term and function\n"
+    "                             values in 256-bit arithmetic and prints how many of the 15\n"
+    "                             significant digits of each printed coefficient are right\n"
     "  --json                     prints everything as one JSON object on stdout instead of\n"
     "                             the texts: records, terms, value_expression, solver,\n"
     "                             coefficients (term, value; with --stats se, t, p, ci95),\n"
@@ -414,7 +462,11 @@ const Command FitCommand = {
     "                             r_squared, adjusted_r_squared, f, f_p, condition, covariance;\n"
     "                             with --single a member single (inputs, value; with\n"
     "                             --interval ci95, pi95), an array of them for several\n"
-    "                             --single; and warnings. Numbers carry 21\n"
+    "                             --single; with weights a member weights (expression,\n"
+    "                             zero_weights, records_used); with --residuals residuals\n"
+    "                             and largest_standardised_record; with --verify verify\n"
+    "                             (bits, solved, lowest_digits, digits, exact); and\n"
+    "                             warnings. Numbers carry 21\n"
     "                             significant digits; a value that is not finite is null\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"

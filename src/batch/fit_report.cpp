@@ -12,100 +12,6 @@ using namespace zor::literals;
 
 namespace {
 
-// The tables' numbers: 9 significant digits, 17 characters.
-Text Short(Real x) {
-    return FormatScientific(x, 9);
-}
-
-Text Whole(int n) {
-    return std::to_string(n);
-}
-
-// "a 1:" .. "a20:" as the result text numbers its coefficients.
-Text CoefficientLabel(int i) {
-    char label[16];
-    std::snprintf(label, sizeof label, "a%2d:", i);
-    return label;
-}
-
-} // namespace
-
-std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver) {
-    std::vector<Text> lines;
-    const int n = s.terms;
-    const Text dof = Whole(s.degreesOfFreedom);
-    lines.push_back(" ");
-    lines.push_back("    Statistik der Koeffizienten (t-Verteilung mit m - n = "_cp + dof +
-                    " Freiheitsgraden)");
-    lines.push_back("    Hinweis: Standardabweichung und Varianz oben teilen durch m - 1,"_cp);
-    lines.push_back("    die Werte hier durch m - n (m Datensätze, n Koeffizienten)."_cp);
-    lines.push_back(" ");
-    lines.push_back("           Standardfehler    t-Wert            p-Wert (zweiseitig)");
-    for (int i = 1; i <= n; ++i) {
-        const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-        lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.standardError) + " " +
-                        Short(c.t) + " " + Short(c.p));
-    }
-    lines.push_back(" ");
-    lines.push_back("            95%-Konfidenzintervall");
-    lines.push_back("              von                bis");
-    for (int i = 1; i <= n; ++i) {
-        const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-        lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.low) + "  " + Short(c.high));
-    }
-    lines.push_back(" ");
-    lines.push_back("    Reststandardfehler :  s       = "_cp + FormatA(s.residualStandardError) +
-                    "   (Wurzel aus Σ Fi^2 / (m - n))"_cp);
-    lines.push_back("    Freiheitsgrade     :  m - n   =  " + dof);
-    lines.push_back("    Bestimmtheitsmaß   :  R²      = "_cp + FormatA(s.rSquared));
-    lines.push_back("    korrigiertes R²    :  R² korr = "_cp + FormatA(s.adjustedRSquared));
-    if (s.constantTerm)
-        lines.push_back(
-            "    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte"_cp);
-    else {
-        lines.push_back("    Die Form hat keinen konstanten Term: R² = 1 - Σ Fi^2 / Σ y^2,"_cp);
-        lines.push_back(
-            "    nicht um den Mittelwert bereinigt (wie bei einer Anpassung durch 0)"_cp);
-    }
-    if (s.fNumeratorDegrees > 0) {
-        lines.push_back("    F-Statistik        :  F       = "_cp + FormatA(s.f) + "   (" +
-                        Whole(s.fNumeratorDegrees) + " und " + dof + " Freiheitsgrade)");
-        lines.push_back("    p-Wert zu F        :  p       = "_cp + FormatA(s.fP));
-    } else {
-        lines.push_back("    F-Statistik        :  keine (kein Term außer dem konstanten)"_cp);
-    }
-    lines.push_back("    Konditionszahl     :  K       = "_cp + FormatA(s.condition) +
-                    (solver == FitSolver::Qr ? "   (R der QR-Zerlegung, Spalten skaliert)"_cp
-                                             : "   (Normalgleichungen, skaliert)"_cp));
-    lines.push_back(" ");
-    lines.push_back("    Kovarianzmatrix der Koeffizienten (Zeile ai: cov(ai, a1) .. cov(ai, an))");
-    for (int i = 1; i <= n; ++i) {
-        Text line = "    " + CoefficientLabel(i);
-        for (int j = 1; j <= n; ++j) {
-            if (j > 1 && (j - 1) % 4 == 0) {
-                lines.push_back(line);
-                line = "        ";
-            }
-            line += " " + Short(s.covariance[std::size_t(i)][std::size_t(j)]);
-        }
-        lines.push_back(line);
-    }
-    lines.push_back(" ");
-    return lines;
-}
-
-std::vector<Text> IntervalText(const ValueIntervals& v) {
-    return {
-        "    Konfidenzintervall (95 %) von f(xi):",
-        "         " + FormatA(v.confidenceLow) + "  bis " + FormatA(v.confidenceHigh),
-        "    Prognoseintervall (95 %) einer neuen Messung:",
-        "         " + FormatA(v.predictionLow) + "  bis " + FormatA(v.predictionHigh),
-        "",
-    };
-}
-
-namespace {
-
 // A JSON number that reads back as the extended value (21 significant digits); null for a
 // value that is not finite.
 std::string Number(Real x) {
@@ -201,6 +107,44 @@ std::string JsonText(const JsonReport& r) {
         }
         covariance += n > 0 ? "\n  ]" : "]";
         members.add("covariance", covariance);
+    }
+    if (!r.result.weightText.empty()) {
+        members.add("weights", "{\"expression\": " + String(r.result.weightText) +
+                                   ", \"zero_weights\": " + std::to_string(r.result.zeroWeights) +
+                                   ", \"records_used\": " + std::to_string(r.result.usedRecords) +
+                                   "}");
+    }
+    if (r.residuals) {
+        std::string rows = "[";
+        for (std::size_t i = 0; i < r.residuals->rows.size(); ++i) {
+            const ResidualRow& row = r.residuals->rows[i];
+            rows += i > 0 ? ",\n    {" : "\n    {";
+            rows +=
+                "\"record\": " + std::to_string(row.record) +
+                ", \"line\": " + std::to_string(row.fileLine) +
+                ", \"weight\": " + Number(row.weight) + ", \"measured\": " + Number(row.measured) +
+                ", \"fitted\": " + Number(row.fitted) + ", \"residual\": " + Number(row.residual) +
+                ", \"standardised\": " + Number(row.standardised) +
+                ", \"leverage\": " + Number(row.leverage) + ", \"cook\": " + Number(row.cook) + "}";
+        }
+        rows += r.residuals->rows.empty() ? "]" : "\n  ]";
+        members.add("residuals", rows);
+        const int largest = r.residuals->largest;
+        members.add("largest_standardised_record",
+                    largest < 0 ? "null"
+                                : std::to_string(r.residuals->rows[std::size_t(largest)].record));
+    }
+    if (r.verified) {
+        const VerifiedCoefficients& v = *r.verified;
+        std::string digits = "[", exact = "[";
+        for (int i = 1; i <= n && v.solved; ++i) {
+            digits += (i > 1 ? ", " : "") + std::to_string(v.digits[std::size_t(i)]);
+            exact += std::string(i > 1 ? ", " : "") + "\"" + v.exact[std::size_t(i)] + "\"";
+        }
+        members.add("verify", "{\"bits\": " + std::to_string(VerifyBits) +
+                                  ", \"solved\": " + (v.solved ? "true" : "false") +
+                                  ", \"lowest_digits\": " + std::to_string(v.lowest) +
+                                  ", \"digits\": " + digits + "], \"exact\": " + exact + "]}");
     }
     // One --single gives an object, several an array of them in their order.
     std::string singles;

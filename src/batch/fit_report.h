@@ -3,19 +3,15 @@
 // intervals of a single value (--interval) and everything as one JSON object (--json).
 #include "fit/fit.h"
 #include "fit/function_form.h"
+#include "fit/residuals.h"
 #include "fit/statistics.h"
+#include "fit/verify.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zor::batch {
-
-// Lines of CP437 text, printed after the result text.
-std::vector<Text> StatisticsText(const FitStatistics& statistics, FitSolver solver);
-
-// The single value's intervals, printed after its window text.
-std::vector<Text> IntervalText(const ValueIntervals& intervals);
 
 struct SingleValueReport {
     std::vector<std::pair<int, Real>> inputs; // variable number, value
@@ -28,9 +24,11 @@ struct JsonReport {
     const FitResult& result;
     FitSolver solver;
     int records;
-    const FitStatistics* statistics = nullptr; // with --stats
-    std::vector<SingleValueReport> singles;    // one for each --single
-    std::vector<Text> warnings;                // CP437
+    const FitStatistics* statistics = nullptr;      // with --stats
+    const ResidualTable* residuals = nullptr;       // with --residuals
+    const VerifiedCoefficients* verified = nullptr; // with --verify
+    std::vector<SingleValueReport> singles;         // one for each --single
+    std::vector<Text> warnings;                     // CP437
 };
 
 // The report as one JSON object in UTF-8, ending in a line break.

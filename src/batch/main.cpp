@@ -1,8 +1,8 @@
 // zorfit: the ZOR engine without a screen. Each command is one option with its own file.
 #include "batch/batch_commands.h"
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/ending_signals.h"
-#include "platform/sys/program_arguments.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/ending_signals.h"
+#include "platform/os/program_arguments.h"
 
 #include <cerrno>
 #include <cstdio>

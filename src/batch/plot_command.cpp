@@ -7,7 +7,7 @@
 #include "graph/plot.h"
 #include "graph/printer_output.h"
 #include "platform/gfx/png_file.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 #include "platform/sys/printer_port.h"
 #include "state/program_state.h"
 

@@ -1,6 +1,7 @@
 #include "batch/stderr_ui.h"
 
 #include "common/cp437.h"
+#include "common/text.h"
 
 #include <cstdio>
 #include <string>
@@ -24,7 +25,16 @@ std::string MessageToUtf8(std::string_view text) {
         else if (c != '\x03')
             AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(c)));
     }
-    return out;
+    // The line breaks are the message's own; any other control character came from a file.
+    std::string escaped;
+    for (std::size_t from = 0; from <= out.size();) {
+        const std::size_t to = std::min(out.find('\n', from), out.size());
+        escaped +=
+            EscapeControls(std::string_view(out).substr(from, to - from), QuotedEncoding::Utf8);
+        if (to < out.size()) escaped += '\n';
+        from = to + 1;
+    }
+    return escaped;
 }
 
 std::string DisplayName(const std::string& argument) {
@@ -59,13 +69,13 @@ void StderrUi::setDataFile(std::string name, OriginalLines original) {
 
 void StderrUi::dataLine(DataLineEvent event, int line, int record, std::string_view text) {
     if (dataFile_.empty() || line < 1 || !named_.insert({line, int(event)}).second) return;
-    std::string written = line <= int(original_.text.size()) ? original_.text[std::size_t(line - 1)]
-                                                             : MessageToUtf8(text);
+    const std::optional<std::string> asWritten = original_.line(line);
+    const std::string written =
+        asWritten ? EscapeControls(*asWritten, QuotedEncoding::Utf8) : MessageToUtf8(text);
     std::string what;
     switch (event) {
     case DataLineEvent::Rejected:
-        if (const auto refused = original_.refused.find(line); refused != original_.refused.end())
-            what = refused->second + ": ";
+        if (std::string why = original_.refusal(line); !why.empty()) what = why + ": ";
         what += written;
         break;
     case DataLineEvent::Cut:

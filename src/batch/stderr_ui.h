@@ -1,21 +1,14 @@
 #pragma once
 // The Ui of zorfit: messages go to stderr in UTF-8; there is nobody to answer questions.
+// What a message quotes of a file shows its control characters escaped.
+#include "batch/original_lines.h"
 #include "common/ui.h"
 
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace zor::batch {
-
-// The lines a user wrote where the reader reads a converted copy (a spreadsheet export):
-// line n (from 1) in UTF-8 at index n - 1, and why a line was refused before the reader saw it.
-struct OriginalLines {
-    std::vector<std::string> text;
-    std::map<int, std::string> refused;
-};
 
 class StderrUi : public Ui {
   public:

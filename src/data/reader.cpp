@@ -1,12 +1,15 @@
 #include "data/reader.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "common/number_text.h"
 #include "common/text.h"
-#include "common/text_files.h"
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zor {
 
@@ -132,7 +135,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
         if (failed) {
             table.recordCount = std::int16_t(r - 1);
-            if (++rejected > 10) {
+            if (++rejected > MaxRejectedLines) {
                 ui.error("Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion "
                          "abgebrochen."_cp);
                 reader.note(DataLineEvent::Rejected);
@@ -217,6 +220,18 @@ LineClass ClassifyDataLine(const Text& line) {
 
 namespace {
 
+// A spreadsheet's "Unicode text": read byte by byte, its NULs would become blanks between the
+// digits and split every value.
+bool StartsWithUtf16Mark(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    unsigned char mark[2] = {};
+    struct stat st {};
+    const bool two = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, mark, 2) == 2;
+    ::close(fd);
+    return two && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+}
+
 bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
     return number.ok() && StoreDataValue(storage, number.value, value);
 }
@@ -271,6 +286,13 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
+    if (StartsWithUtf16Mark(fileName)) {
+        table.recordCount = 0;
+        table.variableCount = 0;
+        ui.error("Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in "
+                 "UTF-8 oder als CSV speichern."_cp);
+        return;
+    }
     switch (data.dataFormat) {
     case DataFormat::Automatic:
         // The table reader has closed the file before the file is read again.

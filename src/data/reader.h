@@ -8,6 +8,9 @@
 
 namespace zor {
 
+// A table read stops at the rejected line after this many.
+inline constexpr int MaxRejectedLines = 10;
+
 // A leading "*" becomes "C", every character outside 32..126 a blank, trailing blanks go.
 void NormaliseDataLine(Text& line);
 

@@ -63,7 +63,7 @@ Text CheckLeftOver(std::string_view text) {
 bool CheckExpression(Ui& ui, std::string_view text) {
     const Text leftOver = CheckLeftOver(text);
     if (leftOver.empty()) return true;
-    ui.error(leftOver + " ist nicht auswertbar");
+    ui.error(EscapeControls(leftOver, QuotedEncoding::Cp437) + " ist nicht auswertbar");
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zor {
 
@@ -30,7 +31,22 @@ struct FitResult {
     // The inverse of the normal matrix (the covariance of the coefficients divided by the
     // residual variance), rows and columns 1..termCount.
     TermMatrix normalInverse{};
+
+    // A weighted fit: the weight expression as it was evaluated (normalised), one weight a
+    // record (index d - 1), and how many records weighed 0 and were left out. An unweighted
+    // fit has an empty text and no weights.
+    Text weightText;
+    std::vector<Real> weights;
+    int zeroWeights = 0;
+    // The records the fit used: m, less those of weight 0.
+    int usedRecords = 0;
+    // The data the fit was computed from (DataFingerprint), so that what needs the records
+    // again can tell a later read.
+    std::uint64_t dataFingerprint = 0;
 };
+
+// A hash of the table's counts and values: what a later read that changed them changes.
+std::uint64_t DataFingerprint(const DataTable& table);
 
 enum class FitSolver : std::uint8_t {
     NormalEquations, // Gaussian elimination with complete pivoting on the normal equations
@@ -63,6 +79,11 @@ struct FitContext {
 // fitAbandoned tells of every other failure. Every failure has shown its messages.
 EvalError ComputeFit(const FitContext& context);
 
+// Fills normalMatrix with the sums of weight * product, every product checked; as
+// BuildNormalEquations otherwise. weights has one entry a record.
+bool BuildWeightedNormalEquations(NormalMatrix& matrix, const DataTable& table, int n,
+                                  const std::vector<Real>& weights, Ui& ui, bool& fitAbandoned);
+
 // Fills normalMatrix from the design values in the table's work cells for n terms and
 // m records; false (with its message, fitAbandoned set) on a range error.
 bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
@@ -85,7 +106,9 @@ void ReportNoSolution(Ui& ui, bool& fitAbandoned);      // no non-zero pivot
 // for n terms and m records by Householder QR of the column-scaled values; writes
 // coefficients, condition and normalInverse of the result. False (with the normal solver's
 // messages, fitAbandoned set) when a column is zero or a value leaves the range.
-bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned);
+// With weights (one a record), each record's row is scaled by the square root of its weight.
+bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+               const std::vector<Real>* weights = nullptr);
 
 // The inverse of the normal matrix (rows and columns 1..n, the right-hand side ignored) and its
 // condition number, both through the symmetric scaling by powers of two that makes the

@@ -69,7 +69,8 @@ bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
         if (!OrderDiffersFromSchoolRule(text)) continue;
         const Text name =
             i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ";
-        ui.info(Text(OperatorOrderNote) + "\r" + name + text);
+        ui.info(Text(OperatorOrderNote) + "\r" + name +
+                EscapeControls(text, QuotedEncoding::Cp437));
     }
     return true;
 }

@@ -22,6 +22,9 @@ struct FormState {
     FunctionForm enteredForm = StartForm(); // as typed or loaded; form files are written from it
     FunctionForm workingForm = StartForm(); // as the computation normalised and compacted it
     std::int16_t termCount = 0;
+    // The weight of a record as typed (an expression in X1..X20, 1/X3^2 or X4), empty for
+    // an unweighted fit; the form file's optional 22nd line.
+    Text weightText;
 };
 
 // The note shown for an expression whose fixed operator order differs from the school rule.

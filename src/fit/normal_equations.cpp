@@ -1,7 +1,9 @@
 #include "fit/fit.h"
 
 #include "common/cp437.h"
+#include "common/text.h"
 #include "expr/math_functions.h"
+#include "expr/syntax_check.h"
 
 #include <cfloat>
 #include <cmath>
@@ -96,6 +98,83 @@ bool BuildChecked(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& 
     return true;
 }
 
+// Sum of weight * t_r * t_p, each product checked; a weight of 0 adds nothing, so the record
+// drops out as if it were not there.
+bool BuildWeighted(NormalMatrix& N, const DataTable& table, int n, const std::vector<Real>& w,
+                   Ui& ui, bool& fitAbandoned) {
+    const int m = table.recordCount;
+    EvalError error = 0;
+    for (int p = 1; p <= n; ++p) {
+        for (int r = 1; r < p; ++r)
+            N[p][r] = N[r][p];
+        for (int r = p; r <= n + 1; ++r) {
+            Real sum = 0;
+            for (int d = 1; d <= m; ++d) {
+                const Real weight = w[std::size_t(d - 1)];
+                if (weight == 0) continue;
+                const RecordSlot& slot = table.record(d);
+                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
+                const Real wx = CheckedMultiply(weight, x, error);
+                if (error == 0)
+                    sum = sum + CheckedMultiply(wx, slot.termValues[std::size_t(p - 1)], error);
+                if (error != 0) {
+                    ReportSetupRangeError(ui, fitAbandoned);
+                    return false;
+                }
+            }
+            N[p][r] = sum;
+        }
+    }
+    return true;
+}
+
+// The weight of every record from the expression; false after the messages of the first
+// record whose weight fails to evaluate, is negative or not finite (the evaluation error in
+// error), and when no record keeps a weight above 0.
+bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& result,
+                     EvalError& error) {
+    const DataTable& table = c.dataTable;
+    const int m = table.recordCount;
+    result.weights.assign(std::size_t(m), 0);
+    result.zeroWeights = 0;
+    for (int d = 1; d <= m; ++d) {
+        LoadRecord(c.variables, table, d);
+        const Real w = EvaluateExpression(weightText, c.variables, error);
+        const int line = table.record(d).fileLine;
+        if (error != 0) {
+            ShowEvalError(c.ui, error);
+            c.ui.error(Numbered("Zeile: ", d, 5) + " Gewicht");
+            c.ui.dataLine(DataLineEvent::Record, line, d, {});
+            return false;
+        }
+        if (!(w >= 0) || !std::isfinite(w)) {
+            c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
+                       Numbered("Zeile: ", d, 5) + " Gewicht");
+            c.ui.dataLine(DataLineEvent::Record, line, d, {});
+            c.fit.fitAbandoned = true;
+            return false;
+        }
+        result.weights[std::size_t(d - 1)] = w;
+        if (w == 0) ++result.zeroWeights;
+    }
+    result.usedRecords = m - result.zeroWeights;
+    // Valid data have two records at least; a weighted fit needs as many.
+    if (result.usedRecords < 2) {
+        c.ui.error(
+            result.usedRecords == 0
+                ? "Alle Gewichte sind 0: kein Datensatz bleibt für die Berechnung"_cp
+                : "Nur ein Datensatz hat ein Gewicht über 0: zu wenig für die Berechnung"_cp);
+        c.fit.fitAbandoned = true;
+        return false;
+    }
+    if (c.form.termCount > result.usedRecords) {
+        c.ui.error("Zu viele Koeffizienten angegeben"_cp);
+        c.fit.fitAbandoned = true;
+        return false;
+    }
+    return true;
+}
+
 // The design values column by column: column f - 1 holds term f, column n the function
 // value; with whether a column holds a zero, and whether every value is a safe factor.
 struct Columns {
@@ -175,6 +254,11 @@ bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, i
     return BuildChecked(matrix, table, n, ui, fitAbandoned);
 }
 
+bool BuildWeightedNormalEquations(NormalMatrix& matrix, const DataTable& table, int n,
+                                  const std::vector<Real>& weights, Ui& ui, bool& fitAbandoned) {
+    return BuildWeighted(matrix, table, n, weights, ui, fitAbandoned);
+}
+
 bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
                           bool& fitAbandoned) {
     ZOR_ASSERT(1 <= n && n <= MaxTerms);
@@ -188,6 +272,24 @@ bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, U
     return true;
 }
 
+std::uint64_t DataFingerprint(const DataTable& table) {
+    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(bytes)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
+    add(counts, sizeof counts);
+    const int c = std::min<int>(table.variableCount, MaxValues);
+    for (int d = 1; d <= table.recordCount; ++d)
+        for (int v = 0; v < c; ++v)
+            add(&table.record(d).values[std::size_t(v)], 10);
+    return hash;
+}
+
 EvalError ComputeFit(const FitContext& c) {
     FitState& fit = c.fit;
     fit.fitResult.computed = false;
@@ -198,6 +300,18 @@ EvalError ComputeFit(const FitContext& c) {
         return 0;
     }
     if (!PrepareForm(c.form, table.recordCount, c.ui)) {
+        fit.fitAbandoned = true;
+        return 0;
+    }
+    FitResult& result = fit.fitResult;
+    result.weightText = c.form.weightText;
+    NormaliseExpression(result.weightText);
+    result.weights.clear();
+    result.zeroWeights = 0;
+    result.usedRecords = table.recordCount;
+    const bool weighted = !IsBlank(result.weightText);
+    if (weighted && !CheckExpression(c.ui, result.weightText)) {
+        c.ui.error("Syntax Fehler: Gewicht"_cp);
         fit.fitAbandoned = true;
         return 0;
     }
@@ -239,19 +353,25 @@ EvalError ComputeFit(const FitContext& c) {
         }
     }
 
+    if (weighted && !EvaluateWeights(c, result.weightText, result, error)) return error;
+
     line[3] = " Gleichungssystem lösen     "_cp;
     line[5] = "      Teil  1...            ";
     line[6] = Text(28, ' ');
     c.ui.showProgress(line, false);
-    FitResult& result = fit.fitResult;
     if (fit.solver == FitSolver::Qr) {
         // The factorisation works on the design values themselves; both parts are one step.
         line[5] = Text(28, ' ');
         line[6] = "      Teil  2... ";
         c.ui.showProgress(line, false);
-        if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned)) return 0;
+        if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned,
+                       weighted ? &result.weights : nullptr))
+            return 0;
     } else {
-        if (!BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned)) return 0;
+        if (weighted ? !BuildWeightedNormalEquations(fit.normalMatrix, table, n, result.weights,
+                                                     c.ui, fit.fitAbandoned)
+                     : !BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned))
+            return 0;
         // The solver transforms the matrix in place; the condition needs it as it was.
         const NormalMatrix normal = fit.normalMatrix;
         line[5] = Text(28, ' ');
@@ -278,20 +398,43 @@ EvalError ComputeStatistics(const FitContext& c) {
     Real sum = 0;
     // The terms and the function value evaluated again would give the values the set-up
     // stored in the record, bit for bit, and no error: they are read from there.
-    for (int d = 1; d <= m; ++d) {
-        const RecordSlot& slot = table.record(d);
-        Real s = 0;
-        for (int f = 1; f <= n; ++f)
-            s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
-        const Real residual = slot.functionValue - s;
-        sumSquares = sumSquares + residual * residual;
-        sum = sum + residual;
+    if (result.weights.empty()) {
+        for (int d = 1; d <= m; ++d) {
+            const RecordSlot& slot = table.record(d);
+            Real s = 0;
+            for (int f = 1; f <= n; ++f)
+                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
+            const Real residual = slot.functionValue - s;
+            sumSquares = sumSquares + residual * residual;
+            sum = sum + residual;
+        }
+        result.sumErrors = sum;
+        result.meanError = sum / m;
+        result.standardDeviation = std::sqrt(sumSquares / (m - 1));
+        result.variance = sumSquares / (m - 1);
+    } else {
+        // The weighted sums: Σ w F², Σ w F, Fm the weighted mean of the residuals; the
+        // records of weight 0 count nowhere.
+        Real sumWeights = 0;
+        for (int d = 1; d <= m; ++d) {
+            const Real w = result.weights[std::size_t(d - 1)];
+            if (w == 0) continue;
+            const RecordSlot& slot = table.record(d);
+            Real s = 0;
+            for (int f = 1; f <= n; ++f)
+                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
+            const Real residual = slot.functionValue - s;
+            sumSquares = sumSquares + w * residual * residual;
+            sum = sum + w * residual;
+            sumWeights = sumWeights + w;
+        }
+        const int used = result.usedRecords;
+        result.sumErrors = sum;
+        result.meanError = sum / sumWeights;
+        result.standardDeviation = std::sqrt(sumSquares / (used - 1));
+        result.variance = sumSquares / (used - 1);
     }
     result.sumSquaredErrors = sumSquares;
-    result.sumErrors = sum;
-    result.meanError = sum / m;
-    result.standardDeviation = std::sqrt(sumSquares / (m - 1));
-    result.variance = sumSquares / (m - 1);
     // Residuals beyond the extended range would be shown as numbers they are not.
     for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                    result.standardDeviation, result.variance}) {
@@ -301,6 +444,7 @@ EvalError ComputeStatistics(const FitContext& c) {
         }
     }
     if (!fit.fitAbandoned) {
+        result.dataFingerprint = DataFingerprint(table);
         result.computed = true;
         c.formatEntered = false;
     }

@@ -34,7 +34,8 @@ bool Representable(Real a) {
 
 } // namespace
 
-bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned) {
+bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+               const std::vector<Real>* weights) {
     ZOR_ASSERT(1 <= n && n <= MaxTerms);
     const int m = table.recordCount;
     // Columns of the design values, each scaled by a power of two (exactly) to magnitudes
@@ -46,6 +47,15 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
         for (int j = 1; j <= n; ++j)
             a[std::size_t(j)][std::size_t(d - 1)] = slot.termValues[std::size_t(j - 1)];
         b[std::size_t(d - 1)] = slot.functionValue;
+    }
+    // Weighted least squares is the plain one of the rows times sqrt(w).
+    if (weights) {
+        for (int d = 1; d <= m; ++d) {
+            const Real root = std::sqrt((*weights)[std::size_t(d - 1)]);
+            for (int j = 1; j <= n; ++j)
+                a[std::size_t(j)][std::size_t(d - 1)] *= root;
+            b[std::size_t(d - 1)] *= root;
+        }
     }
     int shift[MaxTerms + 1];
     int shiftB = 0;

@@ -52,12 +52,19 @@ bool IsConstantTerm(const Text& termText) {
 FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form,
                                    const FitResult& result) {
     FitStatistics s;
-    const int m = table.recordCount;
+    // A weighted fit leaves the records of weight 0 out of every count and sum.
+    const bool weighted = !result.weights.empty();
+    const int m = weighted ? result.usedRecords : table.recordCount;
+    const auto weight = [&](int d) { return weighted ? result.weights[std::size_t(d - 1)] : 1; };
     const int n = form.termCount;
     s.records = m;
     s.terms = n;
     s.degreesOfFreedom = m - n;
     s.condition = result.condition;
+    if (weighted) {
+        s.weightText = result.weightText;
+        s.zeroWeights = result.zeroWeights;
+    }
     for (int f = 1; f <= n; ++f)
         s.constantTerm = s.constantTerm || IsConstantTerm(form.workingForm[std::size_t(f)]);
 
@@ -80,17 +87,23 @@ FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form
         c.high = a + s.tQuantile * c.standardError;
     }
 
-    // The function values of the records as the fit computed them.
+    // The function values of the records as the fit computed them; with weights the
+    // weighted mean and the weighted sum of squares about it.
+    const int records = table.recordCount;
     Real mean = 0;
     if (s.constantTerm) {
-        for (int d = 1; d <= m; ++d)
-            mean += table.record(d).functionValue;
-        mean /= m;
+        Real sumWeights = 0;
+        for (int d = 1; d <= records; ++d) {
+            mean += weight(d) * table.record(d).functionValue;
+            sumWeights += weight(d);
+        }
+        mean /= sumWeights;
     }
     Real sst = 0;
-    for (int d = 1; d <= m; ++d) {
+    for (int d = 1; d <= records; ++d) {
+        if (weight(d) == 0) continue;
         const Real deviation = table.record(d).functionValue - mean;
-        sst += deviation * deviation;
+        sst += weight(d) * deviation * deviation;
     }
     const int c = s.constantTerm ? 1 : 0;
     s.rSquared = 1 - sse / sst;

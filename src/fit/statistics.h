@@ -37,6 +37,10 @@ struct FitStatistics {
     Real tQuantile = 0;        // the 97.5 % quantile of t with m - n degrees of freedom
     TermMatrix covariance{};
     Real condition = 0;
+    // A weighted fit: every quantity above is the weighted one, m counts only the records
+    // of weight above 0. An empty text for an unweighted fit.
+    Text weightText;
+    int zeroWeights = 0;
 };
 
 // True when the normalised term names no variable (1, 2.5, PI, EXP(1)).

@@ -1,7 +1,7 @@
 #include "graph/graph_file.h"
 
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
 #include "graph/graph_format.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "install/interrupt.h"
 #include "install/text_screen.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <cerrno>
 #include <climits>

@@ -23,7 +23,7 @@ bool FileExists(const std::string& name);
 enum class CopyResult { Copied, InPlace, Failed };
 
 // Copies source to dest through a temporary file in dest's directory that is renamed over
-// dest (platform/sys/atomic_file), with the source's permission bits. Progress goes to `log`
+// dest (platform/os/atomic_file), with the source's permission bits. Progress goes to `log`
 // ("Copying ... bytes."). When dest already is the source file, nothing is written and the file is
 // reported in place.
 CopyResult CopyFile(const std::string& source, const std::string& dest, Screen& log);

@@ -1,7 +1,7 @@
 #include "install/interrupt.h"
 
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/ending_signals.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/ending_signals.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,7 +1,7 @@
 #pragma once
-// Ctrl+C, and every other signal that would end the installer (platform/sys/ending_signals),
+// Ctrl+C, and every other signal that would end the installer (platform/os/ending_signals),
 // ends it at once: the terminal is put back the way the shell had it and a half-written
-// temporary file is removed (platform/sys/atomic_file keeps track of them); then it ends by
+// temporary file is removed (platform/os/atomic_file keeps track of them); then it ends by
 // the signal. While a user's file is being replaced the signals are held back (all but a
 // fault of the program itself), so the file is either the old one or the new one.
 #include <csignal>

@@ -3,7 +3,7 @@
 #include "install/installer.h"
 #include "install/interrupt.h"
 #include "install/terminal.h"
-#include "platform/sys/program_arguments.h"
+#include "platform/os/program_arguments.h"
 
 #include <cerrno>
 #include <clocale>

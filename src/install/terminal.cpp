@@ -1,6 +1,6 @@
 #include "install/terminal.h"
 
-#include "platform/sys/terminal_hangup.h"
+#include "platform/os/terminal_hangup.h"
 
 #include <cerrno>
 #include <cstdio>

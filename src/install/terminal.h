@@ -1,7 +1,7 @@
 #pragma once
 // The terminal backend of the installer's screen, on ncurses.
 #include "install/text_screen.h"
-#include "platform/sys/terminal_hangup.h"
+#include "platform/os/terminal_hangup.h"
 
 #include <deque>
 #include <string>

@@ -1,7 +1,8 @@
 #include "results/form_result_files.h"
 
 #include "common/cp437.h"
-#include "common/text_files.h"
+#include "common/line_files.h"
+#include "common/text.h"
 
 #include <sys/stat.h>
 
@@ -47,26 +48,46 @@ std::string WithDefaultExtension(std::string name, std::string_view extension) {
     return name;
 }
 
-std::vector<Text> FormFileLines(const FunctionForm& form) {
-    return std::vector<Text>(form.begin(), form.end());
+std::vector<Text> FormFileLines(const FunctionForm& form, const Text& weightText) {
+    std::vector<Text> lines(form.begin(), form.end());
+    if (!IsBlank(weightText)) lines.push_back("W=" + weightText);
+    return lines;
 }
 
-bool ReadFormFile(const std::string& path, FunctionForm& form, std::vector<int>* cutLines) {
-    // One character more than an expression holds tells whether the line was longer.
-    LineReader reader(ExpressionLength + 1);
+bool ReadFormFile(const std::string& path, FunctionForm& form, std::vector<int>* cutLines,
+                  WeightLine* weight) {
+    // Room for "W=" and one character more than an expression holds, which tells whether
+    // a line was longer.
+    LineReader reader(ExpressionLength + 3);
     if (!reader.open(path)) return false;
     FunctionForm loaded;
     std::vector<int> cut;
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-        if (!reader.readLine(loaded[i])) break;
+    bool ended = false;
+    for (std::size_t i = 0; i < loaded.size() && !ended; ++i) {
+        if (!reader.readLine(loaded[i])) {
+            ended = true;
+            break;
+        }
         if (loaded[i].size() > std::size_t(ExpressionLength)) {
             loaded[i].resize(std::size_t(ExpressionLength));
             cut.push_back(int(i) + 1);
         }
     }
+    WeightLine line;
+    Text text;
+    if (!ended && reader.readLine(text) && !IsBlank(text)) {
+        if (text.size() >= 2 && (text[0] == 'W' || text[0] == 'w') && text[1] == '=') {
+            line.text = text.substr(2);
+            line.cut = line.text.size() > std::size_t(ExpressionLength);
+            if (line.cut) line.text.resize(std::size_t(ExpressionLength));
+        } else {
+            line.malformed = true;
+        }
+    }
     if (reader.failed()) return false;
     form = std::move(loaded);
     if (cutLines) *cutLines = std::move(cut);
+    if (weight) *weight = std::move(line);
     return true;
 }
 
@@ -82,15 +103,28 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
         return false;
     }
     std::vector<int> cut;
-    if (!ReadFormFile(path, form.enteredForm, &cut)) {
+    WeightLine weight;
+    if (!ReadFormFile(path, form.enteredForm, &cut, &weight)) {
         ui.error("Fehler beim Lesen der Datei"_cp);
         return false;
     }
+    form.weightText = weight.text;
     // The older files rely on the cut; it is not made silently.
     for (int line : cut)
         ui.message(MessageKind::Warning,
                    "Zeile "_cp + std::to_string(line) +
                        " der Formdatei ist länger als 50 Zeichen und wurde gekürzt."_cp);
+    const Text number = std::to_string(WeightLineNumber);
+    if (weight.cut)
+        ui.message(
+            MessageKind::Warning,
+            "Zeile "_cp + number +
+                " der Formdatei: das Gewicht ist länger als 50 Zeichen und wurde gekürzt."_cp);
+    if (weight.malformed)
+        ui.message(MessageKind::Warning,
+                   "Zeile "_cp + number +
+                       " der Formdatei ist keine Gewichtszeile (W=Ausdruck) und wurde nicht "
+                       "gelesen;\rdie Form ist geladen, ohne Gewichte."_cp);
     return true;
 }
 
@@ -109,7 +143,8 @@ bool WriteResultFile(const FormState& form, const FitResult& result, OutputText&
 void SaveFunctionForm(const FormState& form, Ui& ui, std::string_view pattern) {
     const auto path = AskSaveName(ui, pattern, "Speichern der Form der Funktion", ".zor");
     if (!path) return;
-    if (!WriteLinesReplacing(*path, FormFileLines(form.enteredForm))) ReportWriteError(ui);
+    if (!WriteLinesReplacing(*path, FormFileLines(form.enteredForm, form.weightText)))
+        ReportWriteError(ui);
 }
 
 bool LoadFunctionForm(FormState& form, Ui& ui, std::string_view pattern) {

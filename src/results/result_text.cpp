@@ -16,17 +16,25 @@ void BuildResultText(const FormState& form, const FitResult& result, OutputText&
                                 form.workingForm[std::size_t(i)];
     lines[std::size_t(n + 1)] = " ";
     lines[std::size_t(n + 2)] = "    f(x) = Σ ai * Ausdruck  ≈ "_cp + form.workingForm[0];
-    lines[std::size_t(n + 3)] = " ";
-    lines[std::size_t(n + 4)] =
+    // A weighted fit says so in one more line; an unweighted one keeps the lines as they were.
+    int k = n + 3;
+    if (!result.weightText.empty()) {
+        Text line = "    Gewichte           :  w       =  "_cp + result.weightText;
+        if (result.zeroWeights > 0)
+            line += "  (" + std::to_string(result.zeroWeights) + " mit w = 0 ausgelassen)";
+        lines[std::size_t(k++)] = line;
+    }
+    lines[std::size_t(k)] = " ";
+    lines[std::size_t(k + 1)] =
         "    Fehlerquadrate     :  Σ Fi^2  = "_cp + FormatA(result.sumSquaredErrors);
-    lines[std::size_t(n + 5)] =
+    lines[std::size_t(k + 2)] =
         "    Fehler             :  Σ Fi    = "_cp + FormatA(result.sumErrors);
-    lines[std::size_t(n + 6)] = "    mittlerer Fehler   :  Fm      = " + FormatA(result.meanError);
-    lines[std::size_t(n + 7)] =
+    lines[std::size_t(k + 3)] = "    mittlerer Fehler   :  Fm      = " + FormatA(result.meanError);
+    lines[std::size_t(k + 4)] =
         "    Standardabweichung :  Sig     = " + FormatA(result.standardDeviation);
-    lines[std::size_t(n + 8)] = "    Varianz            :  Va      = " + FormatA(result.variance);
-    lines[std::size_t(n + 9)].clear();
-    output.lastOutputLine = std::int16_t(n + 9);
+    lines[std::size_t(k + 5)] = "    Varianz            :  Va      = " + FormatA(result.variance);
+    lines[std::size_t(k + 6)].clear();
+    output.lastOutputLine = std::int16_t(k + 6);
 }
 
 } // namespace zor

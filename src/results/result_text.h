@@ -16,7 +16,8 @@ struct OutputText {
     std::int16_t lastOutputLine = 0;
 };
 
-// Lines 0..n+9 of the result of the last fit; requires a computed result.
+// Lines 0..n+9 of the result of the last fit (0..n+10 of a weighted one, whose line n+3 names
+// the weights); requires a computed result.
 void BuildResultText(const FormState& form, const FitResult& result, OutputText& output);
 
 } // namespace zor

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 #include "platform/tui/backends/headless_backend.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -205,7 +205,7 @@ TEST_F(AppTest, AltETakesTheFirstEntryInMenuOrder) {
 TEST_F(AppTest, AltEStaysWithTheEditEntryWhileItIsDisabled) {
     start();
     record({cmShowResult});
-    View::disableCommand(cmEditFile);
+    app->disableCommand(cmEditFile);
     term.pushKey(kbAltE);
     EXPECT_FALSE(run());
     EXPECT_TRUE(calls.empty());
@@ -232,9 +232,9 @@ TEST_F(AppTest, F2SavesInAnEditorAndPlotsElsewhere) {
     record({cmShowGraph});
     bool saved = false;
     app->commands.add(cmSave, [&](CommandContext&) { saved = true; });
-    term.pushKey(kbF2);                          // no editor: the plot
-    term.pushKey(kbShiftF2);                     // no editor: nothing
-    check([&] { View::enableCommand(cmSave); }); // as an active editor does
+    term.pushKey(kbF2);                         // no editor: the plot
+    term.pushKey(kbShiftF2);                    // no editor: nothing
+    check([&] { app->enableCommand(cmSave); }); // as an active editor does
     term.pushKey(kbF2);
     EXPECT_FALSE(run());
     EXPECT_EQ(calls, (std::vector<Dispatched>{{cmShowGraph, ""}}));
@@ -532,7 +532,7 @@ TEST_F(AppTest, WindowCommandsFromTheKeyboard) {
     term.pushKey(kbAltF3);
     check([&] {
         EXPECT_TRUE(app->deskTop->windows().empty());
-        EXPECT_FALSE(View::commandEnabled(cmClose));
+        EXPECT_FALSE(app->commandEnabled(cmClose));
     });
     EXPECT_FALSE(run());
 }

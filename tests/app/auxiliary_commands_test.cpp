@@ -57,15 +57,23 @@ class AuxiliaryCommands : public ::testing::Test {
         oldCwd_ = zor::CurrentDirectory();
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         dir_ = zor::CurrentDirectory();
-        InstallAuxiliaryHooks();
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
+        tui::FileWindow::errorHook = nullptr;
         EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
     std::vector<tui::View*> windows(TestProgram& p) { return p.deskTop->windows(); }
+    // What the shell hands the commands, on the program p.
+    AuxiliaryContext context(TestProgram& p,
+                             std::function<std::string(std::string_view)> beside = nullptr) {
+        InstallAuxiliaryHooks(p);
+        messages_ = std::make_unique<EditorMessage>(p);
+        return {p, *messages_, windowCounter, std::move(beside)};
+    }
+    std::unique_ptr<EditorMessage> messages_;
     std::string dir_, oldCwd_;
     tui::HeadlessBackend backend{80, 25};
     std::int16_t windowCounter = 0;
@@ -95,7 +103,7 @@ TEST(ReplacePrompt, MovesDownOnlyWhenThatClearsTheOccurrence) {
 TEST_F(AuxiliaryCommands, EditorMessagesShowTheirTexts) {
     TestProgram program(backend);
     const std::string name = "/d/x.txt";
-    EditorMessage messages;
+    EditorMessage messages(program);
     using Notice = tui::EditorDialogs::Notice;
     struct NoticeCase {
         Notice notice;
@@ -188,12 +196,12 @@ TEST_F(AuxiliaryCommands, FindAndReplaceDialogsHaveTheirLayout) {
     backend.pushKey(tui::kbEnd);
     backend.pushText("er");
     backend.pushKey(tui::kbEnter);
-    EXPECT_EQ(RunDialogWithData(BuildFindDialog(), &data), tui::cmOK);
+    EXPECT_EQ(RunDialogWithData(program, BuildFindDialog(), &data), tui::cmOK);
     EXPECT_EQ(data.find, "alter");
     EXPECT_EQ(data.options, 2);
     backend.pushText("weg");
     backend.pushKey(tui::kbEsc);
-    EXPECT_EQ(RunDialogWithData(BuildFindDialog(), &data), tui::cmCancel);
+    EXPECT_EQ(RunDialogWithData(program, BuildFindDialog(), &data), tui::cmCancel);
     EXPECT_EQ(data.find, "alter") << "Cancel leaves the data alone";
 
     ReplaceDialogData rdata;
@@ -202,14 +210,14 @@ TEST_F(AuxiliaryCommands, FindAndReplaceDialogsHaveTheirLayout) {
     backend.pushKey(tui::kbTab);
     backend.pushText("b");
     backend.pushKey(tui::kbEnter);
-    EXPECT_EQ(RunDialogWithData(BuildReplaceDialog(), &rdata), tui::cmOK);
+    EXPECT_EQ(RunDialogWithData(program, BuildReplaceDialog(), &rdata), tui::cmOK);
     EXPECT_EQ(rdata.find, "a");
     EXPECT_EQ(rdata.replace, "b");
 }
 
 TEST_F(AuxiliaryCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
     TestProgram program(backend);
-    AuxiliaryContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx = context(program);
     std::ofstream(dir_ + "/da.txt") << "Inhalt\n";
     backend.pushText("fehlt.txt");
     backend.pushKey(tui::kbEnter);
@@ -238,8 +246,8 @@ TEST_F(AuxiliaryCommands, ViewingUsesUpAWindowNumberEvenWhenTheFileIsMissing) {
 TEST_F(AuxiliaryCommands, DocumentationWindowsAndTheMissingFile) {
     TestProgram program(backend);
     std::string doc = dir_ + "/ZOR.DOK";
-    AuxiliaryContext ctx{program, windowCounter,
-                         [&](std::string_view n) { return dir_ + "/" + std::string(n); }};
+    AuxiliaryContext ctx =
+        context(program, [&](std::string_view n) { return dir_ + "/" + std::string(n); });
     backend.pushCall(
         [&] { EXPECT_TRUE(Shows(backend, "Kann die Programmdokumentation nicht laden.")); });
     backend.pushKey(tui::kbEnter);
@@ -257,7 +265,7 @@ TEST_F(AuxiliaryCommands, DocumentationWindowsAndTheMissingFile) {
 
 TEST_F(AuxiliaryCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     TestProgram program(backend);
-    AuxiliaryContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx = context(program);
     backend.pushText("neu.txt");
     backend.pushKey(tui::kbEnter);
     EditFile(ctx, "*.*");
@@ -268,14 +276,14 @@ TEST_F(AuxiliaryCommands, EditingANewFileOpensAnEmptyTitledEditor) {
     EXPECT_EQ(w->editor->fileName(), dir_ + "/neu.txt");
     EXPECT_EQ(w->editor->core.buffer.toBytes(), "");
     EXPECT_EQ(windowCounter, 0);
-    auto* hidden = OpenEditorWindow(dir_ + "/versteckt.txt", false);
+    auto* hidden = OpenEditorWindow(program, *messages_, dir_ + "/versteckt.txt", false);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->getState(tui::sfVisible));
 }
 
 TEST_F(AuxiliaryCommands, ColoursChangeOnlyOnOK) {
     TestProgram program(backend);
-    AuxiliaryContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx = context(program);
     tui::AppPalette before = program.appPalette();
     // Group "Fläche", item "Farbe": foreground one step right, then Cancel.
     backend.pushKey(tui::kbTab);
@@ -312,7 +320,7 @@ TEST_F(AuxiliaryCommands, ColourGroupsNameTheirEntries) {
 
 TEST_F(AuxiliaryCommands, MouseDialogStoresTheReverseFlagOnOK) {
     TestProgram program(backend);
-    AuxiliaryContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx = context(program);
     program.mouseReverse = false;
     backend.pushKey(tui::AltKey('R'));
     backend.pushKey(tui::kbEnter);
@@ -326,7 +334,7 @@ TEST_F(AuxiliaryCommands, MouseDialogStoresTheReverseFlagOnOK) {
 
 TEST_F(AuxiliaryCommands, ShellSuspendsRunsComspecAndResumes) {
     TestProgram program(backend);
-    AuxiliaryContext ctx{program, windowCounter, nullptr};
+    AuxiliaryContext ctx = context(program);
     std::string script = dir_ + "/shell.sh";
     std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << dir_ << "/ran'\n";
     ::chmod(script.c_str(), 0755);

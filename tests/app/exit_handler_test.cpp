@@ -1,7 +1,7 @@
 // The exit handler in a child process: what it writes and how the process ends.
 #include "app/exit_handler.h"
-#include "platform/sys/atomic_file.h"
-#include "platform/sys/ending_signals.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/ending_signals.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -442,11 +442,13 @@ TEST_F(GraphCommands, TooLittleMemoryForTheDialogIsToldOnce) {
     ASSERT_GT(count, 94) << "every control is an allocation";
     // The k-th allocation of building the dialog fails: the engine says so, once.
     struct Armed final : GraphFormatDialog {
+        explicit Armed(tui::Program& p) : program(p) {}
+        tui::Program& program;
         long k = 0;
         bool failed = false;
         Result run(GraphFormat& f) override {
             test::FailAllocation(k);
-            const Result r = TuiGraphFormatDialog().run(f);
+            const Result r = TuiGraphFormatDialog(program).run(f);
             failed = !test::AllocationFailurePending();
             test::FailAllocation(0);
             return r;
@@ -455,7 +457,7 @@ TEST_F(GraphCommands, TooLittleMemoryForTheDialogIsToldOnce) {
     for (long k = 1; k <= count; ++k) {
         test::RecordingUi seen;
         GraphContext ctx = app->state.graphContext(seen);
-        Armed dialog;
+        Armed dialog(*app);
         dialog.k = k;
         EXPECT_FALSE(EditGraphFormat(ctx, dialog));
         ASSERT_TRUE(dialog.failed) << "allocation " << k << " was not made";
@@ -507,39 +509,38 @@ TEST_F(GraphCommands, ChoiceDialogs) {
 TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
     struct Case {
         const char* name;
-        std::function<void(Desktop&, const std::string& file)> open;
+        std::function<void(Desktop&, EditorDialogs&, const std::string& file)> open;
         bool saves;
     } cases[] = {
-        {"no editor", [](Desktop&, const std::string&) {}, false},
+        {"no editor", [](Desktop&, EditorDialogs&, const std::string&) {}, false},
         {"editor active",
-         [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
+         [](Desktop& d, EditorDialogs& e, const std::string& f) {
+             d.insert(new EditWindow(d.getExtent(), f, e));
          },
          true},
         {"editor behind a viewer",
-         [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
+         [](Desktop& d, EditorDialogs& e, const std::string& f) {
+             d.insert(new EditWindow(d.getExtent(), f, e));
              d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", 2));
          },
          false},
         {"editor behind a result window",
-         [](Desktop& d, const std::string& f) {
-             d.insert(new EditWindow(d.getExtent(), f, app::ProgramEditorMessage()));
+         [](Desktop& d, EditorDialogs& e, const std::string& f) {
+             d.insert(new EditWindow(d.getExtent(), f, e));
              d.insert(new Window(Rect(5, 5, 60, 15), "Ergebnis", 3));
          },
          false},
         {"editor closed",
-         [](Desktop& d, const std::string& f) {
-             auto* w = new EditWindow(d.getExtent(), f, app::ProgramEditorMessage());
+         [](Desktop& d, EditorDialogs& e, const std::string& f) {
+             auto* w = new EditWindow(d.getExtent(), f, e);
              d.insert(w);
              d.destroy(w);
          },
          false},
         {"two editors",
-         [](Desktop& d, const std::string& f) {
-             d.insert(
-                 new EditWindow(Rect(0, 0, 40, 10), f + ".first", app::ProgramEditorMessage()));
-             d.insert(new EditWindow(Rect(10, 5, 70, 20), f, app::ProgramEditorMessage()));
+         [](Desktop& d, EditorDialogs& e, const std::string& f) {
+             d.insert(new EditWindow(Rect(0, 0, 40, 10), f + ".first", e));
+             d.insert(new EditWindow(Rect(10, 5, 70, 20), f, e));
          },
          true},
     };
@@ -550,9 +551,9 @@ TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
         record({cmShowGraph});
         const std::string file = (dir / "notiz.txt").string();
         std::filesystem::remove(file);
-        k.open(*app->deskTop, file);
+        k.open(*app->deskTop, app->editorMessages(), file);
         term.pushText("a"); // typed into the active editor, if any
-        check([&] { EXPECT_EQ(View::commandEnabled(cmSave), k.saves); });
+        check([&] { EXPECT_EQ(app->commandEnabled(cmSave), k.saves); });
         term.pushKey(kbF2);
         EXPECT_FALSE(run());
         EXPECT_EQ(std::filesystem::exists(file), k.saves);

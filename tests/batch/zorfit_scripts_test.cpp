@@ -275,5 +275,68 @@ TEST_F(ZorfitScripts, CsvExportsReadAsTheirTables) {
     EXPECT_NE(named.err.find(csv + ":3: empty cell 2: 2;\n"), std::string::npos) << named.err;
 }
 
+// Exports that used to give a wrong fit with exit status 0: each now fits as the table it
+// holds, written by hand, without a word about a cut line.
+TEST_F(ZorfitScripts, CsvExportsFitAsTheSpreadsheetMeantThem) {
+    std::string wideCsv, wideTable, german, germanTable;
+    for (int r = 1; r <= 4; ++r) {
+        // 20 cells of 9 decimals: 239 characters, X20 = X1 + 1.9E-8.
+        for (int c = 1; c <= 20; ++c) {
+            const std::string digits = std::to_string(100000000 + c);
+            wideCsv += (c > 1 ? ";" : "") + std::to_string(r) + "," + digits;
+            wideTable += (c > 1 ? " " : "") + std::to_string(r) + "." + digits;
+        }
+        wideCsv += "\r\n";
+        wideTable += "\n";
+    }
+    // y = 1234.5 x as a German spreadsheet shows it.
+    german = "x;y\n1;1.234,5\n2;2.469\n3;3.703,5\n4;4.938\n";
+    germanTable = "1 1234.5\n2 2469\n3 3703.5\n4 4938\n";
+    const auto utf16 = [](const std::string& ascii, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii)
+            out += big ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        return out;
+    };
+    const std::string unicode = "Zeit\tWeg\r\n0\t1,1\r\n1\t3,4\r\n2\t7,1\r\n3\t11,4\r\n";
+    const std::string unicodeTable = "0 1.1\n1 3.4\n2 7.1\n3 11.4\n";
+    struct Case {
+        const char* name;
+        std::string csv, table, form;
+    } const cases[] = {
+        {"a line of 20 cells", wideCsv, wideTable, "X20\r\n1\r\nX1\r\n"},
+        {"thousands points", german, germanTable, "X2\r\nX1\r\n"},
+        {"UTF-16LE", utf16(unicode, false), unicodeTable, "X2\r\n1\r\nX1\r\n"},
+        {"UTF-16BE", utf16(unicode, true), unicodeTable, "X2\r\n1\r\nX1\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string form = dir.write("f.zor", c.form);
+        const ShellRun expected = Shell("zorfit " + q(dir.write("t", c.table)) + " " + q(form));
+        ASSERT_EQ(expected.status, 0) << c.name << expected.err;
+        const ShellRun run = Shell("zorfit --csv " + q(dir.write("e.csv", c.csv)) + " " + q(form));
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_EQ(run.out, expected.out) << c.name;
+        EXPECT_EQ(run.err.find("cut after"), std::string::npos) << c.name << run.err;
+    }
+    // Without --csv a UTF-16 file is refused, not read with a blank between its bytes.
+    const ShellRun refused = Shell("zorfit " + q(dir.write("u", utf16("1 2\n2 4\n3 5\n", false))) +
+                                   " " + q(dir.write("f.zor", "X2\r\n1\r\nX1\r\n")));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("UTF-16"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
+// A stray quote in an unquoted cell refuses that cell's line only; an opening quote that is
+// never closed is named on the line where it opened, and the lines after it are read.
+TEST_F(ZorfitScripts, StrayQuotesRefuseOneLine) {
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string csv = dir.write("q.csv", "x;y\n1;2\n2;4\"\n3;\"6\n4;8\n5;10\n");
+    const ShellRun run = Shell("zorfit --csv " + q(csv) + " " + q(form));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(csv + ":3: 2;4\"\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(csv + ":4: quote not closed: 3;\"6\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("          3: Zeilen"), std::string::npos) << run.err;
+}
+
 } // namespace
 } // namespace zor

@@ -219,16 +219,43 @@ TEST_F(ZorfitTest, ResultFileIsReplacedWithoutAsking) {
     EXPECT_NE(bad.err.find("Fehler beim Schreiben der Datei\n"), std::string::npos);
 }
 
-// A message is written whole, whatever bytes it holds: a NUL from a form file does not cut
-// it off together with its line end.
-TEST_F(ZorfitTest, MessageWithANulByteIsWrittenWhole) {
-    const std::string data = dir.write("d", "1 2\n2 4\n3 6\n");
-    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\0\r\n"s);
-    const Outcome run = Zorfit({data, form});
-    EXPECT_EQ(run.status, 1);
-    const std::string tail = "\0 ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"s;
-    ASSERT_GE(run.err.size(), tail.size()) << run.err;
-    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+// What a message quotes of a file reaches the terminal with its control characters escaped
+// (an OSC 52 sets the terminal's clipboard, ESC[2J clears it), and a NUL does not cut the
+// message off together with its line end.
+TEST_F(ZorfitTest, ControlCharactersFromFilesAreShownEscaped) {
+    const std::string plain = dir.write("d", "1 2\n2 4\n3 6\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;
+    } const cases[] = {
+        {"a NUL in a form's term",
+         {plain, dir.write("nul.zor", "X2\r\n1\r\nX1\0\r\n"s)},
+         "X^@ ist nicht auswertbar\nSyntax Fehler:   2 te Koeffizient\n"},
+        {"an escape sequence in a form's term",
+         {plain, dir.write("esc.zor", "X2\r\n1\r\nX1\x1B[2J\r\n")},
+         "X^[[J ist nicht auswertbar\n"},
+        {"a data line with OSC 52",
+         {dir.write("osc", "1 2\n2 4\n\x1B]52;c;aGk=\x07 x\n3 6\n"), form},
+         ":3: characters other than printable ASCII read as blanks: ^[]52;c;aGk=^G x\n"},
+        {"a spreadsheet header with C0 and C1 controls",
+         {"--csv",
+          dir.write("h.csv", "x\x1B[2J;y\xC2\x9B"
+                             "1m\n1;2\n2;4\n"),
+          form},
+         "header skipped: X1 = x^[[2J, X2 = y\\x9b1m\n"},
+        {"a refused spreadsheet line",
+         {"--csv", dir.write("r.csv", "1;2\n2;\x1B[2J\n3;6\n4;8\n"), form},
+         ":2: 2;^[[2J\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Zorfit(c.args);
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << "\n" << run.err;
+        for (char ch : run.err)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
+                << c.name << " " << int(ch);
+    }
 }
 
 // A result that cannot be written to stdout (a full disk) is no success.
@@ -329,7 +356,8 @@ TEST_F(ZorfitTest, StatisticsAndIntervalsAfterTheResult) {
          {"    Statistik der Koeffizienten (t-Verteilung mit m - n = 4 Freiheitsgraden)\n",
           "    Hinweis: Standardabweichung und Varianz oben teilen durch m - 1,\n",
           "    Freiheitsgrade     :  m - n   =  4\n",
-          "    R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der Funktionswerte\n",
+          "    R² zentriert: R² = 1 - Σ Fi^2 / Σ (y - ym)^2, ym der Mittelwert der "
+          "Funktionswerte\n",
           "   (1 und 4 Freiheitsgrade)\n", "    f(xi)  =  2.01800000000000E+0001\n",
           "    Konfidenzintervall (95 %) von f(xi):\n",
           "    Prognoseintervall (95 %) einer neuen Messung:\n"})
@@ -364,8 +392,16 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
         EXPECT_EQ(plain.out.find(key), std::string::npos) << key;
     EXPECT_EQ(plain.out.find("single"), std::string::npos);
 
-    const Outcome full = Zorfit(
-        {"--json", "--stats", "--solver", "qr", "--single", "X1=10", "--interval", data, form});
+    for (const char* member : {"\"residuals\"", "\"verify\"", "\"weights\""})
+        EXPECT_EQ(plain.out.find(member), std::string::npos) << member;
+
+    const Outcome full = Zorfit({"--json", "--stats", "--residuals", "--verify", "--solver", "qr",
+                                 "--single", "X1=10", "--interval", data, form});
+    for (const char* key :
+         {"\"residuals\": [\n    {\"record\": 1, \"line\": 1, \"weight\": 1, \"measured\": ",
+          "\"standardised\": ", "\"leverage\": ", "\"cook\": ", "\"largest_standardised_record\": ",
+          "\"verify\": {\"bits\": 256, \"solved\": true, \"lowest_digits\": ", "\"exact\": [\""})
+        EXPECT_NE(full.out.find(key), std::string::npos) << key << full.out;
     ASSERT_EQ(full.status, 0) << full.err;
     for (const std::string& key : always) {
         if (key.find("normal") == std::string::npos) {
@@ -408,6 +444,40 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
                 << o->out;
         }
     }
+}
+
+// The form file's weight line weighs the fit; --weights overrides it, "" with it unweighted;
+// a bad weight fails the fit with the record and its line named.
+TEST_F(ZorfitTest, WeightsFromTheFormOrTheOption) {
+    const std::string data = dir.write("d", "1 2.1 0.5\n2 3.9 1\n3 6.2 2\n4 7.8 0\n5 10.1 1\n");
+    std::string form = "X2\r\n1\r\nX1\r\n";
+    for (int i = 0; i < 18; ++i)
+        form += "\r\n";
+    const std::string plain = dir.write("p.zor", form);
+    const std::string weighted = dir.write("w.zor", form + "W=X3\r\n");
+    const Outcome unweighted = Zorfit({data, plain});
+    const Outcome fromForm = Zorfit({data, weighted});
+    const Outcome fromOption = Zorfit({"--weights", "x3", data, plain});
+    ASSERT_EQ(fromForm.status, 0) << fromForm.err;
+    EXPECT_NE(fromForm.out.find("    Gewichte           :  w       =  X3  (1 mit w = 0 "
+                                "ausgelassen)\n"),
+              std::string::npos)
+        << fromForm.out;
+    EXPECT_EQ(fromOption.out, fromForm.out);
+    EXPECT_EQ(Zorfit({"--weights", "", data, weighted}).out, unweighted.out);
+    const Outcome json = Zorfit({"--json", data, weighted});
+    EXPECT_NE(json.out.find("\"weights\": {\"expression\": \"X3\", \"zero_weights\": 1, "
+                            "\"records_used\": 4}"),
+              std::string::npos)
+        << json.out;
+    for (const char* bad : {"X3-1", "1/(X1-3)", "X3+#"}) {
+        SCOPED_TRACE(bad);
+        const Outcome refused = Zorfit({"--weights", bad, data, plain});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("Gewicht"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(Zorfit({"--weights", std::string(51, '1'), data, plain}).status, 2);
 }
 
 } // namespace

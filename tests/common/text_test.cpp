@@ -42,3 +42,24 @@ TEST(TextHelpers, BlanksAndCase) {
     UpperCase(u);
     EXPECT_EQ(u, "SIN(X1)+\x84Z");
 }
+
+TEST(TextHelpers, EscapeControlsShowsWhatWouldActOnATerminal) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        QuotedEncoding encoding;
+        std::string shown;
+    } const cases[] = {
+        {"a\x1B]52;c;aGk=\x07z", QuotedEncoding::Utf8, "a^[]52;c;aGk=^Gz"},
+        {"\0\t\r\n\x1F\x7F"s, QuotedEncoding::Cp437, "^@^I^M^J^_^?"},
+        // C1 controls exist only in Unicode; in CP437 those bytes are letters.
+        {"\xC2\x9B"
+         "1m \xC2\x80\xC2\xA0 Größe",
+         QuotedEncoding::Utf8, "\\x9b1m \\x80\xC2\xA0 Größe"},
+        {"\x9B\x81\x84", QuotedEncoding::Cp437, "\x9B\x81\x84"},
+        {"\xC2", QuotedEncoding::Utf8, "\xC2"},
+        {"X1^2", QuotedEncoding::Cp437, "X1^2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControls(c.text, c.encoding), c.shown) << c.shown;
+}

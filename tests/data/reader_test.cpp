@@ -94,6 +94,32 @@ TEST_F(ReaderTest, CtrlZEndsTheFile) {
     EXPECT_EQ(table().variableCount, 2);
 }
 
+// A spreadsheet's "Unicode text" would be read with a blank between every two bytes, the
+// digits of each value apart: it is refused in every format, before any question.
+TEST_F(ReaderTest, Utf16FilesAreRefused) {
+    using namespace std::string_literals;
+    const std::string refusal =
+        "Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in UTF-8 oder als "
+        "CSV speichern.";
+    for (const std::string& bytes : {"\xFF\xFE"
+                                     "1\0 \0"
+                                     "2\0\n\0"
+                                     "2\0 \0"
+                                     "4\0\n\0"s,
+                                     "\xFE\xFF"
+                                     "\0"
+                                     "1\0 \0"
+                                     "2\0\n\0"
+                                     "2\0 \0"
+                                     "4\0\n"s})
+        for (auto format : {DataFormat::Automatic, DataFormat::Table, DataFormat::Lines}) {
+            ui.messages.clear();
+            Read(bytes, format);
+            EXPECT_FALSE(table().dataValid);
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{refusal});
+        }
+}
+
 TEST_F(ReaderTest, CommentsBlankLinesAndControlCharacters) {
     // "*" and "c" begin comments; umlauts and tabs become blanks; a blank before C makes a data
     // line whose first value does not convert.

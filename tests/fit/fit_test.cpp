@@ -228,6 +228,14 @@ TEST_F(FitTest, PrepareFormCompactsAndNames) {
     EXPECT_TRUE(state.fit.fitAbandoned);
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"FOO ist nicht auswertbar",
                                                     "Syntax Fehler:   3 te Koeffizient"}));
+
+    // A term from a form file quoted in the message box, its control characters escaped: a
+    // "\r" would break the box's line, ESC act on a terminal.
+    ui.messages.clear();
+    form[12] = "x1+\x1B[2J\rA\x03";
+    EXPECT_EQ(Fit(form), 0);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{"^[[J^MA^C ist nicht auswertbar",
+                                                    "Syntax Fehler:   3 te Koeffizient"}));
 }
 
 // The fixed order is the language's: a form that reads differently under the school rule gets

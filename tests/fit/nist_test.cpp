@@ -1,9 +1,11 @@
 // Accuracy against certified answers: the NIST StRD linear least-squares sets (public domain,
 // in tests/fit/nist), read by the reader, fitted with each solver and each storage, and scored
 // by the log relative error (the number of agreeing significant digits).
+#include "common/number_text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/statistics.h"
+#include "fit/verify.h"
 #include "state/program_state.h"
 #include "support/recording_ui.h"
 
@@ -255,6 +257,115 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
             EXPECT_GE(Lre(fitted.result().sumSquaredErrors, Certified(cert, "rss")), 8);
         }
         EXPECT_GE(Lre(s.rSquared, Certified(cert, "r_squared")), 8);
+    }
+}
+
+// The exact least-squares solution of the design values as the fit stored them (the terms as
+// evaluated, in 80 bits), in fractions.
+std::vector<cpp_rational> ExactOfStored(const DataTable& table, int n) {
+    std::vector<std::vector<cpp_rational>> a(std::size_t(n), std::vector<cpp_rational>(n + 1));
+    for (int d = 1; d <= table.recordCount; ++d) {
+        const RecordSlot& slot = table.record(d);
+        std::vector<cpp_rational> t;
+        for (int j = 0; j < n; ++j)
+            t.push_back(Exact(slot.termValues[std::size_t(j)]));
+        t.push_back(Exact(slot.functionValue));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= n; ++j)
+                a[std::size_t(i)][std::size_t(j)] += t[std::size_t(i)] * t[std::size_t(j)];
+    }
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i) {
+            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
+            const cpp_rational factor =
+                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
+            for (int j = k; j <= n; ++j)
+                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
+        }
+    std::vector<cpp_rational> x;
+    for (int i = 0; i < n; ++i)
+        x.push_back(a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)]);
+    return x;
+}
+
+// A decimal text "-1.23E+0004" as the fraction it names.
+cpp_rational FromDecimal(const std::string& text) {
+    const std::size_t e = text.find_first_of("Ee");
+    std::string mantissa = text.substr(0, e);
+    mantissa.erase(0, mantissa.find_first_not_of(' '));
+    const bool negative = mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    const std::size_t point = mantissa.find('.');
+    const int decimals = int(mantissa.size() - point - 1);
+    mantissa.erase(point, 1);
+    mantissa.erase(0, std::min(mantissa.find_first_not_of('0'), mantissa.size() - 1));
+    const int exponent = std::stoi(text.substr(e + 1)) - decimals;
+    cpp_rational r = cpp_int(mantissa);
+    cpp_int power = 1;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        power *= 10;
+    r = exponent >= 0 ? cpp_rational(r * power) : cpp_rational(r / power);
+    return negative ? cpp_rational(-r) : r;
+}
+
+// Significant digits of printed that are right: the largest k <= 15 with
+// |printed - exact| <= 10^(e - k + 1) / 2, e the decimal exponent of exact.
+int DigitsRight(const cpp_rational& printed, const cpp_rational& exact) {
+    const auto power10 = [](int k) {
+        cpp_rational p = 1;
+        for (int i = 0; i < std::abs(k); ++i)
+            p *= 10;
+        return k >= 0 ? p : cpp_rational(1 / p);
+    };
+    const cpp_rational magnitude = abs(exact);
+    int e = 0;
+    while (power10(e) > magnitude)
+        --e;
+    while (power10(e + 1) <= magnitude)
+        ++e;
+    const cpp_rational error = abs(printed - exact);
+    int k = 0;
+    while (k < 15 && error * 2 <= power10(e - k))
+        ++k;
+    return k;
+}
+
+// --verify's digits are those an exact solution in fractions proves, by either solver; on
+// Filip the normal equations keep none and QR keeps about 10, as the floors above say.
+TEST_P(NistTest, VerifiedDigitsAreTheProvenOnes) {
+    const Floors& f = GetParam();
+    const auto cert = Certificate(f.name);
+    const Model model = ModelOf(cert);
+    for (const FitSolver solver : {FitSolver::NormalEquations, FitSolver::Qr}) {
+        SCOPED_TRACE(solver == FitSolver::Qr ? "qr" : "normal");
+        Fitted fitted;
+        Fit(fitted, f.name, model, DataStorage::Extended, solver);
+        if (HasFatalFailure()) return;
+        const DataTable& table = fitted.state.data.dataTable;
+        const VerifiedCoefficients v = VerifyCoefficients(table, model.parameters, fitted.result());
+        ASSERT_TRUE(v.solved);
+        const std::vector<cpp_rational> exact = ExactOfStored(table, model.parameters);
+        int lowest = 15;
+        for (int i = 1; i <= model.parameters; ++i) {
+            const std::string printed = FormatA(fitted.result().coefficients[std::size_t(i)]);
+            const int right = DigitsRight(FromDecimal(printed), exact[std::size_t(i - 1)]);
+            EXPECT_EQ(v.digits[std::size_t(i)], right)
+                << model.keys[std::size_t(i - 1)] << " " << printed << " "
+                << v.exact[std::size_t(i)] << " " << exact[std::size_t(i - 1)].convert_to<double>();
+            lowest = std::min(lowest, right);
+            // The recomputed value is the exact one to its 40 digits printed.
+            EXPECT_GE(DigitsRight(FromDecimal(v.exact[std::size_t(i)]), exact[std::size_t(i - 1)]),
+                      15);
+        }
+        EXPECT_EQ(v.lowest, lowest);
+        if (std::string(f.name) == "Filip") {
+            EXPECT_LE(v.lowest, solver == FitSolver::Qr ? 12 : 2);
+            if (solver == FitSolver::Qr) {
+                EXPECT_GE(v.lowest, 9);
+            }
+        } else {
+            EXPECT_GE(v.lowest, 9);
+        }
     }
 }
 

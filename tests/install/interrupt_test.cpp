@@ -1,5 +1,5 @@
 #include "install/interrupt.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -180,6 +180,55 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
                   "Zeile 4 der Formdatei ist länger als 50 Zeichen und wurde gekürzt."}));
 }
 
+// The weight is a 22nd line "W=..." that only a weighted form has; a file without one loads
+// unweighted, a line 22 of another kind is told and skipped with the form loaded.
+TEST_F(ResultsTest, WeightLineOfTheFormFile) {
+    std::string lines21 = "X2\r\n1\r\nX1\r\n";
+    for (int i = 0; i < 18; ++i)
+        lines21 += "\r\n";
+    struct Case {
+        const char* line22;
+        const char* weight;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"", "", {}},
+        {"W=1/X3^2\r\n", "1/X3^2", {}},
+        {"w= x4\r\nX9\r\n", " x4", {}},
+        {"   \r\n", "", {}},
+        {"1/X3^2\r\n",
+         "",
+         {"Zeile 22 der Formdatei ist keine Gewichtszeile (W=Ausdruck) und wurde nicht "
+          "gelesen;\rdie Form ist geladen, ohne Gewichte."}},
+        {"W=1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1\r\n",
+         "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+",
+         {"Zeile 22 der Formdatei: das Gewicht ist länger als 50 Zeichen und wurde gekürzt."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line22);
+        ui.messages.clear();
+        state.form.weightText = "X7";
+        ASSERT_TRUE(LoadFormFile(state.form, ui, dir.write("w.zor", lines21 + c.line22)));
+        EXPECT_EQ(state.form.enteredForm, Form({"X2", "1", "X1"}));
+        EXPECT_EQ(state.form.weightText, c.weight);
+        EXPECT_EQ(ui.texts(), c.messages);
+    }
+    // Saved back: 21 lines without a weight, 22 with one, and it loads as it was.
+    state.form.enteredForm = Form({"x2", "1", "x1"});
+    for (const char* weight : {"", "1/x3^2"}) {
+        SCOPED_TRACE(weight);
+        state.form.weightText = weight;
+        const std::string path = dir.file(std::string("saved") + (*weight ? "w" : "") + ".zor");
+        ui.fileNames = {path};
+        SaveFunctionForm(state.form, ui, "*.zor");
+        const std::vector<std::string> saved = SplitCrLf(test::ReadFile(path));
+        ASSERT_EQ(saved.size(), *weight ? 22u : 21u);
+        EXPECT_EQ(saved.back(), *weight ? "W=1/x3^2" : "");
+        state.form.weightText = "X9";
+        ASSERT_TRUE(LoadFormFile(state.form, ui, path));
+        EXPECT_EQ(state.form.weightText, weight);
+    }
+}
+
 TEST_F(ResultsTest, LoadFailures) {
     const FunctionForm before = state.form.enteredForm;
     ui.fileNames = {""};

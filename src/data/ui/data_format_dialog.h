@@ -1,8 +1,8 @@
 #pragma once
 // The data format dialog: how the next data files are read.
 #include "data/data_table.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/cluster.h"
 
 namespace zor {

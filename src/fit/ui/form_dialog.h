@@ -1,8 +1,8 @@
 #pragma once
 // The function form dialog: where the form is edited and the fit started.
 #include "fit/fit.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/input_line.h"
 #include "state/program_state.h"
 

@@ -1,6 +1,6 @@
 #include "fit/ui/progress_window.h"
 
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/root.h"
 
 namespace zor {
 
@@ -58,12 +58,12 @@ ProgressWindow::ProgressWindow(const ProgressLines& lines)
 
 std::uint64_t ProgressWindow::now() const {
     if (clock) return clock();
-    tui::Program* p = program();
+    tui::Root* p = root();
     return p ? p->backend().nowMs() : 0;
 }
 
 bool ProgressWindow::due() const {
-    return program() != nullptr && now() - lastFlush_ >= FlushIntervalMs;
+    return root() != nullptr && now() - lastFlush_ >= FlushIntervalMs;
 }
 
 void ProgressWindow::show(const ProgressLines& lines, bool redraw) {
@@ -71,7 +71,7 @@ void ProgressWindow::show(const ProgressLines& lines, bool redraw) {
         view->redraw(lines);
     else
         view->update(lines);
-    tui::Program* p = program();
+    tui::Root* p = root();
     if (!p) return;
     const std::uint64_t t = now();
     if (redraw || t - lastFlush_ >= FlushIntervalMs) {

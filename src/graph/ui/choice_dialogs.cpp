@@ -14,19 +14,19 @@ using tui::Rect;
 namespace {
 
 // Runs the dialog with the radio buttons on value; the choice unless it was cancelled.
-void Choose(std::unique_ptr<tui::Dialog> (*make)(tui::RadioButtons*&), std::uint16_t& value) {
-    tui::Program* app = tui::Program::application;
-    if (!app || !app->deskTop) return;
+void Choose(tui::Program& program, std::unique_ptr<tui::Dialog> (*make)(tui::RadioButtons*&),
+            std::uint16_t& value) {
+    if (!program.deskTop) return;
     tui::RadioButtons* choice = nullptr;
     std::unique_ptr<tui::Dialog> d;
     try {
         d = make(choice);
     } catch (const std::bad_alloc&) {
-        tui::ReportLowMemory();
+        tui::ReportLowMemory(program);
         return;
     }
     choice->setValue(value);
-    if (app->deskTop->execView(d.get()) != tui::cmCancel) value = std::uint16_t(choice->value);
+    if (program.deskTop->execView(d.get()) != tui::cmCancel) value = std::uint16_t(choice->value);
 }
 
 } // namespace
@@ -55,13 +55,13 @@ std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice) {
     return d;
 }
 
-void SelectOutputTarget(GraphState& graph) {
+void SelectOutputTarget(tui::Program& program, GraphState& graph) {
     graph.outputTarget = OutputScreen;
-    Choose(MakeOutputTargetDialog, graph.outputTarget);
+    Choose(program, MakeOutputTargetDialog, graph.outputTarget);
 }
 
-void SelectPlotMode(GraphState& graph) {
-    Choose(MakePlotModeDialog, graph.plotMode);
+void SelectPlotMode(tui::Program& program, GraphState& graph) {
+    Choose(program, MakePlotModeDialog, graph.plotMode);
 }
 
 } // namespace zor

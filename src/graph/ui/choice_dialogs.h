@@ -2,10 +2,14 @@
 // The two small "Auswahl" dialogs of the graphics menu: where the next plot goes, and what it
 // shows.
 #include "graph/graph_state.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/cluster.h"
 
 #include <memory>
+
+namespace zor::tui {
+class Program;
+}
 
 namespace zor {
 
@@ -13,10 +17,11 @@ namespace zor {
 std::unique_ptr<tui::Dialog> MakeOutputTargetDialog(tui::RadioButtons*& choice);
 std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice);
 
+// Both run on the program's desktop.
 // The output target: reset to the screen first, so the dialog always opens on "Bildschirm"
 // and cancelling leaves the screen; any other end stores the choice.
-void SelectOutputTarget(GraphState& graph);
+void SelectOutputTarget(tui::Program& program, GraphState& graph);
 // The plot mode: opens on the current one; any end but Cancel stores the choice.
-void SelectPlotMode(GraphState& graph);
+void SelectPlotMode(tui::Program& program, GraphState& graph);
 
 } // namespace zor

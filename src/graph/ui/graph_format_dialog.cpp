@@ -3,8 +3,8 @@
 #include "common/cp437.h"
 #include "platform/tui/frame/program.h"
 #include "platform/tui/widgets/button.h"
+#include "platform/tui/widgets/number_input_line.h"
 #include "platform/tui/widgets/static_text.h"
-#include "results/ui/number_input_line.h"
 
 #include <new>
 #include <string>
@@ -33,7 +33,7 @@ std::unique_ptr<tui::Dialog> MakeGraphFormatDialog(GraphFormatLines& lines) {
         return line;
     };
     auto number = [&](int field, Rect r, std::uint16_t help) {
-        auto* line = new NumberInputLine(r, 1, 20);
+        auto* line = new tui::NumberInputLine(r, 1, 20);
         line->helpCtx = help;
         d->insert(line);
         lines[std::size_t(field)] = line;
@@ -83,8 +83,7 @@ std::unique_ptr<tui::Dialog> MakeGraphFormatDialog(GraphFormatLines& lines) {
 }
 
 GraphFormatDialog::Result TuiGraphFormatDialog::run(GraphFormat& format) {
-    tui::Program* app = tui::Program::application;
-    if (!app || !app->deskTop) return Result::Cancel;
+    if (!program_.deskTop) return Result::Cancel;
     GraphFormatLines lines{};
     std::unique_ptr<tui::Dialog> d;
     try {
@@ -94,7 +93,7 @@ GraphFormatDialog::Result TuiGraphFormatDialog::run(GraphFormat& format) {
     }
     for (int i = 0; i < GraphFieldCount; ++i)
         lines[std::size_t(i)]->setText(format.field(i));
-    if (app->deskTop->execView(d.get()) != tui::cmOK) return Result::Cancel;
+    if (program_.deskTop->execView(d.get()) != tui::cmOK) return Result::Cancel;
     for (int i = 0; i < GraphFieldCount; ++i)
         format.field(i) = lines[std::size_t(i)]->text();
     return Result::Ok;

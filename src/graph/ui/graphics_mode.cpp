@@ -215,7 +215,7 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
 }
 
 void GraphFormatCommand(GraphicsMode& mode, GraphContext& ctx) {
-    TuiGraphFormatDialog dialog;
+    TuiGraphFormatDialog dialog(mode.program());
     if (EditGraphFormat(ctx, dialog)) ShowGraph(mode, ctx);
 }
 

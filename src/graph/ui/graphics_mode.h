@@ -58,6 +58,8 @@ class GraphicsMode {
     std::optional<sys::PictureProtocol> protocol() const { return protocol_; }
     // The cells and pixels a picture may cover now.
     gfx::PictureArea area() const;
+    // The program whose screen the picture replaces.
+    tui::Program& program() { return program_; }
 
   private:
     void detect();

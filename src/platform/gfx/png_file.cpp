@@ -1,6 +1,6 @@
 #include "platform/gfx/png_file.h"
 
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <png.h>
 
@@ -74,7 +74,7 @@ bool EncodeImage(std::string& out, int level, int width, int height, int colourT
     return true;
 }
 
-// Encodes in memory, then replaces the file whole (platform/sys/atomic_file): a failure
+// Encodes in memory, then replaces the file whole (platform/os/atomic_file): a failure
 // leaves an older picture as it was.
 bool WriteImage(const std::string& path, int width, int height, int colourType, int bitDepth,
                 const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,

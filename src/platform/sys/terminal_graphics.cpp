@@ -1,6 +1,6 @@
 #include "platform/sys/terminal_graphics.h"
 
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>

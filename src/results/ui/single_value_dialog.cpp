@@ -20,7 +20,8 @@ SingleValueDialogView::SingleValueDialogView(int v)
     insert(new tui::StaticText(Rect(7, 1, 22, 2), "Eingabewerte:"));
     lines.reserve(std::size_t(v));
     for (int i = 1; i <= v; ++i) {
-        auto* line = new NumberInputLine(Rect(7, i + 1, 22, i + 2), 1, int(SingleValueInputLength));
+        auto* line =
+            new tui::NumberInputLine(Rect(7, i + 1, 22, i + 2), 1, int(SingleValueInputLength));
         insert(line);
         lines.push_back(line);
         char name[16];

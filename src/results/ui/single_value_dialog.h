@@ -1,9 +1,9 @@
 #pragma once
 // The single-value dialog and window.
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/widgets/number_input_line.h"
 #include "results/single_value.h"
-#include "results/ui/number_input_line.h"
 #include "results/ui/text_window.h"
 
 #include <vector>
@@ -19,7 +19,7 @@ class SingleValueDialogView : public tui::Dialog {
     void load(const SingleValueInputs& inputs);
     void store(SingleValueInputs& inputs) const;
 
-    std::vector<NumberInputLine*> lines; // X1..Xv
+    std::vector<tui::NumberInputLine*> lines; // X1..Xv
 };
 
 // The dialog's bounds on the desktop: 3,0,50,10 up to 5 variables, else 3,0,50,v + 3.

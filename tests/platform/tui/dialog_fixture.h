@@ -2,9 +2,9 @@
 // A headless program to run dialogs in: the script is pushed first, then the dialog runs
 // until a scripted key ends it.
 #include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/dialog.h"
+#include "platform/tui/frame/history.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
-#include "platform/tui/widgets/history.h"
 #include "support/script_check.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "platform/tui/backends/curses_backend.h"
 
 #include "common/cp437.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/terminal_hangup.h"
 #include "platform/sys/terminal_graphics.h"
-#include "platform/sys/terminal_hangup.h"
 #include "platform/tui/backends/terminal_description.h"
 
 #include <algorithm>

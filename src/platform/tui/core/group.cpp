@@ -1,6 +1,6 @@
 #include "platform/tui/core/group.h"
 
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/root.h"
 
 #include <algorithm>
 
@@ -43,6 +43,8 @@ void Group::insertBefore(View* p, View* target) {
         throw;
     }
     p->owner = this;
+    // Built outside the tree, it has seen every command enabled until now.
+    if (root()) Message(p, evBroadcast, cmCommandSetChanged);
     if (state & sfActive) p->setState(sfActive, true);
     if (p->isSelectable() && (p->state & sfVisible) && ((p->options & ofTopSelect) || !current))
         setCurrent(p);
@@ -156,10 +158,10 @@ void Group::sendToBack(View* p) {
 
 Command Group::execView(View* p) {
     if (!p) return cmCancel;
-    Program* prog = program();
+    Root* prog = root();
     Group* saveOwner = p->owner;
     View* saveCurrent = current;
-    View* saveTop = prog ? prog->topView_ : nullptr;
+    View* saveTop = prog ? prog->topView() : nullptr;
     std::uint16_t saveOptions = p->options;
     CommandSet saveCommands = getCommands();
 
@@ -167,7 +169,7 @@ Command Group::execView(View* p) {
     p->setState(sfModal, true);
     if (!saveOwner) insert(p);
     if (p->owner == this) setCurrent(p);
-    if (prog) prog->topView_ = p;
+    if (prog) prog->setTopView(p);
 
     struct Restore {
         Group* g;
@@ -177,9 +179,9 @@ Command Group::execView(View* p) {
         View* saveTop;
         std::uint16_t saveOptions;
         CommandSet saveCommands;
-        Program* prog;
+        Root* prog;
         ~Restore() {
-            if (prog) prog->topView_ = saveTop;
+            if (prog) prog->setTopView(saveTop);
             p->setState(sfModal, false);
             p->options = saveOptions;
             if (!saveOwner && p->owner == g) g->remove(p);
@@ -187,7 +189,7 @@ Command Group::execView(View* p) {
                 g->setCurrent(saveCurrent);
             else if (!g->current || g->current == p)
                 g->pickCurrent();
-            setCommands(saveCommands);
+            g->setCommands(saveCommands);
             g->drawView();
         }
     } restore{this, p, saveOwner, saveCurrent, saveTop, saveOptions, saveCommands, prog};
@@ -214,7 +216,7 @@ void Group::endModal(Command command) {
 }
 
 void Group::draw() {
-    Program* prog = program();
+    Root* prog = root();
     for (View* v : children_) {
         if (!(v->state & sfVisible)) continue;
         v->draw();
@@ -229,7 +231,7 @@ void Group::draw() {
             auto shade = [&](int x, int y) {
                 if (!clip.contains({x, y})) return;
                 Cell c = s.at(x, y);
-                c.attr = prog->colorMode == ColorMode::Color ? 0x08 : 0x07;
+                c.attr = prog->shadowAttr();
                 s.set(x, y, c);
             };
             for (int y = b.a.y + 1; y <= b.b.y; ++y)

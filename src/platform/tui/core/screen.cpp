@@ -2,6 +2,8 @@
 
 #include "common/cp437.h"
 
+#include <cctype>
+
 namespace zor::tui {
 
 void Screen::resize(int width, int height) {
@@ -103,6 +105,13 @@ int CStrLen(std::string_view text) {
     for (char c : text)
         if (c != '~') ++n;
     return n;
+}
+
+unsigned char HotKeyChar(std::string_view name) {
+    auto p = name.find('~');
+    if (p == std::string_view::npos || p + 1 >= name.size()) return 0;
+    unsigned char c = static_cast<unsigned char>(name[p + 1]);
+    return c < 128 ? static_cast<unsigned char>(std::toupper(c)) : c;
 }
 
 } // namespace zor::tui

@@ -78,4 +78,7 @@ class DrawBuffer {
 // Number of cells a ~x~ marked text takes.
 int CStrLen(std::string_view text);
 
+// The shortcut letter of a ~x~ text, upper case, or 0.
+unsigned char HotKeyChar(std::string_view name);
+
 } // namespace zor::tui

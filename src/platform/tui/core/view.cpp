@@ -2,14 +2,12 @@
 
 #include "common/cp437.h"
 #include "platform/tui/core/group.h"
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/root.h"
 
 #include <climits>
 
 namespace zor::tui {
 namespace {
-
-bool gCommandSetChanged = false;
 
 // Where a view's writes land: the screen, the view's origin on it and the visible part.
 struct Target {
@@ -20,7 +18,7 @@ struct Target {
 
 Target TargetOf(const View& v) {
     Target t;
-    Program* p = v.program();
+    Root* p = v.root();
     if (!p) return t;
     t.screen = &p->screen();
     t.offset = v.makeGlobal({0, 0});
@@ -205,7 +203,7 @@ void View::draw() {
 }
 
 void View::drawView() {
-    if (Program* p = program()) p->invalidate();
+    if (Root* r = root()) r->invalidate();
 }
 
 void View::writeCell(int x, int y, Cell c) {
@@ -363,54 +361,34 @@ std::uint16_t View::getHelpCtx() {
     return helpCtx;
 }
 
-CommandSet& View::commandSet() {
-    static CommandSet set = CommandSet::all();
-    return set;
-}
-
-bool View::commandEnabled(Command c) {
-    return commandSet().has(c);
+bool View::commandEnabled(Command c) const {
+    Root* r = root();
+    return !r || r->commandEnabled(c);
 }
 
 void View::enableCommand(Command c) {
-    if (!commandSet().has(c)) {
-        commandSet().enable(c);
-        gCommandSetChanged = true;
-    }
+    if (Root* r = root()) r->enableCommand(c);
 }
 
 void View::disableCommand(Command c) {
-    if (commandSet().has(c)) {
-        commandSet().disable(c);
-        gCommandSetChanged = true;
-    }
+    if (Root* r = root()) r->disableCommand(c);
 }
 
 void View::enableCommands(const CommandSet& s) {
-    CommandSet before = commandSet();
-    commandSet().enable(s);
-    gCommandSetChanged = gCommandSetChanged || !(before == commandSet());
+    if (Root* r = root()) r->enableCommands(s);
 }
 
 void View::disableCommands(const CommandSet& s) {
-    CommandSet before = commandSet();
-    commandSet().disable(s);
-    gCommandSetChanged = gCommandSetChanged || !(before == commandSet());
+    if (Root* r = root()) r->disableCommands(s);
 }
 
-CommandSet View::getCommands() {
-    return commandSet();
+CommandSet View::getCommands() const {
+    Root* r = root();
+    return r ? r->getCommands() : CommandSet::all();
 }
 
 void View::setCommands(const CommandSet& s) {
-    gCommandSetChanged = gCommandSetChanged || !(s == commandSet());
-    commandSet() = s;
-}
-
-bool View::takeCommandSetChanged() {
-    bool changed = gCommandSetChanged;
-    gCommandSetChanged = false;
-    return changed;
+    if (Root* r = root()) r->setCommands(s);
 }
 
 View* View::nextView() const {
@@ -427,11 +405,11 @@ View* View::prevView() const {
     return c[static_cast<std::size_t>(i + static_cast<int>(c.size()) - 1) % c.size()];
 }
 
-Program* View::program() const {
-    const View* v = this;
+Root* View::root() const {
+    View* v = const_cast<View*>(this);
     while (v->owner)
         v = v->owner;
-    return dynamic_cast<Program*>(const_cast<View*>(v));
+    return v->asRoot();
 }
 
 void* Message(View* receiver, std::uint16_t what, Command command, void* infoPtr, long infoInt) {

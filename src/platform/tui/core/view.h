@@ -16,7 +16,7 @@
 namespace zor::tui {
 
 class Group;
-class Program;
+class Root;
 
 // State flags (View::state).
 inline constexpr std::uint16_t sfVisible = 0x0001;
@@ -144,23 +144,23 @@ class View {
     virtual bool valid(Command command);
     virtual std::uint16_t getHelpCtx();
 
-    // --- Command set (program-wide) ---
-    static bool commandEnabled(Command c);
-    static void enableCommand(Command c);
-    static void disableCommand(Command c);
-    static void enableCommands(const CommandSet& s);
-    static void disableCommands(const CommandSet& s);
-    static CommandSet getCommands();
-    static void setCommands(const CommandSet& s);
-    // True once after the command set changed (the program then tells every view).
-    static bool takeCommandSetChanged();
+    // --- Command set (of the tree's root) ---
+    // A view in no tree yet sees every command enabled and changes nothing; inserting it
+    // into a tree tells it the root's set (cmCommandSetChanged).
+    bool commandEnabled(Command c) const;
+    void enableCommand(Command c);
+    void disableCommand(Command c);
+    void enableCommands(const CommandSet& s);
+    void disableCommands(const CommandSet& s);
+    CommandSet getCommands() const;
+    void setCommands(const CommandSet& s);
 
     // The next and previous view of the same owner (in insertion order), wrapping; null
     // without an owner.
     View* nextView() const;
     View* prevView() const;
-    // The top of the tree (the program), or null for a view not in one.
-    Program* program() const;
+    // The root of the tree (the program), or null for a view not in one.
+    Root* root() const;
 
     Group* owner = nullptr;
     Point origin;
@@ -173,10 +173,12 @@ class View {
     std::uint8_t dragMode = dmLimitLoY;
     std::uint16_t helpCtx = hcNoContext;
 
+  protected:
+    // The root this view stands for when it is the top of a tree; null for all others.
+    virtual Root* asRoot() { return nullptr; }
+
   private:
     friend class Group;
-    friend class Program;
-    static CommandSet& commandSet();
 };
 
 // Sends an event to a receiver at once; returns the infoPtr of the event when a view

@@ -1,7 +1,7 @@
 #pragma once
 // Choosing the colours of the application palette, item by item.
 #include "platform/tui/core/palette.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/list_viewer.h"
 
 #include <string>

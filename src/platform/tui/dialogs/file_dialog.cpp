@@ -1,9 +1,10 @@
 #include "platform/tui/dialogs/file_dialog.h"
 
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
+#include "platform/tui/core/root.h"
 #include "platform/tui/dialogs/msgbox.h"
+#include "platform/tui/frame/history.h"
 #include "platform/tui/widgets/button.h"
-#include "platform/tui/widgets/history.h"
 #include "platform/tui/widgets/input_line.h"
 #include "platform/tui/widgets/static_text.h"
 
@@ -15,6 +16,11 @@
 
 namespace zor::tui {
 namespace {
+
+// The dialog runs in a tree, so it has a root to show the box on.
+void ShowError(const View& dialog, std::string_view text) {
+    if (Root* root = dialog.root()) MessageBox(*root, text, mfError | mfOKButton);
+}
 
 std::string Shown(const zor::DirEntry& e) {
     return zor::FileNameForDisplay(e.name) + (e.isDirectory ? "/" : "");
@@ -174,7 +180,7 @@ bool FileDialog::accept() {
         [[fallthrough]];
     case zor::FileInput::Directory:
         if (!IsDir(in.directory)) {
-            MessageBox("Invalid drive or directory.", mfError | mfOKButton);
+            ShowError(*this, "Invalid drive or directory.");
             fileNameLine->select();
             return false;
         }
@@ -184,7 +190,7 @@ bool FileDialog::accept() {
         fileNameLine->select();
         return false;
     case zor::FileInput::NotAFile:
-        MessageBox("Invalid file name.", mfError | mfOKButton);
+        ShowError(*this, "Invalid file name.");
         fileNameLine->select();
         return false;
     case zor::FileInput::File:
@@ -286,7 +292,7 @@ bool ChDirDialog::changeToInput() {
     if (text.empty()) return true;
     std::string dir = zor::ExpandPath(text, shown_);
     if (!IsDir(dir)) {
-        MessageBox("Invalid directory.", mfError | mfOKButton);
+        ShowError(*this, "Invalid directory.");
         dirInput->select();
         return false;
     }
@@ -317,7 +323,7 @@ bool ChDirDialog::valid(Command command) {
     if (command == cmValid || command == cmCancel) return Dialog::valid(command);
     if (!changeToInput()) return false;
     if (::chdir(shown_.c_str()) != 0) {
-        MessageBox("Invalid directory.", mfError | mfOKButton);
+        ShowError(*this, "Invalid directory.");
         return false;
     }
     return Dialog::valid(command);

@@ -2,7 +2,7 @@
 // The file dialog and the change-directory dialog. File names are the file system's bytes;
 // the input lines hold them as CP437 text.
 #include "platform/sys/file_paths.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/list_viewer.h"
 
 #include <string>

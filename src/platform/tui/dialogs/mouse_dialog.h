@@ -1,9 +1,10 @@
 #pragma once
 // The mouse options: double-click speed and swapped buttons.
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 
 namespace zor::tui {
 
+class Program;
 class ScrollBar;
 class CheckBoxes;
 

@@ -1,9 +1,9 @@
 #include "platform/tui/dialogs/msgbox.h"
 
 #include "common/cp437.h"
+#include "platform/tui/core/root.h"
 #include "platform/tui/core/text_layout.h"
-#include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
 
@@ -88,10 +88,8 @@ Dialog* MakeMessageBox(std::string_view text, std::uint16_t options, Point scree
     return d.release();
 }
 
-Command MessageBox(std::string_view text, std::uint16_t options) {
-    Program* app = Program::application;
-    if (!app) return cmCancel;
-    Point screen = app->deskTop ? app->deskTop->size : app->size;
+Command MessageBox(Root& root, std::string_view text, std::uint16_t options) {
+    Point screen = root.modalArea();
     // Not through buildView: its out-of-memory report is itself a message box.
     Dialog* d = nullptr;
     try {
@@ -99,13 +97,13 @@ Command MessageBox(std::string_view text, std::uint16_t options) {
     } catch (const std::bad_alloc&) {
         return cmCancel;
     }
-    Command c = app->execView(d);
+    Command c = root.execView(d);
     delete d;
     return c;
 }
 
-void ReportLowMemory() {
-    MessageBox("Nicht genug Arbeitsspeicher.", mfError | mfOKButton);
+void ReportLowMemory(Root& root) {
+    MessageBox(root, "Nicht genug Arbeitsspeicher.", mfError | mfOKButton);
 }
 
 } // namespace zor::tui

@@ -9,6 +9,7 @@
 namespace zor::tui {
 
 class Dialog;
+class Root;
 
 // The kind (low bits) decides the title; the button bits which buttons there are.
 inline constexpr std::uint16_t mfWarning = 0x0000;
@@ -31,12 +32,11 @@ inline constexpr int kMessageTextWidth = kMessageBoxWidth - 6;
 // the order Yes, No, OK, Cancel; the first of them is the default.
 Dialog* MakeMessageBox(std::string_view text, std::uint16_t options, Point screenSize);
 
-// Shows the box modally over everything and returns the command of the button pressed
-// (cmYes, cmNo, cmOK, cmCancel; Escape gives cmCancel). Without a running program it shows
-// nothing and returns cmCancel.
-Command MessageBox(std::string_view text, std::uint16_t options);
+// Shows the box modally over everything in the root's tree and returns the command of the
+// button pressed (cmYes, cmNo, cmOK, cmCancel; Escape gives cmCancel).
+Command MessageBox(Root& root, std::string_view text, std::uint16_t options);
 
 // The error box "Nicht genug Arbeitsspeicher." with an OK button.
-void ReportLowMemory();
+void ReportLowMemory(Root& root);
 
 } // namespace zor::tui

@@ -1,7 +1,7 @@
 #include "platform/tui/editor/file_editor.h"
 
 #include "common/cp437.h"
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/widgets/scroll_bar.h"
 

@@ -1,7 +1,55 @@
-#include "platform/tui/frame/window.h"
+#include "platform/tui/frame/dialog.h"
+
 #include "platform/tui/widgets/button.h"
 
 namespace zor::tui {
+
+Dialog::Dialog(const Rect& bounds, std::string title_) : Window(bounds, std::move(title_)) {
+    growMode = 0;
+    flags = wfMove | wfClose;
+    options &= static_cast<std::uint16_t>(~ofTileable);
+}
+
+Palette Dialog::getPalette() const {
+    return DialogPaletteEntries();
+}
+
+void Dialog::handleEvent(Event& event) {
+    Window::handleEvent(event);
+    switch (event.what) {
+    case evKeyDown:
+        if (event.keyDown.keyCode == kbEsc) {
+            clearEvent(event);
+            putEvent(Event::command(cmCancel));
+        } else if (event.keyDown.keyCode == kbEnter) {
+            clearEvent(event);
+            Message(this, evBroadcast, cmDefault);
+        }
+        break;
+    case evCommand:
+        switch (event.message.command) {
+        case cmOK:
+        case cmCancel:
+        case cmYes:
+        case cmNo:
+            if (state & sfModal) {
+                endModal(event.message.command);
+                clearEvent(event);
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool Dialog::valid(Command command) {
+    if (command == cmCancel) return true;
+    return Group::valid(command);
+}
 
 Command Dialog::execute() {
     // Dialogs list their buttons first at times; the user still expects to start typing in

@@ -1,6 +1,7 @@
 #include "platform/tui/frame/gadgets.h"
 
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/group.h"
+#include "platform/tui/core/root.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,8 @@ Palette ClockView::getPalette() const {
 }
 
 void ClockView::update() {
-    std::time_t t =
-        Program::application ? Program::application->backend().wallTime() : std::time(nullptr);
+    Root* r = root();
+    std::time_t t = r ? r->backend().wallTime() : std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[16];
@@ -37,8 +38,9 @@ bool ClockView::shown() const {
 }
 
 int ClockView::msToNextSecond() const {
-    const std::uint64_t now = Program::application ? Program::application->backend().wallTimeMs()
-                                                   : std::uint64_t(std::time(nullptr)) * 1000;
+    Root* r = root();
+    const std::uint64_t now =
+        r ? r->backend().wallTimeMs() : std::uint64_t(std::time(nullptr)) * 1000;
     // A few milliseconds late, so that the second has surely changed when the wait ends.
     return int(1000 - now % 1000) + 5;
 }

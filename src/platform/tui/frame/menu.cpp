@@ -1,6 +1,7 @@
 #include "platform/tui/frame/menu.h"
 
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/group.h"
+#include "platform/tui/core/root.h"
 
 #include <cctype>
 
@@ -26,13 +27,6 @@ MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> 
     m.subMenu = std::make_shared<Menu>();
     m.subMenu->items = std::move(items);
     return m;
-}
-
-unsigned char HotKeyChar(std::string_view name) {
-    auto p = name.find('~');
-    if (p == std::string_view::npos || p + 1 >= name.size()) return 0;
-    unsigned char c = static_cast<unsigned char>(name[p + 1]);
-    return c < 128 ? static_cast<unsigned char>(std::toupper(c)) : c;
 }
 
 MenuView::MenuView(const Rect& bounds, std::shared_ptr<Menu> menu_, MenuView* parent)
@@ -77,13 +71,25 @@ MenuItem* MenuView::findHotKey(KeyCode key) {
     return menu ? FindHotKey(*menu, key) : nullptr;
 }
 
-bool MenuView::updateMenu(Menu& m) {
+Root* MenuView::menuRoot() const {
+    if (Root* r = root()) return r;
+    return parentMenu ? parentMenu->menuRoot() : nullptr;
+}
+
+bool MenuView::enabled(const MenuItem& item) const {
+    Root* r = menuRoot();
+    return !item.isSeparator() && !item.subMenu && !item.disabled &&
+           (!r || r->commandEnabled(item.command));
+}
+
+bool MenuView::updateMenu(Menu& m) const {
+    Root* r = menuRoot();
     bool changed = false;
     for (MenuItem& item : m.items) {
         if (item.subMenu) {
             changed = updateMenu(*item.subMenu) || changed;
         } else if (!item.isSeparator()) {
-            bool disabled = !commandEnabled(item.command);
+            bool disabled = r && !r->commandEnabled(item.command);
             if (disabled != item.disabled) {
                 item.disabled = disabled;
                 changed = true;
@@ -165,11 +171,6 @@ struct BoxResult {
     int index = -1;
 };
 
-bool Enabled(const MenuItem& item) {
-    return !item.isSeparator() && !item.subMenu && !item.disabled &&
-           View::commandEnabled(item.command);
-}
-
 } // namespace
 
 void MenuBar::handleEvent(Event& event) {
@@ -212,7 +213,7 @@ void MenuBar::handleEvent(Event& event) {
         // disabled (then the key does nothing).
         if (MenuItem* item = findHotKey(k)) {
             clearEvent(event);
-            if (Enabled(*item)) putEvent(Event::command(item->command));
+            if (enabled(*item)) putEvent(Event::command(item->command));
         }
         break;
     }
@@ -226,18 +227,23 @@ Command MenuBar::execute() {
 }
 
 Command MenuBar::run(int index, bool open, const Event* mouse) {
-    Program* prog = program();
-    if (!prog || !menu || menu->items.empty()) return 0;
+    Root* root = this->root();
+    if (!root || !menu || menu->items.empty()) return 0;
+    // The boxes go into the top of the tree, in front of everything.
+    Group* prog = owner;
+    while (prog->owner)
+        prog = prog->owner;
     updateMenu(*menu);
-    View* saveTop = prog->topView_;
-    prog->topView_ = this;
+    View* saveTop = root->topView();
+    root->setTopView(this);
     bool mouseMode = mouse != nullptr;
     currentIndex = std::clamp(index, 0, static_cast<int>(menu->items.size()) - 1);
     drawView();
 
     struct Guard {
         MenuBar* bar;
-        Program* prog;
+        Group* prog;
+        Root* root;
         View* saveTop;
         ~Guard() {
             if (bar->openBox) {
@@ -245,17 +251,17 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                 bar->openBox = nullptr;
             }
             bar->currentIndex = -1;
-            prog->topView_ = saveTop;
+            root->setTopView(saveTop);
             bar->drawView();
         }
-    } guard{this, prog, saveTop};
+    } guard{this, prog, root, saveTop};
 
     // An entry's hot key ends the menu with its command (nothing when the first entry with
     // the key is disabled); true when the key is one.
     auto hotKey = [&](KeyCode k, Command& command) {
         MenuItem* item = findHotKey(k);
         if (!item) return false;
-        command = Enabled(*item) ? item->command : 0;
+        command = enabled(*item) ? item->command : 0;
         return true;
     };
 
@@ -291,7 +297,7 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                     box->currentIndex = box->nextItem(0, -1);
                     box->drawView();
                 } else if (k == kbEnter) {
-                    if (MenuItem* it = cur(); it && Enabled(*it))
+                    if (MenuItem* it = cur(); it && enabled(*it))
                         return {BoxExit::Command, it->command};
                 } else if (k == kbEsc) {
                     return {BoxExit::Close};
@@ -312,7 +318,7 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                     if (i >= 0) {
                         box->currentIndex = i;
                         box->drawView();
-                        if (Enabled(items[static_cast<std::size_t>(i)]))
+                        if (enabled(items[static_cast<std::size_t>(i)]))
                             return {BoxExit::Command, items[static_cast<std::size_t>(i)].command};
                     }
                 }
@@ -328,7 +334,7 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
                         box->drawView();
                     }
                     if (e.what == evMouseUp && i >= 0 &&
-                        Enabled(items[static_cast<std::size_t>(i)]))
+                        enabled(items[static_cast<std::size_t>(i)]))
                         return {BoxExit::Command, items[static_cast<std::size_t>(i)].command};
                 } else if (mouseInView(g)) {
                     int t = itemAt(g);
@@ -375,7 +381,7 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
             continue;
         }
         if (open && !title.subMenu) {
-            if (Enabled(title)) return title.command;
+            if (enabled(title)) return title.command;
             open = false;
         }
         Event e;
@@ -417,7 +423,7 @@ Command MenuBar::run(int index, bool open, const Event* mouse) {
 
 namespace {
 
-Rect BoxBounds(Point where, const Menu& m) {
+Rect BoxBounds(Point where, const Menu& m, const MenuView* parent) {
     int name = 0;
     int key = 0;
     for (const MenuItem& it : m.items) {
@@ -426,7 +432,8 @@ Rect BoxBounds(Point where, const Menu& m) {
     }
     int w = name + 4 + (key ? key + 2 : 0);
     int h = static_cast<int>(m.items.size()) + 2;
-    Point screen = Program::application ? Program::application->size : Point{80, 25};
+    Root* root = parent ? parent->menuRoot() : nullptr;
+    Point screen = root ? Point{root->screen().width(), root->screen().height()} : Point{80, 25};
     int x = std::max(0, std::min(where.x, screen.x - w));
     int y = std::max(0, std::min(where.y, screen.y - h));
     return {x, y, x + w, y + h};
@@ -435,7 +442,7 @@ Rect BoxBounds(Point where, const Menu& m) {
 } // namespace
 
 MenuBox::MenuBox(Point where, std::shared_ptr<Menu> menu_, MenuView* parent)
-    : MenuView(BoxBounds(where, *menu_), menu_, parent) {
+    : MenuView(BoxBounds(where, *menu_, parent), menu_, parent) {
     state |= sfShadow;
     updateMenu(*menu);
 }

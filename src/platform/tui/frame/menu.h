@@ -36,9 +36,6 @@ MenuItem Item(std::string name, Command command, KeyCode key = kbNoKey,
 MenuItem SubMenu(std::string name, std::uint16_t helpCtx, std::vector<MenuItem> items,
                  KeyCode key = kbNoKey);
 
-// The shortcut letter of a ~x~ text, upper case, or 0.
-unsigned char HotKeyChar(std::string_view name);
-
 // The colour pairs (text in the low byte, shortcut in the high byte) of a view on the menu
 // palette: the menu bar, the menu boxes and the status line.
 struct MenuColors {
@@ -60,7 +57,12 @@ class MenuView : public View {
     // The first item in menu order (submenus searched in place) whose hot key is key.
     MenuItem* findHotKey(KeyCode key);
     // Brings the disabled flags up to date with the command set; true if any changed.
-    static bool updateMenu(Menu& m);
+    bool updateMenu(Menu& m) const;
+    // Whether the item can be chosen now: an entry whose command is enabled.
+    bool enabled(const MenuItem& item) const;
+    // The root of the bar this menu hangs from (a box asks its parents until it is
+    // inserted).
+    Root* menuRoot() const;
 
     // The rectangle of an item in view coordinates.
     virtual Rect itemRect(int index) const = 0;

@@ -4,8 +4,6 @@
 
 namespace zor::tui {
 
-Program* Program::application = nullptr;
-
 Program::Program(Backend& backend)
     : Group(Rect({0, 0}, backend.size())), colorMode(backend.colorMode()), backend_(backend),
       screen_(backend.size().x, backend.size().y) {
@@ -14,8 +12,6 @@ Program::Program(Backend& backend)
     state |= sfSelected | sfFocused | sfActive | sfModal;
     options = 0;
     topView_ = this;
-    previous_ = application;
-    application = this;
     // Window commands follow the selected window.
     CommandSet all = CommandSet::all();
     all.disable(CommandSet{cmZoom, cmClose, cmResize, cmNext, cmPrev});
@@ -25,7 +21,6 @@ Program::Program(Backend& backend)
 
 Program::~Program() {
     clear();
-    if (application == this) application = previous_;
 }
 
 void Program::initViews() {
@@ -88,17 +83,12 @@ std::uint16_t Program::getHelpCtx() {
     return Group::getHelpCtx();
 }
 
-View* Program::validView(View* p) {
-    if (!p) return nullptr;
-    if (!p->valid(cmValid)) {
-        delete p;
-        return nullptr;
-    }
-    return p;
+Point Program::modalArea() const {
+    return deskTop ? deskTop->size : size;
 }
 
-void Program::outOfMemory() {
-    if (lowMemoryHandler) lowMemoryHandler();
+std::uint8_t Program::shadowAttr() const {
+    return colorMode == ColorMode::Color ? 0x08 : 0x07;
 }
 
 void Program::suspend() {

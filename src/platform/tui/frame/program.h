@@ -3,18 +3,16 @@
 // runs the event loop.
 #include "platform/tui/core/backend.h"
 #include "platform/tui/core/group.h"
+#include "platform/tui/core/root.h"
 #include "platform/tui/frame/desktop.h"
 #include "platform/tui/frame/menu.h"
 #include "platform/tui/frame/status.h"
 
 #include <deque>
-#include <functional>
-#include <new>
-#include <utility>
 
 namespace zor::tui {
 
-class Program : public Group {
+class Program : public Group, public Root {
   public:
     // Uses the backend (not owned) for the whole life of the program. The derived class
     // calls initViews() in its constructor, so that its initMenuBar/initStatusLine/
@@ -22,13 +20,12 @@ class Program : public Group {
     explicit Program(Backend& backend);
     ~Program() override;
 
-    // The program of this process (the last one constructed and not yet destroyed).
-    static Program* application;
-
     // Runs the event loop until cmQuit is accepted (every view's valid(cmQuit)).
     void run();
     // Runs p modally (see Group::execView) inside the program.
-    Command execView(View* p);
+    Command execView(View* p) override;
+    Point modalArea() const override;
+    std::uint8_t shadowAttr() const override;
 
     void getEvent(Event& event) override;
     void putEvent(const Event& event) override;
@@ -52,34 +49,6 @@ class Program : public Group {
     void setColorMode(ColorMode m);
     ColorMode colorMode;
 
-    // Checks a newly built view: null stays null; a view that is not valid(cmValid) is
-    // deleted; null then.
-    View* validView(View* p);
-    // Builds a view with make(); on std::bad_alloc, or when the low-memory test fails after
-    // the build, disposes of what was built, calls outOfMemory() and returns null. Also
-    // applies validView.
-    template <class T, class F> T* buildView(F&& make) {
-        T* p = nullptr;
-        try {
-            p = std::forward<F>(make)();
-        } catch (const std::bad_alloc&) {
-            outOfMemory();
-            return nullptr;
-        }
-        if (p && lowMemory && lowMemory()) {
-            delete p;
-            outOfMemory();
-            return nullptr;
-        }
-        return static_cast<T*>(validView(p));
-    }
-    // Reports too little memory; calls lowMemoryHandler when set.
-    virtual void outOfMemory();
-    std::function<void()> lowMemoryHandler;
-    // The low-memory test, asked after each build: true when the heap has reached its safety
-    // reserve. None by default: on this system only a failed allocation counts.
-    std::function<bool()> lowMemory;
-
     // Gives the terminal back (command shell) and takes it again with a full repaint.
     void suspend();
     void resume();
@@ -90,12 +59,22 @@ class Program : public Group {
 
     // Repaints now and brings the terminal up to date (long operations call this so that
     // their progress shows).
-    void flushScreen();
-    void invalidate() { dirty_ = true; }
-    Screen& screen() { return screen_; }
-    Backend& backend() { return backend_; }
+    void flushScreen() override;
+    void invalidate() override { dirty_ = true; }
+    Screen& screen() override { return screen_; }
+    Backend& backend() override { return backend_; }
     // The view whose modal loop runs now (the program itself when none other).
-    View* topView() const { return topView_; }
+    View* topView() const override { return topView_; }
+    void setTopView(View* v) override { topView_ = v; }
+
+    // The command set is the root's (a view's own calls ask its root, which is this one).
+    using Root::commandEnabled;
+    using Root::disableCommand;
+    using Root::disableCommands;
+    using Root::enableCommand;
+    using Root::enableCommands;
+    using Root::getCommands;
+    using Root::setCommands;
 
     Desktop* deskTop = nullptr;
     MenuBar* menuBar = nullptr;
@@ -114,6 +93,7 @@ class Program : public Group {
     virtual Desktop* initDesktop(Rect r);
     // The screen size changed: reflow the views.
     virtual void screenResized(Point newSize);
+    Root* asRoot() override { return this; }
 
   private:
     friend class Group;
@@ -139,7 +119,6 @@ class Program : public Group {
     bool inStatusLine_ = false;
     bool idleSinceInput_ = false; // idle() ran after the last event
     bool ignoringPress_ = false;
-    Program* previous_ = nullptr;
 };
 
 } // namespace zor::tui

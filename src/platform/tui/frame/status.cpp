@@ -1,7 +1,8 @@
 #include "platform/tui/frame/status.h"
 
+#include "platform/tui/core/group.h"
+#include "platform/tui/core/root.h"
 #include "platform/tui/frame/menu.h"
-#include "platform/tui/frame/program.h"
 
 namespace zor::tui {
 
@@ -46,8 +47,11 @@ void StatusLine::draw() {
 }
 
 void StatusLine::update() {
-    Program* p = program();
-    std::uint16_t ctx = p ? p->getHelpCtx() : hcNoContext;
+    // The help context of the whole tree: the program's, which follows its modal view.
+    View* top = this;
+    while (top->owner)
+        top = top->owner;
+    std::uint16_t ctx = root() ? top->getHelpCtx() : hcNoContext;
     if (ctx == ctx_) return;
     ctx_ = ctx;
     currentDef = nullptr;

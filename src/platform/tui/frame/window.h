@@ -1,5 +1,5 @@
 #pragma once
-// Windows with a frame, and the dialog base.
+// Windows with a frame.
 #include "platform/tui/core/group.h"
 
 #include <string>
@@ -62,21 +62,6 @@ class Window : public Group {
     // Inserts a scroll bar on the frame: vertical on the right side, or horizontal along the
     // bottom from column `from`; it follows the window when it is resized.
     ScrollBar* standardScrollBar(bool vertical, int from = 2);
-};
-
-// A modal window with its own frame colours (the dialog palette). Escape and cmCancel end it
-// with cmCancel; Enter broadcasts cmDefault to the default button; cmOK, cmCancel, cmYes and
-// cmNo end it while it runs modally. Before it closes with any command but cmCancel, every
-// control's valid() is asked in Tab order; the first that refuses keeps the focus.
-class Dialog : public Window {
-  public:
-    Dialog(const Rect& bounds, std::string title);
-
-    Palette getPalette() const override;
-    void handleEvent(Event& event) override;
-    bool valid(Command command) override;
-    // Opens on the first control that is not a button; records histories on success.
-    Command execute() override; // dialog.cpp
 };
 
 } // namespace zor::tui

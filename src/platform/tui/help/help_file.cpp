@@ -1,7 +1,7 @@
 #include "platform/tui/help/help_file.h"
 
 #include "common/cp437.h"
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 
 namespace zor {
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/tui/widgets/button.h"
 
 #include "platform/tui/core/group.h"
-#include "platform/tui/frame/menu.h"
 #include "platform/tui/widgets/static_text.h"
 
 namespace zor::tui {

@@ -2,7 +2,6 @@
 
 #include "platform/tui/core/group.h"
 #include "platform/tui/core/text_layout.h"
-#include "platform/tui/frame/menu.h"
 
 #include <cctype>
 

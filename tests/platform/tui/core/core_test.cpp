@@ -1,8 +1,8 @@
 // The core of the windowing library on the headless screen.
 #include "platform/tui/backends/headless_backend.h"
+#include "platform/tui/frame/dialog.h"
 #include "platform/tui/frame/gadgets.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/frame/window.h"
 #include "support/script_check.h"
 
 #include <gtest/gtest.h>
@@ -350,7 +350,7 @@ TEST_F(CoreTest, StatusLineTakesTheFirstEnabledEntry) {
                    0xFFFF,
                    {{"~F2~ Sichern", kbF2, cmA}, {"", kbF2, cmB}, {"~F3~ Laden", kbF3, cmC}}}});
     term.pushKey(kbF2);
-    check([&] { View::disableCommand(cmA); });
+    check([&] { program->disableCommand(cmA); });
     term.pushKey(kbF2);
     term.pushClick({2, 24});  // on the disabled "F2 Sichern": nothing
     term.pushClick({14, 24}); // "F3 Laden"
@@ -445,7 +445,7 @@ TEST_F(CoreTest, MenuKeyboardNavigation) {
                             Item("~B~", cmB, kbNoKey, 3), Item("~G~esperrt", cmD, kbNoKey, 4)}),
                    SubMenu("~Z~wei", 5, {Item("~C~", cmC, kbNoKey, 6)})};
     program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
-    View::disableCommand(cmD);
+    program->disableCommand(cmD);
     auto chosen = [&](std::initializer_list<KeyCode> keys) {
         for (KeyCode k : keys)
             term.pushKey(k);
@@ -469,7 +469,7 @@ TEST_F(CoreTest, HotKeysWorkWhileAMenuIsOpen) {
         SubMenu("~E~ins", 1, {Item("~A~", cmA, kbF3, 2), Item("~G~esperrt", cmD, kbF4, 4)}),
         SubMenu("~Z~wei", 5, {Item("~B~", cmB, AltKey('X'), 6), Item("~D~", cmA, kbF4, 7)})};
     program = std::make_unique<TestProgram>(term, std::vector<StatusDef>{}, menu);
-    View::disableCommand(cmD);
+    program->disableCommand(cmD);
     const struct {
         std::vector<KeyCode> keys;
         std::vector<Command> commands; // what arrives after the keys
@@ -606,21 +606,57 @@ TEST_F(CoreTest, SuspendAndResumeRepaint) {
     EXPECT_GT(term.shows, shows);
 }
 
+// Each program is the root of its own tree: its screen, its modal view, its command set.
+TEST_F(CoreTest, TwoProgramsLiveSideBySide) {
+    program = std::make_unique<TestProgram>(term);
+    HeadlessBackend term2{60, 20};
+    TestProgram other(term2);
+
+    auto* w = new Window(Rect(0, 0, 30, 10), "Erstes", 1);
+    EXPECT_EQ(w->root(), nullptr);
+    program->disableCommand(1234);
+    EXPECT_TRUE(w->commandEnabled(1234)) << "outside a tree every command is enabled";
+    program->deskTop->insert(w);
+    EXPECT_EQ(w->root(), program.get());
+    EXPECT_FALSE(w->commandEnabled(1234));
+    EXPECT_TRUE(program->commandEnabled(cmClose));
+    EXPECT_TRUE(other.commandEnabled(1234));
+    EXPECT_FALSE(other.commandEnabled(cmClose)) << "a window of the first closes nothing here";
+
+    program->flushScreen();
+    other.flushScreen();
+    EXPECT_NE(term.find("Erstes").x, -1);
+    EXPECT_EQ(term2.find("Erstes").x, -1);
+
+    auto* d = new Dialog(Rect(0, 0, 30, 8), "Zweites");
+    term2.pushCall([&] {
+        EXPECT_EQ(other.topView(), d);
+        EXPECT_EQ(program->topView(), program.get());
+        EXPECT_NE(term2.find("Zweites").x, -1);
+        EXPECT_EQ(term.find("Zweites").x, -1);
+    });
+    term2.pushKey(kbEsc);
+    EXPECT_EQ(other.execView(d), cmCancel);
+    delete d;
+    EXPECT_EQ(other.topView(), &other);
+    zor::test::ExpectScriptReached(term2);
+}
+
 TEST_F(CoreTest, CommandSetFollowsTheSelectedWindow) {
     program = std::make_unique<TestProgram>(term);
-    EXPECT_FALSE(View::commandEnabled(cmClose));
+    EXPECT_FALSE(program->commandEnabled(cmClose));
     auto* w = new Window(Rect(0, 0, 30, 10), "W", 1);
     program->deskTop->insert(w);
-    EXPECT_TRUE(View::commandEnabled(cmClose));
-    EXPECT_TRUE(View::commandEnabled(cmZoom));
+    EXPECT_TRUE(program->commandEnabled(cmClose));
+    EXPECT_TRUE(program->commandEnabled(cmZoom));
     program->deskTop->destroy(w);
-    EXPECT_FALSE(View::commandEnabled(cmClose));
+    EXPECT_FALSE(program->commandEnabled(cmClose));
     // A modal run restores the set it found.
-    View::disableCommand(1234);
+    program->disableCommand(1234);
     auto* d = new Dialog(Rect(0, 0, 30, 8), "D");
-    check([&] { View::enableCommand(1234); });
+    check([&] { program->enableCommand(1234); });
     term.pushKey(kbEsc);
     program->execView(d);
     delete d;
-    EXPECT_FALSE(View::commandEnabled(1234));
+    EXPECT_FALSE(program->commandEnabled(1234));
 }

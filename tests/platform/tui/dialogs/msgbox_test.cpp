@@ -31,7 +31,8 @@ TEST_F(MessageBoxTest, ErrorBoxWithOkAndLineBreaks) {
     std::vector<std::string> rows;
     check([&] { rows = boxRows("Fehler"); });
     keys({kbEnter});
-    EXPECT_EQ(MessageBox("   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp,
+    EXPECT_EQ(MessageBox(*app,
+                         "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp,
                          mfError | mfOKButton),
               cmOK);
     ASSERT_EQ(rows.size(), 9U);
@@ -45,7 +46,8 @@ TEST_F(MessageBoxTest, LongTextWrapsAndCentringMarkCentres) {
     std::vector<std::string> rows;
     check([&] { rows = boxRows("Information"); });
     keys({kbEsc});
-    EXPECT_EQ(MessageBox("\x03"
+    EXPECT_EQ(MessageBox(*app,
+                         "\x03"
                          "Mitte\rEs sind mehr als 10 Fehler aufgetreten. Daher wird die "
                          "Aktion abgebrochen.",
                          mfInformation | mfOKButton),
@@ -73,7 +75,7 @@ TEST_F(MessageBoxTest, QuestionButtonsAndTheirCommands) {
     for (const Case& c : cases) {
         for (KeyCode k : c.keys)
             backend.pushKey(k);
-        EXPECT_EQ(MessageBox("Abbrechen ?", mfConfirmation | mfYesNoCancel), c.expected)
+        EXPECT_EQ(MessageBox(*app, "Abbrechen ?", mfConfirmation | mfYesNoCancel), c.expected)
             << KeyName(c.keys.front());
         EXPECT_TRUE(backend.scriptDone());
     }
@@ -87,7 +89,7 @@ TEST_F(MessageBoxTest, QuestionBoxShowsGermanButtons) {
         buttons = rows[rows.size() - 3];
     });
     keys({kbEsc});
-    MessageBox("      Datei existiert bereits \r           überschreiben"_cp,
+    MessageBox(*app, "      Datei existiert bereits \r           überschreiben"_cp,
                mfWarning | mfYesNoCancel);
     EXPECT_NE(buttons.find("Ja"), std::string::npos) << buttons;
     EXPECT_NE(buttons.find("Nein"), std::string::npos) << buttons;
@@ -103,7 +105,7 @@ TEST_F(MessageBoxTest, LowMemoryReport) {
         EXPECT_GE(backend.find("Fehler").x, 0);
     });
     keys({kbEnter});
-    ReportLowMemory();
+    ReportLowMemory(*app);
     EXPECT_TRUE(backend.scriptDone());
 }
 

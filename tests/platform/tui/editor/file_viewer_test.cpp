@@ -1,15 +1,18 @@
 #include "platform/tui/editor/file_viewer.h"
 
 #include "peak_allocator.h"
+#include "platform/tui/component_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace zor::tui {
 namespace {
 
+using test::TestProgram;
 using zor::test::TempDir;
 
 // A text of the given size: lines of 0 to 78 characters, as a file of measurements or
@@ -42,6 +45,36 @@ TEST(FileViewer, HoldsTheFileInAtMostOneAndAHalfTimesItsSize) {
             EXPECT_LE(peak, size * 3 / 2) << double(peak) / double(size);
         }
     }
+}
+
+class FileViewerScreen : public test::ComponentFixture {};
+
+TEST_F(FileViewerScreen, ViewerReadsLinesAndReportsMissingFiles) {
+    TestProgram program(backend);
+    std::string path = dir_ + "/ansehen.txt";
+    std::ofstream(path, std::ios::binary) << "eins\r\n"
+                                          << std::string(300, 'x') << "\nM\x84nner\rletzte";
+    std::vector<std::string> errors;
+    FileWindow::errorHook = [&](const std::string& t) { errors.push_back(t); };
+    auto* w = new FileWindow(program.deskTop->getExtent(), path, 3);
+    ASSERT_TRUE(w->valid(cmValid));
+    ASSERT_EQ(w->viewer->lineCount(), 4u);
+    EXPECT_EQ(w->viewer->line(1).size(), FileViewer::kMaxLineLength);
+    EXPECT_EQ(w->viewer->line(2), U"Männer") << "not UTF-8, so CP437";
+    EXPECT_EQ(w->viewer->line(3), U"letzte");
+    EXPECT_EQ(w->viewer->limit.x, 255);
+    program.deskTop->insert(w);
+    program.flushScreen();
+    EXPECT_EQ(backend.text(1, 2, 4), "eins");
+    EXPECT_NE(backend.row(1).find("3"), std::string::npos);
+    program.deskTop->destroy(w);
+
+    auto* missing = new FileWindow(program.deskTop->getExtent(), dir_ + "/fehlt", 4);
+    EXPECT_FALSE(missing->valid(cmValid));
+    delete missing;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Cannot open file " + dir_ + "/fehlt.");
+    FileWindow::errorHook = nullptr;
 }
 
 } // namespace

@@ -210,16 +210,16 @@ TEST_F(DialogTest, ButtonShowsPressWhileHeldAndFiresOnReleaseInside) {
 }
 
 TEST_F(DialogTest, ButtonOfDisabledCommandIsGreyAndDead) {
-    d->insert(new Button(Rect(40, 2, 52, 4), "~H~ilfe", 200, bfNormal));
-    View::disableCommand(200);
-    Message(d.get(), evBroadcast, cmCommandSetChanged);
-    Button* help = static_cast<Button*>(d->last());
+    app->disableCommand(200);
+    // Built outside the tree it sees every command; inserted, it learns the program's set.
+    auto* help = new Button(Rect(40, 2, 52, 4), "~H~ilfe", 200, bfNormal);
+    EXPECT_FALSE(help->state & sfDisabled);
+    d->insert(help);
     EXPECT_TRUE(help->state & sfDisabled);
     keys({AltKey('H')});
     click(help, {2, 0});
     keys({kbEsc});
     EXPECT_EQ(run(d.get()), cmCancel);
-    View::enableCommand(200);
 }
 
 } // namespace

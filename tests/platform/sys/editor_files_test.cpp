@@ -1,4 +1,4 @@
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

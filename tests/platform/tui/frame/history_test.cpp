@@ -1,6 +1,6 @@
 #include "platform/tui/dialog_fixture.h"
+#include "platform/tui/frame/history.h"
 #include "platform/tui/widgets/button.h"
-#include "platform/tui/widgets/history.h"
 #include "platform/tui/widgets/input_line.h"
 
 namespace zor::tui::test {

@@ -1,63 +1,26 @@
-// Screen tests of the file editor, viewer, help window and the file, directory, colour and
-// mouse dialogs, on the headless backend.
-#include "platform/sys/text_file.h"
-#include "platform/tui/backends/headless_backend.h"
-#include "platform/tui/dialogs/color_dialog.h"
+// Screen tests of the file editor on the headless backend.
+#include "platform/sys/editor_files.h"
+#include "platform/tui/component_fixture.h"
 #include "platform/tui/dialogs/file_dialog.h"
-#include "platform/tui/dialogs/mouse_dialog.h"
 #include "platform/tui/editor/file_editor.h"
 #include "platform/tui/editor/file_viewer.h"
 #include "platform/tui/frame/program.h"
-#include "platform/tui/help/help_window.h"
-#include "platform/tui/widgets/input_line.h"
-#include "platform/tui/widgets/scroll_bar.h"
-#include "support/recording_editor_dialogs.h"
-#include "support/script_check.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zor::tui {
 namespace {
 
+using test::Key;
+using test::TestProgram;
+
+class FileEditorScreen : public test::ComponentFixture {};
+
 using Asked = zor::test::RecordingEditorDialogs::Asked;
-
-class TestProgram : public Program {
-  public:
-    explicit TestProgram(Backend& b) : Program(b) { initViews(); }
-};
-
-class Components : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = ::testing::TempDir() + "components_" + std::to_string(::getpid());
-        ::mkdir(dir_.c_str(), 0755);
-        oldCwd_ = zor::CurrentDirectory();
-    }
-    void TearDown() override {
-        zor::test::ExpectScriptReached(backend);
-        FileEditor::findData = {};
-        FileEditor::replaceData = {};
-        EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_, oldCwd_;
-    zor::test::RecordingEditorDialogs dialogs;
-    HeadlessBackend backend{80, 25};
-};
-
-void Key(View* v, KeyCode code, std::uint8_t shift = 0) {
-    Event e = Event::key(code, shift);
-    v->handleEvent(e);
-}
 
 struct KeyCase {
     const char* name;
@@ -67,7 +30,7 @@ struct KeyCase {
     zor::TextPos cursor;
 };
 
-TEST_F(Components, EditorKeysTable) {
+TEST_F(FileEditorScreen, EditorKeysTable) {
     const KeyCase cases[] = {
         {"typing", "", {{'H', 0}, {'i', 0}, {0x84, 0}}, "Hi\xc3\xa4", {0, 4}},
         {"arrows and backspace", "abc", {{kbRight, 0}, {kbRight, 0}, {kbBack, 0}}, "ac", {0, 1}},
@@ -127,7 +90,7 @@ TEST_F(Components, EditorKeysTable) {
     }
 }
 
-TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
+TEST_F(FileEditorScreen, EditorShowsTextCursorAndModifiedMark) {
     TestProgram program(backend);
     std::string path = dir_ + "/zeigen.txt";
     std::ofstream(path, std::ios::binary) << "Gr\xc3\xb6\xc3\x9f"
@@ -143,14 +106,14 @@ TEST_F(Components, EditorShowsTextCursorAndModifiedMark) {
     EXPECT_NE(backend.row(23).find("*"), std::string::npos) << backend.dump();
     EXPECT_NE(backend.row(23).find("2:13"), std::string::npos) << backend.dump();
     EXPECT_EQ(w->editor->makeGlobal(w->editor->cursor), (Point{13, 3}));
-    EXPECT_TRUE(View::commandEnabled(cmSave));
+    EXPECT_TRUE(program.commandEnabled(cmSave));
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
-    EXPECT_FALSE(View::commandEnabled(cmSave)) << "a closed editor leaves no save command";
+    EXPECT_FALSE(program.commandEnabled(cmSave)) << "a closed editor leaves no save command";
 }
 
 // The position line is part of the frame: single lines once another window is in front.
-TEST_F(Components, EditorIndicatorFollowsTheFrame) {
+TEST_F(FileEditorScreen, EditorIndicatorFollowsTheFrame) {
     TestProgram program(backend);
     auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/rahmen.txt", dialogs);
     program.deskTop->insert(w);
@@ -172,7 +135,7 @@ TEST_F(Components, EditorIndicatorFollowsTheFrame) {
 
 // Views that write text through their palette draw in their colours, not the error colour
 // of an index mapped twice.
-TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
+TEST_F(FileEditorScreen, IndicatorAndFileInfoDrawInTheirColours) {
     TestProgram program(backend);
     auto* w = new EditWindow(Rect(0, 0, 60, 10), dir_ + "/farbe.txt", dialogs);
     program.deskTop->insert(w);
@@ -199,7 +162,7 @@ TEST_F(Components, IndicatorAndFileInfoDrawInTheirColours) {
     program.deskTop->destroy(d);
 }
 
-TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
+TEST_F(FileEditorScreen, EditorSavesNewFileThenKeepsBackupAndStyle) {
     TestProgram program(backend);
     std::string path = dir_ + "/neu.dat";
     auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
@@ -229,7 +192,7 @@ TEST_F(Components, EditorSavesNewFileThenKeepsBackupAndStyle) {
     program.deskTop->destroy(w);
 }
 
-TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
+TEST_F(FileEditorScreen, EditorAsksBeforeClosingAndReportsErrors) {
     TestProgram program(backend);
     std::string path = dir_ + "/frage.txt";
     auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
@@ -274,7 +237,7 @@ TEST_F(Components, EditorAsksBeforeClosingAndReportsErrors) {
     program.deskTop->destroy(w);
 }
 
-TEST_F(Components, TenMegabyteFileOpensAndScrollsQuickly) {
+TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsQuickly) {
     std::string path = dir_ + "/gross.dat";
     {
         std::ofstream out(path, std::ios::binary);
@@ -305,7 +268,7 @@ TEST_F(Components, TenMegabyteFileOpensAndScrollsQuickly) {
     w->editor->core.buffer.modified = false;
 }
 
-TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
+TEST_F(FileEditorScreen, MouseSelectsByDraggingAndWordsByDoubleClick) {
     TestProgram program(backend);
     std::string path = dir_ + "/maus.txt";
     std::ofstream(path) << "eins zwei drei\nvier fuenf";
@@ -331,7 +294,7 @@ TEST_F(Components, MouseSelectsByDraggingAndWordsByDoubleClick) {
     program.deskTop->destroy(w);
 }
 
-TEST_F(Components, FindAndReplaceGoThroughTheDialogs) {
+TEST_F(FileEditorScreen, FindAndReplaceGoThroughTheDialogs) {
     TestProgram program(backend);
     std::string path = dir_ + "/suche.txt";
     std::ofstream(path) << "alpha\nbeta alpha\n\n\n\n\n\n\n\n\n\n\n\n\n\nalpha";
@@ -364,234 +327,6 @@ TEST_F(Components, FindAndReplaceGoThroughTheDialogs) {
     EXPECT_EQ(dialogs.asked.front(), Asked::Replace);
     w->editor->core.buffer.modified = false;
     program.deskTop->destroy(w);
-}
-
-TEST_F(Components, ViewerReadsLinesAndReportsMissingFiles) {
-    TestProgram program(backend);
-    std::string path = dir_ + "/ansehen.txt";
-    std::ofstream(path, std::ios::binary) << "eins\r\n"
-                                          << std::string(300, 'x') << "\nM\x84nner\rletzte";
-    std::vector<std::string> errors;
-    FileWindow::errorHook = [&](const std::string& t) { errors.push_back(t); };
-    auto* w = new FileWindow(program.deskTop->getExtent(), path, 3);
-    ASSERT_TRUE(w->valid(cmValid));
-    ASSERT_EQ(w->viewer->lineCount(), 4u);
-    EXPECT_EQ(w->viewer->line(1).size(), FileViewer::kMaxLineLength);
-    EXPECT_EQ(w->viewer->line(2), U"Männer") << "not UTF-8, so CP437";
-    EXPECT_EQ(w->viewer->line(3), U"letzte");
-    EXPECT_EQ(w->viewer->limit.x, 255);
-    program.deskTop->insert(w);
-    program.flushScreen();
-    EXPECT_EQ(backend.text(1, 2, 4), "eins");
-    EXPECT_NE(backend.row(1).find("3"), std::string::npos);
-    program.deskTop->destroy(w);
-
-    auto* missing = new FileWindow(program.deskTop->getExtent(), dir_ + "/fehlt", 4);
-    EXPECT_FALSE(missing->valid(cmValid));
-    delete missing;
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Cannot open file " + dir_ + "/fehlt.");
-    FileWindow::errorHook = nullptr;
-}
-
-TEST_F(Components, HelpWindowFollowsReferencesAndGoesBack) {
-    TestProgram program(backend);
-    zor::HelpFile file = zor::HelpFile::Parse(".topic 5 Eins\nSiehe {zwei:6} oder {drei:7}.\n"
-                                              ".topic 6 Zwei\nZweites Thema\n"
-                                              ".topic 7 Drei\nDrittes\n");
-    auto* w = new HelpWindow(Rect(0, 0, 50, 10), file, 5);
-    backend.pushCall([&] { EXPECT_NE(backend.find("Siehe zwei oder drei."), (Point{-1, -1})); });
-    backend.pushKey(kbTab);
-    backend.pushKey(kbEnter);
-    backend.pushCall([&] {
-        EXPECT_EQ(w->viewer->context(), 7);
-        EXPECT_NE(backend.find("Drittes"), (Point{-1, -1}));
-    });
-    backend.pushKey(kbBack);
-    backend.pushCall([&] {
-        EXPECT_EQ(w->viewer->context(), 5);
-        Point p = backend.find("zwei");
-        backend.pushClick(p);
-        backend.pushCall([&] { EXPECT_EQ(w->viewer->context(), 6); });
-        backend.pushKey(kbEsc);
-    });
-    program.execView(w);
-    delete w;
-
-    auto* none = new HelpWindow(Rect(0, 0, 50, 10), file, 99);
-    EXPECT_EQ(none->viewer->topic().lines.back(), "  No help available in this context.");
-    delete none;
-}
-
-TEST_F(Components, FileDialogNavigatesAndReturnsFullPaths) {
-    ::mkdir((dir_ + "/unter").c_str(), 0755);
-    std::ofstream(dir_ + "/unter/daten.zor") << "x";
-    std::ofstream(dir_ + "/a.zor") << "x";
-    std::ofstream(dir_ + "/b.txt") << "x";
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-    TestProgram program(backend);
-    auto* d = new FileDialog("*.zor", "Dateiname", "~N~ame", fdOpenButton, 100);
-    ASSERT_EQ(d->directory(), zor::CurrentDirectory());
-    std::vector<std::string> shown;
-    for (const auto& e : d->entries())
-        shown.push_back(e.name);
-    EXPECT_EQ(shown, (std::vector<std::string>{"..", "unter", "a.zor"}));
-    backend.pushCall([&] {
-        EXPECT_NE(backend.find("Dateiname"), (Point{-1, -1}));
-        EXPECT_NE(backend.find("Open"), (Point{-1, -1}));
-    });
-    backend.pushText("unter");
-    backend.pushKey(kbEnter);
-    backend.pushCall([&] {
-        EXPECT_EQ(d->directory(), zor::CurrentDirectory() + "/unter");
-        EXPECT_EQ(d->fileNameLine->text(), "*.zor");
-        EXPECT_EQ(d->entries().back().name, "daten.zor");
-    });
-    backend.pushText("daten");
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(d), cmFileOpen);
-    EXPECT_EQ(d->fileName(), zor::CurrentDirectory() + "/unter/daten.zor");
-    delete d;
-
-    // "*.*" adds no extension; a wildcard typed changes the list.
-    d = new FileDialog("*.*", "Dateiname", "~N~ame", fdOpenButton, 100);
-    backend.pushText("*.txt");
-    backend.pushKey(kbEnter);
-    backend.pushCall([&] { EXPECT_EQ(d->entries().back().name, "b.txt"); });
-    backend.pushText("*.*");
-    backend.pushKey(kbEnter);
-    backend.pushText("readme");
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(d), cmFileOpen);
-    EXPECT_EQ(d->fileName(), zor::CurrentDirectory() + "/readme");
-    delete d;
-
-    // A double click on a directory enters it, one on a file takes it; the info line
-    // names the focused entry.
-    d = new FileDialog("*.zor", "Dateiname", "~N~ame", fdOpenButton, 100);
-    backend.pushCall([&] {
-        Point p = backend.find("unter/");
-        ASSERT_NE(p, (Point{-1, -1}));
-        backend.pushMouse(evMouseDown, p, mbLeftButton);
-        backend.pushMouse(evMouseUp, p);
-        backend.pushCall([&] {
-            EXPECT_NE(backend.find("unter/").y, -1);
-            EXPECT_NE(d->infoPane->entryLine().find("Directory"), std::string::npos);
-        });
-        backend.pushMouse(evMouseDown, p, mbLeftButton, true);
-        backend.pushMouse(evMouseUp, p);
-        backend.pushCall([&] {
-            EXPECT_EQ(d->directory(), zor::CurrentDirectory() + "/unter") << backend.dump();
-            Point f = backend.find("daten.zor");
-            ASSERT_NE(f, (Point{-1, -1})) << backend.dump();
-            backend.pushMouse(evMouseDown, f, mbLeftButton);
-            backend.pushMouse(evMouseUp, f);
-            backend.pushMouse(evMouseDown, f, mbLeftButton, true);
-            backend.pushMouse(evMouseUp, f);
-        });
-    });
-    EXPECT_EQ(program.execView(d), cmFileOpen);
-    EXPECT_EQ(d->fileName(), zor::CurrentDirectory() + "/unter/daten.zor");
-    delete d;
-
-    // Escape cancels.
-    d = new FileDialog("*.*", "Dateiname", "~N~ame", fdOpenButton, 100);
-    backend.pushKey(kbEsc);
-    EXPECT_EQ(program.execView(d), cmCancel);
-    delete d;
-}
-
-// A long path given to the dialog (the file name of save as) comes back whole: a cut path
-// would name another file.
-TEST_F(Components, FileDialogKeepsLongPathsWhole) {
-    std::string deep = dir_ + "/" + std::string(200, 'a');
-    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
-    deep += "/" + std::string(120, 'b');
-    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
-    const std::string path = deep + "/datei.txt";
-    ASSERT_GT(path.size(), 330u);
-    TestProgram program(backend);
-    auto* d = new FileDialog("*.*", "Save file as", "~N~ame", fdOKButton, 101);
-    d->setFileName(path);
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(d), cmFileOpen);
-    EXPECT_EQ(d->fileName(), path);
-    delete d;
-
-    auto* c = new ChDirDialog(101);
-    backend.pushText(zor::FileNameForDisplay(deep));
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(c), cmOK);
-    EXPECT_EQ(zor::CurrentDirectory(), deep);
-    delete c;
-}
-
-TEST_F(Components, ChangeDirectoryOnlyOnOK) {
-    ::mkdir((dir_ + "/ziel").c_str(), 0755);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-    std::string start = zor::CurrentDirectory();
-    TestProgram program(backend);
-    auto* d = new ChDirDialog(101);
-    EXPECT_EQ(d->tree().front().path, "/");
-    EXPECT_EQ(d->tree().back().path, start + "/ziel");
-    backend.pushText("ziel");
-    backend.pushKey(kbEsc);
-    EXPECT_EQ(program.execView(d), cmCancel);
-    delete d;
-    EXPECT_EQ(zor::CurrentDirectory(), start);
-
-    d = new ChDirDialog(101);
-    backend.pushText("ziel");
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(d), cmOK);
-    delete d;
-    EXPECT_EQ(zor::CurrentDirectory(), start + "/ziel");
-}
-
-TEST_F(Components, ColorDialogEditsItsCopyOfThePalette) {
-    TestProgram program(backend);
-    std::vector<ColorGroup> groups = {{"Fl\x84"
-                                       "che",
-                                       {{"Farbe", 32}}},
-                                      {"Men\x81s", {{"Normal", 2}, {"geschützt", 3}}}};
-    auto* d = new ColorDialog(groups);
-    AppPalette p = program.appPalette();
-    d->setPalette(p);
-    EXPECT_EQ(d->currentIndex(), 32);
-    backend.pushKey(kbDown); // group "Menüs"
-    backend.pushCall([&] { EXPECT_EQ(d->currentIndex(), 2); });
-    backend.pushKey(kbTab); // item list
-    backend.pushKey(kbDown);
-    backend.pushCall([&] { EXPECT_EQ(d->currentIndex(), 3); });
-    backend.pushKey(kbTab); // foreground
-    backend.pushKey(kbRight);
-    backend.pushKey(kbEnter);
-    EXPECT_EQ(program.execView(d), cmOK);
-    std::uint8_t before = p[2];
-    EXPECT_EQ(d->palette()[2],
-              static_cast<std::uint8_t>((before & 0xF0) | (((before & 0x0F) + 1) & 0x0F)));
-    EXPECT_EQ(program.appPalette(), p) << "the dialog leaves the program's palette alone";
-    delete d;
-}
-
-TEST_F(Components, MouseSpeedTakesEffectAndCancelRestoresIt) {
-    TestProgram program(backend);
-    program.doubleClickMs = 400;
-    auto* d = new MouseDialog(program);
-    d->setReverseButtons(true);
-    int speed = d->speed->value;
-    backend.pushKey(kbRight);
-    backend.pushKey(kbRight);
-    backend.pushCall([&] { EXPECT_EQ(program.doubleClickMs, DoubleClickMsForSpeed(speed + 2)); });
-    backend.pushCall([&] { d->speed->setValue(speed + 3); });
-    backend.pushCall([&] { EXPECT_EQ(program.doubleClickMs, DoubleClickMsForSpeed(speed + 3)); });
-    backend.pushKey(kbEsc);
-    EXPECT_EQ(program.execView(d), cmCancel);
-    EXPECT_EQ(program.doubleClickMs, 400);
-    EXPECT_TRUE(d->reverseButtons());
-    delete d;
-    for (int s = 1; s <= 20; ++s)
-        EXPECT_EQ(SpeedForDoubleClickMs(DoubleClickMsForSpeed(s)), s);
 }
 
 } // namespace

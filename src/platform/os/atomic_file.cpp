@@ -1,4 +1,4 @@
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-namespace zor {
+namespace zor::tui {
 
 // Accepts a decimal number in the 48-bit range (a first "," counts as "."), with at least
 // minLength and at most maxLength characters. Keys are not filtered: the check runs when
 // the dialog is to end, focuses the line and selects its text, so a refused dialog stays
 // open on the first refused line.
-class NumberInputLine : public tui::InputLine {
+class NumberInputLine : public InputLine {
   public:
-    NumberInputLine(const tui::Rect& bounds, int minLength, int maxLength);
-    bool valid(tui::Command command) override;
+    NumberInputLine(const Rect& bounds, int minLength, int maxLength);
+    bool valid(Command command) override;
 
     std::int16_t minLength;
 
@@ -30,4 +30,4 @@ class IntegerInputLine : public NumberInputLine {
     bool accepts(std::string_view text) const override;
 };
 
-} // namespace zor
+} // namespace zor::tui

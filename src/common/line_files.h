@@ -1,7 +1,7 @@
 #pragma once
 // Text files with the program's line rules, and safe replacement of a file.
 #include "common/types.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +61,7 @@ class LineReader {
 };
 
 // Replaces (or creates) the file with the given lines, each ended by CR LF, in one step
-// (platform/sys/atomic_file): a failing write leaves the old file as it was, and the file
+// (platform/os/atomic_file): a failing write leaves the old file as it was, and the file
 // keeps its mode and, where allowed, its owner. A symbolic link is written through; a file
 // the user may not write is left as it is. False on any error.
 bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);

@@ -1,7 +1,7 @@
-#include "platform/sys/text_file.h"
+#include "platform/sys/editor_files.h"
 
 #include "common/cp437.h"
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "common/text_files.h"
+#include "common/line_files.h"
 
 #include "support/temp_dir.h"
 

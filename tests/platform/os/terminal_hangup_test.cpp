@@ -1,4 +1,4 @@
-#include "platform/sys/terminal_hangup.h"
+#include "platform/os/terminal_hangup.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/sys/program_arguments.h"
+#include "platform/os/program_arguments.h"
 
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <string>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "common/text_files.h"
+#include "common/line_files.h"
 
-#include "platform/sys/atomic_file.h"
+#include "platform/os/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,7 +12,7 @@ std::string FileNameFromInput(const std::string& cp437);
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads a regular file, as far as the size it reports (platform/sys/atomic_file); Missing when
+// Reads a regular file, as far as the size it reports (platform/os/atomic_file); Missing when
 // nothing of that name exists. Failed, with tooLarge set, for a file of more than maxBytes.
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes,
                          std::uint64_t maxBytes = UINT64_MAX, bool* tooLarge = nullptr);

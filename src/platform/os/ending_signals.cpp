@@ -1,4 +1,4 @@
-#include "platform/sys/ending_signals.h"
+#include "platform/os/ending_signals.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "platform/tui/widgets/history.h"
+#include "platform/tui/frame/history.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ HistoryStore& HistoryStore::global() {
 } // namespace zor::tui
 
 #include "platform/tui/core/group.h"
-#include "platform/tui/frame/program.h"
+#include "platform/tui/core/root.h"
 
 namespace zor::tui {
 
@@ -104,7 +104,7 @@ bool History::open() {
     }
     r.intersect(limit);
     if (r.height() < 3 || r.width() < 4) return false;
-    Program* app = program();
+    Root* app = root();
     HistoryWindow* w =
         app ? app->buildView<HistoryWindow>([&] { return new HistoryWindow(r, entries); })
             : new HistoryWindow(r, entries);

@@ -1,0 +1,61 @@
+#include "fit/residuals.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zor {
+
+ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
+                               const FitResult& result, const FitStatistics& statistics) {
+    constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN();
+    const int m = table.recordCount;
+    const int n = form.termCount;
+    const Real s = statistics.residualStandardError;
+    ResidualTable out;
+    out.rows.reserve(std::size_t(m));
+    Real largest = -1;
+    for (int d = 1; d <= m; ++d) {
+        const RecordSlot& slot = table.record(d);
+        ResidualRow& row = out.rows.emplace_back();
+        row.record = d;
+        row.fileLine = slot.fileLine;
+        row.weight = result.weights.empty() ? 1 : result.weights[std::size_t(d - 1)];
+        row.measured = slot.functionValue;
+        // The fitted sum in the order the statistics form it.
+        Real sum = 0;
+        for (int f = 1; f <= n; ++f)
+            sum = sum + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
+        row.fitted = sum;
+        row.residual = row.measured - row.fitted;
+        if (row.weight == 0) {
+            row.leverage = 0;
+            row.standardised = row.cook = NaN;
+            continue;
+        }
+        Real h = 0;
+        for (int i = 1; i <= n; ++i) {
+            const Real ti = slot.termValues[std::size_t(i - 1)];
+            Real inner = 0;
+            for (int j = 1; j <= n; ++j)
+                inner += result.normalInverse[std::size_t(i)][std::size_t(j)] *
+                         slot.termValues[std::size_t(j - 1)];
+            h += ti * inner;
+        }
+        row.leverage = row.weight * h;
+        // A hat value of 1 (or a rounding past it) leaves the residual nothing to scale by.
+        const Real rest = 1 - row.leverage;
+        if (rest > 0 && s > 0) {
+            row.standardised = std::sqrt(row.weight) * row.residual / (s * std::sqrt(rest));
+            row.cook = row.standardised * row.standardised * row.leverage / (n * rest);
+        } else {
+            row.standardised = row.cook = NaN;
+        }
+        if (std::isfinite(row.standardised) && std::fabs(row.standardised) > largest) {
+            largest = std::fabs(row.standardised);
+            out.largest = int(out.rows.size()) - 1;
+        }
+    }
+    return out;
+}
+
+} // namespace zor

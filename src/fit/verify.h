@@ -1,0 +1,35 @@
+#pragma once
+// Proven digits: the fit of the stored design values recomputed in 256-bit arithmetic, and
+// for each coefficient how many significant digits of its printed value (15 in the result
+// text) are right.
+#include "data/data_table.h"
+#include "fit/fit.h"
+
+#include <array>
+#include <string>
+
+namespace zor {
+
+inline constexpr int VerifyBits = 256;
+inline constexpr int PrintedDigits = 15;
+
+struct VerifiedCoefficients {
+    // 0..15 for coefficients 1..n; the lowest of them.
+    std::array<int, MaxTerms + 1> digits{};
+    int lowest = PrintedDigits;
+    // The recomputed values in 40 significant digits, for a reader who wants to compare.
+    std::array<std::string, MaxTerms + 1> exact{};
+    bool solved = false; // false when the recomputed system is singular: no digit is proven
+};
+
+// From the term and function values (and weights) of the computed result's records, taken
+// exactly as the 80-bit values they are; the normal equations in 256 bits (each product of
+// two values and a weight is exact there) solved by Gaussian elimination with partial
+// pivoting.
+VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const FitResult& result);
+
+// The number of significant digits of printed that agree with exact: the largest k up to 15
+// for which they differ by at most half a unit of the k-th digit of exact. Both decimal texts.
+int CorrectDigits(const std::string& printed, const std::string& exact);
+
+} // namespace zor

@@ -1,0 +1,61 @@
+#include "platform/tui/core/root.h"
+
+#include "platform/tui/core/view.h"
+
+namespace zor::tui {
+
+void Root::enableCommand(Command c) {
+    if (!commands_.has(c)) {
+        commands_.enable(c);
+        commandsChanged_ = true;
+    }
+}
+
+void Root::disableCommand(Command c) {
+    if (commands_.has(c)) {
+        commands_.disable(c);
+        commandsChanged_ = true;
+    }
+}
+
+void Root::enableCommands(const CommandSet& s) {
+    CommandSet before = commands_;
+    commands_.enable(s);
+    commandsChanged_ = commandsChanged_ || !(before == commands_);
+}
+
+void Root::disableCommands(const CommandSet& s) {
+    CommandSet before = commands_;
+    commands_.disable(s);
+    commandsChanged_ = commandsChanged_ || !(before == commands_);
+}
+
+void Root::setCommands(const CommandSet& s) {
+    commandsChanged_ = commandsChanged_ || !(s == commands_);
+    commands_ = s;
+}
+
+bool Root::takeCommandSetChanged() {
+    bool changed = commandsChanged_;
+    commandsChanged_ = false;
+    return changed;
+}
+
+View* Root::validView(View* p) {
+    if (!p) return nullptr;
+    if (!p->valid(cmValid)) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+void Root::deleteView(View* p) {
+    delete p;
+}
+
+void Root::outOfMemory() {
+    if (lowMemoryHandler) lowMemoryHandler();
+}
+
+} // namespace zor::tui
