@@ -60,7 +60,6 @@ class AuxiliaryCommands : public ::testing::Test {
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
-        tui::FileWindow::errorHook = nullptr;
         EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -69,7 +68,6 @@ class AuxiliaryCommands : public ::testing::Test {
     // What the shell hands the commands, on the program p.
     AuxiliaryContext context(TestProgram& p,
                              std::function<std::string(std::string_view)> beside = nullptr) {
-        InstallAuxiliaryHooks(p);
         messages_ = std::make_unique<EditorMessage>(p);
         return {p, *messages_, windowCounter, std::move(beside)};
     }
@@ -115,6 +113,7 @@ TEST_F(AuxiliaryCommands, EditorMessagesShowTheirTexts) {
         {Notice::WriteError, "Error writing file /d/x.txt."},
         {Notice::CreateError, "Error creating file /d/x.txt."},
         {Notice::SearchFailed, "Search string not found."},
+        {Notice::OpenError, "Cannot open file /d/x.txt."},
     };
     for (const NoticeCase& c : notices) {
         backend.pushCall([&] {

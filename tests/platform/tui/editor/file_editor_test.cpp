@@ -257,7 +257,7 @@ TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsQuickly) {
     Key(w->editor, kbCtrlEnd);
     Key(w->editor, 'x');
     program.flushScreen();
-    auto* v = new FileWindow(program.deskTop->getExtent(), path, 1);
+    auto* v = new FileWindow(program.deskTop->getExtent(), path, dialogs, 1);
     program.deskTop->insert(v);
     program.flushScreen();
     auto ms =
