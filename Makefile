@@ -42,8 +42,8 @@ release:
 	cmake --build build-release -j $(JOBS)
 	ctest --test-dir build-release --output-on-failure -j $(JOBS)
 
-# The tests built with clang, which reads some code more strictly than GCC, and every source
-# and test checked by clang-tidy as it is compiled (.clang-tidy; a finding stops the build).
+# The tests built with clang, which reads some code more strictly than GCC, and the sources
+# checked by clang-tidy as they are compiled (.clang-tidy; a finding stops the build).
 clang:
 	CXX=clang++ cmake -S . -B build-clang -G Ninja -DZOR_BENCH=OFF -DZOR_CLANG_TIDY=ON $(CMAKE_ARGS)
 	cmake --build build-clang -j $(JOBS)
