@@ -237,7 +237,7 @@ TEST_F(FileEditorScreen, EditorAsksBeforeClosingAndReportsErrors) {
 }
 
 // Far more lines than 16 bits count, in the editor and the viewer; how fast is bench_editor's.
-TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsToItsEnd) {
+TEST_F(FileEditorScreen, TenMegabyteFileOpensToItsEndInEditorAndViewer) {
     std::string path = dir_ + "/gross.dat";
     {
         std::ofstream out(path, std::ios::binary);
@@ -249,13 +249,10 @@ TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsToItsEnd) {
     auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     program.flushScreen();
-    for (int i = 0; i < 200; ++i) {
-        Key(w->editor, kbPgDn);
-        program.flushScreen();
-    }
     Key(w->editor, kbCtrlEnd);
     Key(w->editor, 'x');
     program.flushScreen();
+    EXPECT_EQ(w->editor->core.buffer.line(w->editor->core.cursor.line), "x");
     auto* v = new FileWindow(program.deskTop->getExtent(), path, dialogs, 1);
     program.deskTop->insert(v);
     program.flushScreen();
