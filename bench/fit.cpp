@@ -11,11 +11,13 @@
 #include "fit_data.h"
 #include "ratio_reporter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,8 +54,8 @@ void Engine(benchmark::State& bs, const Subject* s) {
         if (error != 0 || !state.fit.fitResult.computed) bs.SkipWithError("fit failed");
         benchmark::DoNotOptimize(state.fit.fitResult.variance);
         if constexpr (Statistics) {
-            const zor::FitStatistics statistics =
-                zor::ComputeFitStatistics(state.data.dataTable, state.form, state.fit.fitResult);
+            const zor::FitStatistics statistics = zor::ComputeFitStatistics(
+                state.data.dataTable.recordCount, state.form, state.fit.fitResult);
             benchmark::DoNotOptimize(statistics.fP);
         }
     }
@@ -64,7 +66,7 @@ struct HandRecords {
     const Real* values[Records];
     explicit HandRecords(const zor::DataTable& table) {
         for (int d = 1; d <= Records; ++d)
-            values[d - 1] = table.record(d).values.data();
+            values[d - 1] = table.row(d);
     }
 };
 
@@ -83,21 +85,27 @@ void HandFit(benchmark::State& bs, const Subject* s) {
     }
 }
 
-// The set-up alone, with the range check decided once and with a check for every product.
+// The set-up alone, with the range check decided once a record and with a check for every
+// product, over the design values of the fit.
 template <bool Fast> void SetUp(benchmark::State& bs, const Subject* s) {
     zor::ProgramState state;
     FillData(state.data.dataTable);
     NullUi ui;
     state.form.workingForm = FormOf(s);
     zor::ComputeFit(state.fitContext(ui));
+    const int n = state.form.termCount;
+    std::vector<std::array<Real, zor::MaxTerms + 1>> design(Records);
+    for (int d = 1; d <= Records; ++d)
+        zor::EvaluateRecord(state.fitContext(ui), state.data.dataTable.row(d), zor::MaxValues, 0, 0,
+                            design[std::size_t(d - 1)].data(),
+                            design[std::size_t(d - 1)][std::size_t(n)]);
     for (auto _ : bs) {
-        bool abandoned = false;
-        const bool ok =
-            Fast ? zor::BuildNormalEquations(state.fit.normalMatrix, state.data.dataTable, s->terms,
-                                             ui, abandoned)
-                 : zor::BuildNormalEquationsChecked(state.fit.normalMatrix, state.data.dataTable,
-                                                    s->terms, ui, abandoned);
-        benchmark::DoNotOptimize(ok);
+        zor::NormalSums sums(n);
+        for (const auto& t : design)
+            Fast ? sums.add(t.data(), t[std::size_t(n)])
+                 : sums.addChecked(t.data(), t[std::size_t(n)]);
+        sums.store(state.fit.normalMatrix);
+        benchmark::DoNotOptimize(state.fit.normalMatrix);
     }
 }
 

@@ -35,13 +35,14 @@ inline std::string Term20(int k) {
 inline void FillData(DataTable& table) {
     std::mt19937 random(42);
     std::uniform_real_distribution<float> value(0.5f, 1.5f);
+    table.Reset(MaxValues);
     for (int d = 1; d <= Records; ++d) {
         table.TakeRecordSlot(d);
-        for (int v = 0; v < MaxValues; ++v)
-            table.record(d).values[std::size_t(v)] = value(random);
+        for (int v = 1; v <= MaxValues; ++v)
+            table.setValue(d, v, value(random));
         // X2 follows a cubic in X1 with some scatter, for the start form; it stays positive.
-        const float x = table.record(d).values[0];
-        table.record(d).values[1] = 2 + x - x * x + 0.5f * x * x * x + value(random) * 0.01f;
+        const float x = float(table.value(d, 1));
+        table.setValue(d, 2, 2 + x - x * x + 0.5f * x * x * x + value(random) * 0.01f);
     }
     table.recordCount = Records;
     table.variableCount = MaxValues;

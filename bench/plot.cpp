@@ -53,13 +53,14 @@ struct World {
     bench::NullUi ui;
     explicit World(int records = 30, std::uint16_t mode = PlotCurveOnly) {
         DataTable& t = state.data.dataTable;
+        t.Reset(3);
         for (int r = 1; r <= records; ++r) {
             t.TakeRecordSlot(r);
-            t.record(r).values[0] = float((r % 10) / 10.0);
-            t.record(r).values[1] = float(r % Parameters + 1);
-            t.record(r).values[2] = float(r);
+            t.setValue(r, 1, float((r % 10) / 10.0));
+            t.setValue(r, 2, float(r % Parameters + 1));
+            t.setValue(r, 3, float(r));
         }
-        t.recordCount = std::int16_t(records);
+        t.recordCount = records;
         t.variableCount = 3;
         t.dataValid = true;
         FunctionForm& form = state.form.workingForm;

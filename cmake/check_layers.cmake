@@ -25,7 +25,8 @@ set(ZOR_LAYERS
 # Libraries of the system that only some folders may use.
 set(ZOR_SYSTEM_RULES
   "^(n?curses|term|ncursesw/.*)\\.h$" "^(platform/tui/backends|install)/"
-  "^png\\.h$" "^platform/gfx/")
+  "^png\\.h$" "^platform/gfx/"
+  "^(cairo(-ft|-pdf)?\\.h|fontconfig/.*|ft2build\\.h|freetype/.*)$" "^platform/gfx/")
 
 # Sets, in the caller, _layer_<folder> to the folders <folder> may include.
 macro(zor_derive_layers)

@@ -78,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ProgramState state;
     DataTable& t = state.data.dataTable;
+    t.Reset(3);
     for (int r = 1; r <= 18; ++r) {
         t.TakeRecordSlot(r);
-        t.record(r).values[0] = float(20 * ((r - 1) % 6));
-        t.record(r).values[1] = float((r - 1) / 6 + 1);
-        t.record(r).values[2] = float(0.012 * t.record(r).values[0] * t.record(r).values[1]);
+        const float x = float(20 * ((r - 1) % 6)), p = float((r - 1) / 6 + 1);
+        t.setValue(r, 1, x);
+        t.setValue(r, 2, p);
+        t.setValue(r, 3, float(0.012 * x * p));
     }
     t.recordCount = 18;
     t.variableCount = 3;

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (formatEntered) std::abort();
         if (t.variableCount < 0 || t.variableCount > zor::MaxValues) std::abort();
         if (t.recordCount < 0 || t.recordCount > zor::MaxRecords) std::abort();
-        if (t.dataValid &&
-            (t.recordCount < 2 || t.variableCount < 2 || t.slotsAllocated != t.recordCount))
+        if (t.dataValid && (t.recordCount < 2 || t.variableCount < 2 ||
+                            t.slotsAllocated() != t.recordCount || t.width() < t.variableCount))
             std::abort();
         for (int r = 1; t.dataValid && r <= t.recordCount; ++r)
             for (int v = 1; v <= t.variableCount; ++v)

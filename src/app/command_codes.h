@@ -28,12 +28,14 @@ inline constexpr Command cmDocumentation = 125;
 inline constexpr Command cmClearDesktop = 132;
 inline constexpr Command cmPlotMode = 133;
 inline constexpr Command cmReadData = 800;
+inline constexpr Command cmPlotStyle = 140;
+inline constexpr Command cmExportGraph = 141;
 
 // Every code the dispatcher knows, in the order of the command table.
 inline constexpr Command kProgramCommands[] = {
     cmViewFile,     cmChangeDirectory, cmFunctionForm, cmShowGraph, cmGraphFormat,  cmColorDialog,
     cmMouseDialog,  cmShellToDos,      cmShowResult,   cmAboutBox,  cmSaveForm,     cmLoadForm,
     cmSaveResult,   cmOutputTarget,    cmDataFormat,   cmEditFile,  cmSingleValues, cmDocumentation,
-    cmClearDesktop, cmPlotMode,        cmReadData};
+    cmClearDesktop, cmPlotMode,        cmReadData,     cmPlotStyle, cmExportGraph};
 
 } // namespace zor

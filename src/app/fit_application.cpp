@@ -2,8 +2,11 @@
 
 #include "app/auxiliary_commands.h"
 #include "app/file_beside_program.h"
+#include "app/settings_file.h"
 #include "common/cp437.h"
 #include "common/line_files.h"
+#include "graph/ui/choice_dialogs.h"
+#include "graph/ui/graph_export.h"
 #include "graph/ui/graphics_mode.h"
 #include "platform/tui/dialogs/msgbox.h"
 #include "platform/tui/editor/file_viewer.h"
@@ -52,11 +55,13 @@ std::shared_ptr<Menu> MakeMainMenu() {
                     Item("~F~ormat", cmGraphFormat, kbF7, 41, "F7"),
                     Item("~W~ohin", cmOutputTarget, kbF8, 42, "F8"),
                     Item("~S~chalter", cmPlotMode, kbCtrlF8, 42, "Ctrl-F8"),
+                    Item("~E~xportieren...", cmExportGraph, kbNoKey, hcExportGraph),
                 }),
         SubMenu("~O~ptionen", 13,
                 {
                     Item("~F~arben", cmColorDialog, kbNoKey, 22),
                     Item("~M~aus", cmMouseDialog, kbNoKey, 21),
+                    Item("~G~rafikstil", cmPlotStyle, kbNoKey, hcPlotStyle),
                     MenuItem::separator(),
                     Item("~R~esize/move", cmResize, kbCtrlF5, 14, "Ctrl-F5"),
                     Item("~Z~oom", cmZoom, kbF5, 15, "F5"),
@@ -96,11 +101,13 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     initViews();
     lowMemoryHandler = [this] { ReportLowMemory(*this); };
     editorMessages_ = std::make_unique<app::EditorMessage>(*this);
+    state.data.dataTable.maxRecords = options.maxRecords;
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,
                                cmReplace, cmSearchAgain});
     RegisterAllCommands(commands);
+    state.graph.plotStyle = app::StartPlotStyle();
     InstallAuxiliaryHooks(*this);
     updateCommandStates();
 

@@ -46,6 +46,7 @@ class FitApplication : public tui::Program {
         bool showAbout = true;         // the About box at start, waiting for its OK
         bool openDocumentation = true; // then the documentation window (cmDocumentation)
         bool smallScreenNotice = true; // a notice when the terminal is below 80x25
+        int maxRecords = MaxRecords;   // the data reader's record limit, 0 for none
     };
 
     explicit FitApplication(tui::Backend& backend) : FitApplication(backend, Options{}) {}

@@ -18,7 +18,8 @@
 int main(int argc, char** argv) {
     using namespace zor;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (const std::optional<int> status = app::HandleArguments(args)) return *status;
+    app::RunSettings settings;
+    if (const std::optional<int> status = app::HandleArguments(args, settings)) return *status;
     InstallExitHandler();
 
     // Too little memory to work: say so and stop. Zero means the system would not tell.
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
     bool failed = false;
     std::string startup;
     try {
-        FitApplication app(*backend);
+        FitApplication::Options options;
+        options.maxRecords = settings.maxRecords;
+        FitApplication app(*backend, options);
         app.run();
     } catch (const StartupFailure& e) {
         startup = e.what();

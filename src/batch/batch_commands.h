@@ -27,5 +27,7 @@ extern const Command EvalCommand;
 extern const Command GraphTemplateCommand;
 // The fit itself: no option of its own; it runs whenever no other command's option is given.
 extern const Command FitCommand;
+// Many fits in one run: zorfit --batch FORM [DATA ...].
+extern const Command BatchCommand;
 
 } // namespace zor::batch

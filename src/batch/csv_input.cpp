@@ -285,7 +285,7 @@ std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguous
 
 } // namespace
 
-CsvTable ConvertCsv(std::string bytes) {
+CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     CsvTable out;
     if (std::string decoded; DecodeUtf16(bytes, decoded)) bytes = std::move(decoded);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
@@ -338,7 +338,9 @@ CsvTable ConvertCsv(std::string bytes) {
         ambiguousGroups = marks.comma && marks.point;
     }
 
-    out.table.reserve(text.size());
+    // Room for refused lines, which may grow to twice their length: no copy while it grows.
+    // Pages never written take no memory.
+    out.table.reserve(2 * text.size());
     for (Splitter splitter(text, separators); !splitter.done();) {
         const RecordText record = splitter.next();
         Split(record.text, out.separator, cells);
@@ -353,6 +355,10 @@ CsvTable ConvertCsv(std::string bytes) {
                 std::replace(name.begin(), name.end(), '\n', ' ');
                 out.names.push_back(ToUtf8(name, encoding));
             }
+        } else if (!cells.blank && skipEmpty &&
+                   std::any_of(cells.cells.begin(), cells.cells.end(),
+                               [](const std::string& cell) { return cell.empty(); })) {
+            ++out.emptySkipped;
         } else if (!cells.blank) {
             if (std::string why = Refusal(record, cells, ambiguousGroups); !why.empty()) {
                 out.original.refuse(record.firstLine, std::move(why));

@@ -30,12 +30,15 @@ struct CsvTable {
     bool decimalComma = true;
     std::vector<std::string> names; // the header's cells, UTF-8; empty without a header
     int headerLine = 0;             // 0 without a header
+    int emptySkipped = 0;           // lines dropped for an empty cell
     std::string table;              // the table-format text, LF line ends
     OriginalLines original;         // the export's lines, and why lines were refused
 };
 
 // The bytes of an export: UTF-16 with a byte order mark, UTF-8 (a byte order mark is
-// dropped) or, when they are not valid UTF-8, Windows-1252 as spreadsheets write it.
-CsvTable ConvertCsv(std::string bytes);
+// dropped) or, when they are not valid UTF-8, Windows-1252 as spreadsheets write it. With
+// skipEmpty a line with an empty cell (but not all empty) is dropped before the reader sees
+// it, and counted.
+CsvTable ConvertCsv(std::string bytes, bool skipEmpty = false);
 
 } // namespace zor::batch

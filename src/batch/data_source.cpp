@@ -16,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zor::batch {
+
+using namespace zor::literals;
 
 namespace {
 
@@ -33,7 +36,11 @@ bool ReadInput(const std::string& argument, std::string& bytes, std::string& pro
         return false;
     }
     bool tooLarge = false;
-    const bool read = sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
+    // A file's size is known: read in one piece, without the doubling of a growing string.
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                          ? sys::ReadRegularFile(fd, bytes, MaxStreamBytes, &tooLarge)
+                          : sys::ReadAll(fd, bytes, MaxStreamBytes, &tooLarge);
     if (!read) problem = tooLarge ? "more than 64 MiB: no data file" : std::strerror(errno);
     if (!standardInput) ::close(fd);
     return read;
@@ -68,8 +75,8 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
-bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem) {
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
+                  bool skipEmpty) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
@@ -81,10 +88,9 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them, read as far as the readers read; a file too
-        // large for that is read without.
-        if (ReadWholeFile(argument, bytes, MaxStreamBytes) == ReadResult::Ok)
-            input.original = OriginalLines::AsRead(std::move(bytes));
+        // The lines as written, for naming them, read once a line is named; a file too large
+        // for that is named without.
+        input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
         return true;
     }
     if (!ReadInput(argument, bytes, problem)) {
@@ -93,7 +99,8 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
     }
     std::string table;
     if (csv) {
-        CsvTable converted = ConvertCsv(std::move(bytes));
+        CsvTable converted = ConvertCsv(std::move(bytes), skipEmpty);
+        input.emptySkipped = converted.emptySkipped;
         input.original = std::move(converted.original);
         input.columnNames = std::move(converted.names);
         input.headerLine = converted.headerLine;
@@ -109,12 +116,12 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv) {
+                    const std::string& form, bool csv, bool skipEmpty) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
         !PrepareInput(form, false, formInput, problem)) {
-        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        ui.problem(problem);
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {
@@ -122,12 +129,22 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
         for (std::size_t i = 0; i < dataInput.columnNames.size(); ++i)
             names += (i ? ", X" : "X") + std::to_string(i + 1) + " = " +
                      EscapeControls(dataInput.columnNames[i], QuotedEncoding::Utf8);
-        std::fprintf(stderr, "%s:%d: header skipped: %s\n", dataInput.name.c_str(),
-                     dataInput.headerLine, names.c_str());
+        ui.writeLine(dataInput.name + ":" + std::to_string(dataInput.headerLine) +
+                     ": header skipped: " + names + "\n");
+    }
+    if (dataInput.emptySkipped > 0) {
+        ui.setSubject(dataInput.name);
+        ui.message(MessageKind::Warning,
+                   std::to_string(dataInput.emptySkipped) +
+                       (dataInput.emptySkipped == 1 ? " Zeile mit leeren Zellen übergangen"_cp
+                                                    : " Zeilen mit leeren Zellen übergangen"_cp));
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    if (state.data.dataTable.dataValid)
+        for (const std::string& name : dataInput.columnNames)
+            state.data.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

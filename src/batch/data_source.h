@@ -40,6 +40,7 @@ struct PreparedInput {
     OriginalLines original;
     std::vector<std::string> columnNames; // of a spreadsheet's header line, UTF-8
     int headerLine = 0;                   // its line number, 0 without one
+    int emptySkipped = 0;                 // lines with an empty cell dropped (skipEmpty)
     TemporaryFile copy;
 };
 
@@ -47,14 +48,15 @@ struct PreparedInput {
 // passed on as it is, so that the readers give their own message. With csv the file is read
 // as a spreadsheet export (see csv_input.h). False with the problem when a stream cannot be
 // read or the copy cannot be written.
-bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input,
-                  std::string& problem);
+bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
+                  bool skipEmpty = false);
 
 // Reads DATA as the read-data command does and loads FORM, every message naming the file it
 // is about and each line the reader names given with its number in DATA; with csv, DATA is a
 // spreadsheet export, whose column names are reported first. The data format is the state's.
 // ExitOk, or the status to end with.
+// With skipEmpty a spreadsheet's lines with an empty cell are dropped and counted in one line.
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv);
+                    const std::string& form, bool csv, bool skipEmpty = false);
 
 } // namespace zor::batch

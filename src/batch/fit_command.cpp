@@ -1,4 +1,5 @@
 // zorfit DATA FORM: reads a data file and a form file and computes the fit as zor does.
+#include "batch/fit_command.h"
 #include "batch/batch_commands.h"
 #include "batch/data_source.h"
 #include "batch/fit_report.h"
@@ -6,6 +7,7 @@
 #include "batch/stderr_ui.h"
 #include "common/cp437.h"
 #include "common/number_text.h"
+#include "common/text.h"
 #include "data/reader.h"
 #include "fit/fit.h"
 #include "fit/residuals.h"
@@ -20,56 +22,17 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zor::batch {
 
 namespace {
-
-// The answers the options give to the questions a read asks.
-class FitUi : public StderrUi {
-  public:
-    FitUi(Answer answer, std::string blockLength)
-        : answer_(answer), blockLength_(std::move(blockLength)) {}
-    Answer ask(MessageKind kind, std::string_view text) override {
-        message(kind, text);
-        return answer_;
-    }
-    bool askBlockLength(std::string& blockLength) override {
-        blockLength = blockLength_;
-        return true;
-    }
-
-  private:
-    Answer answer_;
-    std::string blockLength_;
-};
-
-struct SingleInput {
-    int variable; // 1..20
-    Text text;    // CP437, as typed
-};
-
-struct Options {
-    DataFormat format = DataFormat::Automatic;
-    DataStorage storage = DataStorage::Extended;
-    FitSolver solver = FitSolver::NormalEquations;
-    bool stats = false;
-    bool residuals = false;
-    bool verify = false;
-    std::optional<std::string> weights; // overrides the form file's weight line
-    bool interval = false;
-    bool json = false;
-    bool csv = false;
-    std::string block = "2";
-    Answer answer = Answer::No;
-    std::optional<std::string> output;
-    std::vector<std::vector<SingleInput>> singles; // one point for each --single, in order
-    std::vector<std::string> files;
-};
 
 // X1=V,X2=V,...: each Xn at most once, each V a text the dialog's input line accepts.
 bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::string& problem) {
@@ -116,8 +79,14 @@ bool ParseSingle(std::string_view list, std::vector<SingleInput>& inputs, std::s
     return true;
 }
 
+} // namespace
+
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& problem) {
     bool formatGiven = false;
+    if (!RecordLimitFromEnvironment(options.maxRecords)) {
+        problem = "ZOR_MAX_RECORDS is no whole number from 0";
+        return false;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--") {
@@ -128,10 +97,13 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         const bool takesValue = arg == "--format" || arg == "--block" || arg == "--answer" ||
                                 arg == "-o" || arg == "--single" || arg == "--solver" ||
-                                arg == "--weights";
+                                arg == "--weights" || arg == "--max-records" || arg == "-j";
         if (!takesValue) {
             if (arg == "--float32-data" || arg == "--stats" || arg == "--interval" ||
-                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify") {
+                arg == "--json" || arg == "--csv" || arg == "--residuals" || arg == "--verify" ||
+                arg == "--skip-empty" || arg == "--csv-out") {
+                options.skipEmpty = options.skipEmpty || arg == "--skip-empty";
+                options.csvOut = options.csvOut || arg == "--csv-out";
                 if (arg == "--float32-data") options.storage = DataStorage::Single;
                 options.residuals = options.residuals || arg == "--residuals";
                 options.verify = options.verify || arg == "--verify";
@@ -189,6 +161,18 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
                 problem = "--solver is normal or qr";
                 return false;
             }
+        } else if (arg == "--max-records") {
+            if (!ParseRecordLimit(value, options.maxRecords)) {
+                problem = "--max-records takes a whole number from 0 (0: no limit)";
+                return false;
+            }
+        } else if (arg == "-j") {
+            int threads = 0;
+            if (!ParseRecordLimit(value, threads) || threads < 1 || threads > 1024) {
+                problem = "-j takes a number of threads from 1 to 1024";
+                return false;
+            }
+            options.threads = threads;
         } else if (arg == "-o") {
             options.output = std::string(value);
         } else if (arg == "--weights") {
@@ -203,8 +187,24 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         }
         if (arg == "--format" || arg == "--block") formatGiven = true;
     }
-    if (options.files.size() != 2) {
+    if (options.batch) {
+        if (options.files.empty()) {
+            problem = "FORM needed";
+            return false;
+        }
+        if (options.output || !options.singles.empty() || options.residuals || options.verify) {
+            problem = "-o, --single, --residuals and --verify belong to a single fit";
+            return false;
+        }
+    } else if (options.files.size() != 2) {
         problem = options.files.size() < 2 ? "DATA and FORM needed" : "too many files";
+        return false;
+    } else if (options.threads != 0 || options.csvOut) {
+        problem = "-j and --csv-out belong to --batch";
+        return false;
+    }
+    if (options.skipEmpty && !options.csv) {
+        problem = "--skip-empty goes with --csv";
         return false;
     }
     if (options.interval && options.singles.empty()) {
@@ -215,12 +215,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
         problem = "--csv reads a table: no --format or --block with it";
         return false;
     }
-    if (options.files[0] == "-" && options.files[1] == "-") {
+    if (!options.batch && options.files[0] == "-" && options.files[1] == "-") {
         problem = "DATA and FORM cannot both be standard input";
         return false;
     }
     return true;
 }
+
+namespace {
 
 // False when stdout did not take the text (a full disk, a closed pipe): the result is lost.
 bool Print(const std::string& utf8, Ui& ui) {
@@ -251,21 +253,130 @@ std::array<Real, MaxTerms + 1> TermValuesAt(ProgramState& state) {
     return t;
 }
 
-// Reads the data and the form and computes the fit; ExitOk, or the status to end with.
-int Fit(ProgramState& state, FitUi& ui, const Options& options) {
+} // namespace
+
+namespace {
+
+// A FitUi whose lines are kept, not shown (with the information messages when asked).
+struct QuietUi : FitUi {
+    explicit QuietUi(const Options& options, bool information = false)
+        : FitUi(options.answer, options.block) {
+        keepLines(&lines, information);
+    }
+    std::string lines;
+};
+
+enum class Streamed { NotApplicable, InMemory, Done };
+
+// The fit of a regular file read record by record, so that its records need no memory: the
+// form is loaded and prepared first, each record evaluated and added to the sums as it is
+// read, and the residuals come from a second read of the file. The messages stand where the
+// in-memory fit shows them; whatever the sums cannot tell as that fit would (a record that
+// fails, a read that starts over in the line format, a column the form names but a line
+// lacks) is read again into memory (InMemory: the read's messages are out, the form's not yet).
+Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+                   const std::string& form, int& status) {
+    struct stat st;
+    if (data == "-" || ::stat(data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(data.c_str(), R_OK) != 0 || options.weights)
+        return Streamed::NotApplicable;
+    PreparedInput dataInput, formInput;
+    std::string problem;
+    if (!PrepareInput(form, false, formInput, problem)) return Streamed::NotApplicable;
+    QuietUi formUi(options, true);
+    formUi.setSubject(formInput.name);
+    if (!LoadFormFile(state.form, formUi, formInput.path) || !IsBlank(state.form.weightText))
+        return Streamed::NotApplicable;
+    state.form.workingForm = state.form.enteredForm;
+    QuietUi prepareUi(options, true);
+    if (!PrepareForm(state.form, std::numeric_limits<int>::max(), prepareUi))
+        return Streamed::NotApplicable;
+    const int highest = HighestFormVariable(state.form);
+
+    DataTable& table = state.data.dataTable;
+    QuietUi evaluationUi(options);
+    StreamingFit fit(state.fitContext(evaluationUi));
+    bool fallBack = false;
+    int starts = 0;
+    table.recordSink = [&](int r, const Real* values, int line) {
+        starts += r == 1 ? 1 : 0;
+        fallBack = fallBack || starts > 1 || table.variableCount < highest;
+        if (!fallBack) fit.add(values, table.width(), r, line);
+        fallBack = fallBack || fit.error() != 0;
+    };
+    PrepareInput(data, false, dataInput, problem);
+    ui.setSubject(dataInput.name);
+    ui.setDataFile(dataInput.name, std::move(dataInput.original));
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
+    table.recordSink = nullptr;
+    ui.setSubject("");
+    if (!read) {
+        status = ExitUsage;
+        return Streamed::Done;
+    }
+    const auto showFormMessages = [&] { ui.writeLine(formUi.lines); };
+    if (fallBack || !table.dataValid || state.form.termCount > table.recordCount) {
+        QuietUi again(options);
+        again.setDataFile(dataInput.name);
+        ReadNamedDataFile(state.data, state.formatEntered, again, data);
+        showFormMessages();
+        return Streamed::InMemory;
+    }
+    showFormMessages();
+    ui.writeLine(prepareUi.lines);
+    const int m = table.recordCount;
+    const EvalError error = fit.finish(
+        m,
+        [&](const RecordVisitor& visit) {
+            QuietUi again(options);
+            DataState second;
+            second.dataFormat = state.data.dataFormat;
+            second.blockLength = state.data.blockLength;
+            second.dataTable.storage = table.storage;
+            second.dataTable.maxRecords = table.maxRecords;
+            second.dataTable.recordSink = [&](int, const Real* values, int) {
+                visit(values, second.dataTable.width());
+            };
+            bool entered = false;
+            ReadNamedDataFile(second, entered, again, data);
+        },
+        ui);
+    status = state.fit.fitAbandoned || error != 0 ? ExitFailed : ExitOk;
+    if (status == ExitOk && !state.fit.fitResult.computed) {
+        ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
+        status = ExitFailed;
+    }
+    return Streamed::Done;
+}
+
+} // namespace
+
+int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
+        const std::string& form, bool stream) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
+    state.data.dataTable.maxRecords = options.maxRecords;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
-    if (const int status =
-            ReadDataAndForm(state, ui, options.files[0], options.files[1], options.csv);
-        status != ExitOk)
-        return status;
+    // Only what the records are not needed for again streams: no plot, residuals, single
+    // values or 256-bit check, and the normal equations.
+    const bool streamable = stream && !options.csv && options.solver == FitSolver::NormalEquations;
+    int status = ExitOk;
+    const Streamed streamed =
+        streamable ? StreamFit(state, ui, options, data, form, status) : Streamed::NotApplicable;
+    if (streamed == Streamed::Done) return status;
+    if (streamed == Streamed::NotApplicable) {
+        state.form = FormState{};
+        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+            read != ExitOk)
+            return read;
+    }
 
     if (options.weights) state.form.weightText = *options.weights;
     // Confirming the function form dialog with the loaded form.
     state.form.workingForm = state.form.enteredForm;
     const EvalError error = ComputeFit(state.fitContext(ui));
+    ui.setEvalError(error);
     if (state.fit.fitAbandoned || error != 0) return ExitFailed;
     if (!state.fit.fitResult.computed) {
         ui.error(Utf8ToCp437("Kein Ergebnis berechnet"));
@@ -274,18 +385,18 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options) {
     return ExitOk;
 }
 
-int RunFit(std::span<const std::string_view> args) {
-    Options options;
-    std::string problem;
-    PlotOptions plot;
-    std::vector<std::string_view> fitArgs;
-    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
-        !ParseOptions(fitArgs, options, problem))
-        return UsageError(FitCommand, problem);
+namespace {
 
-    ProgramState state;
-    FitUi ui(options.answer, options.block);
-    if (const int status = Fit(state, ui, options); status != ExitOk) return status;
+int Fit(ProgramState& state, FitUi& ui, const Options& options, bool stream = false) {
+    return Fit(state, ui, options, options.files[0], options.files[1], stream);
+}
+
+// The fit with everything the options ask for; reported tells whether the JSON report is out.
+int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const PlotOptions& plot,
+                 bool& reported) {
+    const bool recordsNeeded =
+        plot.file || options.residuals || options.verify || !options.singles.empty();
+    if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
     // As zor shows it once the result window is open; the result itself stands.
     std::vector<Text> warnings;
@@ -297,20 +408,22 @@ int RunFit(std::span<const std::string_view> args) {
     const int variables = SingleValueInputCount(state.data.dataTable);
     for (const std::vector<SingleInput>& point : options.singles)
         for (const SingleInput& input : point)
-            if (input.variable > variables)
-                return UsageError(FitCommand, "--single: X" + std::to_string(input.variable) +
-                                                  " is not a variable of the data");
+            if (input.variable > variables) {
+                const std::string problem = "--single: X" + std::to_string(input.variable) +
+                                            " is not a variable of the data";
+                ui.noteFailure(problem);
+                return UsageError(FitCommand, problem);
+            }
 
     const FitResult& result = state.fit.fitResult;
     std::optional<FitStatistics> statistics;
     if (options.stats || options.interval || options.residuals)
-        statistics = ComputeFitStatistics(state.data.dataTable, state.form, result);
+        statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
     std::optional<ResidualTable> residuals;
     if (options.residuals)
         residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics);
     std::optional<VerifiedCoefficients> verified;
-    if (options.verify)
-        verified = VerifyCoefficients(state.data.dataTable, state.form.termCount, result);
+    if (options.verify) verified = VerifyCoefficients(state.data.dataTable, state.form, result);
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {
@@ -363,11 +476,34 @@ int RunFit(std::span<const std::string_view> args) {
                                 residuals ? &*residuals : nullptr,
                                 verified ? &*verified : nullptr,
                                 singles,
-                                warnings};
+                                warnings,
+                                &state.data.columnNames,
+                                {},
+                                false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
+        reported = true;
     }
-    if (plot.png) return RunPlot(state, ui, plot);
+    if (plot.file) return RunPlot(state, ui, plot);
     return ExitOk;
+}
+
+int RunFit(std::span<const std::string_view> args) {
+    Options options;
+    std::string problem;
+    PlotOptions plot;
+    std::vector<std::string_view> fitArgs;
+    if (!ExtractPlotOptions(args, plot, fitArgs, problem) ||
+        !ParseOptions(fitArgs, options, problem))
+        return UsageError(FitCommand, problem);
+
+    ProgramState state;
+    FitUi ui(options.answer, options.block);
+    bool reported = false;
+    const int status = FitAndReport(state, ui, options, plot, reported);
+    // A script reading stdout with a JSON parser learns why there is no result.
+    if (status != ExitOk && options.json && !reported)
+        std::fputs(JsonErrorText(ui.failure(status)).c_str(), stdout);
+    return status;
 }
 
 int RunGraphTemplate(std::span<const std::string_view> args) {
@@ -395,11 +531,13 @@ int RunGraphTemplate(std::span<const std::string_view> args) {
 
 const Command FitCommand = {
     "",
-    "zorfit [--format auto|table|lines] [--block N] [--csv] [--answer yes|no] "
+    "zorfit [--format auto|table|lines] [--block N] [--csv [--skip-empty]] [--max-records N] "
+    "[--answer yes|no] "
     "[--float32-data] [--solver normal|qr] [--weights EXPR] [--stats] [--residuals] [--verify] "
     "[--json] [-o RESULT] "
-    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png [--graph GRAPHFILE] "
-    "[--mode 0..4] [--printer 9|24|hp --printer-out FILE]]",
+    "[--single X1=V,X2=V,... ... [--interval]] [--] DATA FORM [--plot OUT.png|.svg|.pdf "
+    "[--graph GRAPHFILE] [--mode 0..4] [--style classic|report] [--size WxH] "
+    "[--plot-residuals] [--printer 9|24|hp --printer-out FILE]]",
     "DATA FORM (the fit)\n"
     "  Reads the data file DATA as zor's read-data command does, loads the function form\n"
     "  file FORM (21 lines: the function value, then terms 1 to 20) and computes the fit as\n"
@@ -421,6 +559,11 @@ const Command FitCommand = {
     "                             ambiguous where the file has both commas and points.\n"
     "                             UTF-16 with a byte order mark is decoded. It is then read\n"
     "                             as a table\n"
+    "  --skip-empty               with --csv: a line with an empty cell is dropped before the\n"
+    "                             reader sees it, and the dropped lines are counted in one\n"
+    "                             line (\"59 Zeilen mit leeren Zellen übergangen\")\n"
+    "  --max-records N            reads up to N records (default 250, or ZOR_MAX_RECORDS;\n"
+    "                             0: as many as memory holds, 16 bytes a value)\n"
     "  --answer yes|no            the answer to every question about a bad data line:\n"
     "                             no (default) ignores the line, yes stops the read\n"
     "  --float32-data             keeps each data value rounded to a 32-bit float (about 7\n"
@@ -467,7 +610,10 @@ const Command FitCommand = {
     "                             and largest_standardised_record; with --verify verify\n"
     "                             (bits, solved, lowest_digits, digits, exact); and\n"
     "                             warnings. Numbers carry 21\n"
-    "                             significant digits; a value that is not finite is null\n"
+    "                             significant digits; a value that is not finite is null;\n"
+    "                             one beyond a double's range (1e400) is a string of its\n"
+    "                             digits, in any member. Without a result the object is\n"
+    "                             {error: {message, file, code, record, line}, status}\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
     "                             value of the first data record) and prints its window text;\n"
@@ -479,7 +625,19 @@ const Command FitCommand = {
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"
-    "                             confirmed unchanged\n"
+    "                             confirmed unchanged. The extension picks the format: .png,\n"
+    "                             .svg or .pdf (the report style); any other is refused\n"
+    "  --style classic|report     classic (default for .png): the picture of zor's screen;\n"
+    "                             report (default for .svg and .pdf): anti-aliased, round\n"
+    "                             tick steps, labels that never overlap, each curve in its\n"
+    "                             own colour and line style, a legend of the parameter\n"
+    "                             values, everything cut to the frame; text in DejaVu Sans\n"
+    "                             (SVG labels stay text). The printer dump is always classic\n"
+    "  --size WxH                 with --style report: the picture's size, pixels for PNG\n"
+    "                             (default 1280x960), points for SVG and PDF (default\n"
+    "                             480x360), each 1 to 20000\n"
+    "  --plot-residuals           with --style report: a panel below the plot with each\n"
+    "                             point's residual (measured - fitted) and the zero line\n"
     "  --graph GRAPHFILE          takes the 44 fields of the graph format dialog from\n"
     "                             GRAPHFILE instead, one a line in the dialog's order (the\n"
     "                             constants of X1..X20, the parameter values 1..15, abscissa\n"

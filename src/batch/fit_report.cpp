@@ -3,6 +3,7 @@
 #include "common/cp437.h"
 #include "common/number_text.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -12,36 +13,62 @@ using namespace zor::literals;
 
 namespace {
 
-// A JSON number that reads back as the extended value (21 significant digits); null for a
-// value that is not finite.
 std::string Number(Real x) {
-    if (!std::isfinite(x)) return "null";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.21Lg", x);
-    return text;
+    return JsonNumber(x);
 }
 
 std::string Pair(Real a, Real b) {
     return "[" + Number(a) + ", " + Number(b) + "]";
 }
 
-// A CP437 text as a JSON string in UTF-8.
-std::string String(const Text& cp437) {
+// A UTF-8 text as a JSON string; DEL and the C1 controls escaped too, as they would act on
+// a terminal the JSON is shown on.
+std::string Utf8String(std::string_view utf8) {
     std::string out = "\"";
-    for (const char c : Cp437ToUtf8(cp437)) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto u = static_cast<unsigned char>(c);
+        unsigned control = u < 0x20 || u == 0x7F ? u : 0x100;
+        if (u == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(utf8[i + 1]) >= 0x80)
+            control = static_cast<unsigned char>(utf8[++i]);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (u < 0x20) {
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (control < 0x100) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            std::snprintf(escape, sizeof escape, "\\u%04x", control);
             out += escape;
         } else {
             out += c;
         }
     }
     return out + "\"";
+}
+
+// A CP437 text as a JSON string in UTF-8.
+std::string String(const Text& cp437) {
+    return Utf8String(Cp437ToUtf8(cp437));
+}
+
+// The object on one line: a line break in it is only ever one of the layout's, followed by
+// its indentation (strings hold theirs escaped).
+std::string OnOneLine(const std::string& json) {
+    std::string out;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] != '\n') {
+            out += json[i];
+            continue;
+        }
+        while (i + 1 < json.size() && json[i + 1] == ' ')
+            ++i;
+        if (i + 1 < json.size() && out.back() != '[' && out.back() != '{' && json[i + 1] != ']' &&
+            json[i + 1] != '}')
+            out += ' ';
+    }
+    return out + "\n";
 }
 
 // Members written one after another with their separators.
@@ -61,12 +88,34 @@ class Members {
 
 } // namespace
 
+// Readers take JSON numbers as doubles: one beyond their range would be read as infinity,
+// the largest double or 0 without a sign, so it is a string of the same digits.
+std::string JsonNumber(Real x) {
+    if (!std::isfinite(x)) return "null";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", x);
+    if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
+        return std::string("\"") + text + "\"";
+    return text;
+}
+
+std::string JsonFileName(const std::string& name) {
+    return Utf8String(IsValidUtf8(name) ? name : Cp437ToUtf8(name));
+}
+
 std::string JsonText(const JsonReport& r) {
     const int n = r.form.termCount;
     const FitStatistics* s = r.statistics;
     std::string out = "{";
     Members members(out);
+    if (!r.file.empty()) members.add("file", JsonFileName(r.file));
     members.add("records", std::to_string(r.records));
+    if (r.columns && !r.columns->empty()) {
+        std::string columns = "[";
+        for (std::size_t i = 0; i < r.columns->size(); ++i)
+            columns += (i > 0 ? ", " : "") + String((*r.columns)[i]);
+        members.add("columns", columns + "]");
+    }
     members.add("terms", std::to_string(n));
     members.add("value_expression", String(r.form.workingForm[0]));
     members.add("solver", r.solver == FitSolver::Qr ? "\"qr\"" : "\"normal\"");
@@ -169,6 +218,20 @@ std::string JsonText(const JsonReport& r) {
     for (std::size_t i = 0; i < r.warnings.size(); ++i)
         warnings += (i > 0 ? ", " : "") + String(r.warnings[i]);
     members.add("warnings", warnings + "]");
+    out += "\n}\n";
+    return r.oneLine ? OnOneLine(out) : out;
+}
+
+std::string JsonErrorText(const JsonError& e) {
+    std::string out = "{";
+    Members members(out);
+    std::string error = "{\"message\": " + Utf8String(e.message);
+    error += ", \"file\": " + (e.file.empty() ? std::string("null") : Utf8String(e.file));
+    error += ", \"code\": " + (e.code ? std::to_string(*e.code) : std::string("null"));
+    error += ", \"record\": " + (e.record > 0 ? std::to_string(e.record) : std::string("null"));
+    error += ", \"line\": " + (e.line > 0 ? std::to_string(e.line) : std::string("null")) + "}";
+    members.add("error", error);
+    members.add("status", std::to_string(e.status));
     return out + "\n}\n";
 }
 

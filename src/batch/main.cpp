@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ const Command* const commands[] = {
     &FitCommand,
     &GraphTemplateCommand,
     &EvalCommand,
+    &BatchCommand,
 };
 
 // False when standard output did not take all that was written to it (a full disk, a
@@ -47,6 +50,21 @@ int Usage(std::string_view command, std::string_view problem) {
     text.append(": ").append(problem).append("\nTry 'zorfit --help' for more information.\n");
     std::fputs(text.c_str(), stderr);
     return ExitUsage;
+}
+
+// A command option (--graph-template, --eval) after other arguments would read as an
+// unknown option of the fit: say where it belongs.
+int MisplacedCommand(std::span<const std::string_view> args) {
+    for (std::string_view arg : args) {
+        if (arg == "--") break;
+        for (const Command* command : commands)
+            if (!command->option.empty() && arg == command->option)
+                return Usage("",
+                             std::string(arg) + " must be the first argument: " +
+                                 std::string(command->usage.substr(0, command->usage.find(" ["))) +
+                                 " ...");
+    }
+    return ExitOk;
 }
 
 // A signal that ends zorfit leaves no half-written file behind; zorfit ends by it all the
@@ -85,7 +103,15 @@ int main(int argc, char** argv) {
                 chosen = command;
                 rest = rest.subspan(1);
             }
-        status = chosen->run(rest);
+        status = chosen == &FitCommand ? MisplacedCommand(args) : ExitOk;
+        try {
+            if (status == ExitOk) status = chosen->run(rest);
+        } catch (const std::bad_alloc&) {
+            // Files half written are removed; the user learns why instead of an abort.
+            zor::sys::RemoveUnfinishedFiles();
+            std::fputs("zorfit: Nicht genug Arbeitsspeicher.\n", stderr);
+            status = ExitFailed;
+        }
     }
     if (status == ExitOk && !StdoutTookEverything()) status = ExitFailed;
     return status;

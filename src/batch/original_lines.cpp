@@ -3,7 +3,10 @@
 #include "common/cp437.h"
 #include "data/reader.h"
 
+#include "platform/sys/editor_files.h"
+
 #include <array>
+#include <new>
 
 namespace zor::batch {
 
@@ -46,8 +49,28 @@ OriginalLines OriginalLines::AsRead(std::string bytes) {
     return OriginalLines(std::move(bytes), encoding);
 }
 
+OriginalLines OriginalLines::AsReadLater(std::string path, std::size_t limit) {
+    OriginalLines lines;
+    lines.later_ = std::move(path);
+    lines.limit_ = limit;
+    return lines;
+}
+
 std::optional<std::string> OriginalLines::line(int n) const {
     if (n < 1) return std::nullopt;
+    if (!later_.empty()) {
+        std::string bytes;
+        try {
+            if (ReadWholeFile(later_, bytes, limit_) == ReadResult::Ok) {
+                OriginalLines read = AsRead(std::move(bytes));
+                bytes_ = std::move(read.bytes_);
+                encoding_ = read.encoding_;
+            }
+        } catch (const std::bad_alloc&) {
+            // Named as the reader read them, then.
+        }
+        later_.clear();
+    }
     if (n < cursorLine_) {
         cursorLine_ = 1;
         cursorAt_ = 0;

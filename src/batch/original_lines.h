@@ -23,6 +23,9 @@ class OriginalLines {
     // A data file by the readers' rules: a Ctrl-Z ends it; UTF-8 when the whole of it is
     // valid UTF-8, else CP437.
     static OriginalLines AsRead(std::string bytes);
+    // The same of a file read only when a line is first asked for (most runs name none), up
+    // to limit bytes; a file that cannot be read so names its lines as the reader read them.
+    static OriginalLines AsReadLater(std::string path, std::size_t limit);
 
     // Line n (from 1) in UTF-8; nothing past the last line. Lines asked for in ascending
     // order are found in one pass over the bytes.
@@ -37,9 +40,12 @@ class OriginalLines {
     const std::string& bytes() const { return bytes_; }
 
   private:
-    std::string bytes_;
-    SourceEncoding encoding_ = SourceEncoding::Utf8;
+    // Filled at the first line asked for when read later.
+    mutable std::string bytes_;
+    mutable SourceEncoding encoding_ = SourceEncoding::Utf8;
     std::map<int, std::string> refused_;
+    mutable std::string later_; // the file to read at the first line asked for
+    std::size_t limit_ = 0;
     mutable int cursorLine_ = 1;
     mutable std::size_t cursorAt_ = 0;
 };

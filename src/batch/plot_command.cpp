@@ -5,7 +5,9 @@
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
+#include "graph/plot_model.h"
 #include "graph/printer_output.h"
+#include "graph/report_plot.h"
 #include "platform/gfx/png_file.h"
 #include "platform/os/atomic_file.h"
 #include "platform/sys/printer_port.h"
@@ -63,6 +65,55 @@ int Fail(const std::string& problem) {
     return ExitFailed;
 }
 
+bool ParseSize(std::string_view text, std::optional<std::pair<int, int>>& size) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    const auto number = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return out >= 1 && out <= kMaxPlotSize;
+    };
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+    size = std::pair{w, h};
+    return true;
+}
+
+// The report plot into its file; a missing font or glyph is told once and is no failure.
+int WriteReport(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
+    const gfx::SurfaceFormat format = *PlotFileFormat(*options.file);
+    const auto [width, height] = options.size.value_or(
+        format == gfx::SurfaceFormat::Png ? std::pair{1280, 960} : std::pair{480, 360});
+    if (const std::string problem = gfx::ReportBackendProblem(); !problem.empty())
+        return Fail("the report style needs Cairo: " + problem);
+    const PlotModel model = BuildPlotModel(state.graphContext(ui));
+    const gfx::FontMetrics& font = gfx::FontMetrics::Shared();
+    if (font.fellBack())
+        std::fprintf(stderr, "zorfit: the font DejaVu Sans was not found; %s is used instead\n",
+                     font.family().c_str());
+    const ReportFileResult written =
+        WriteReportPlot(model, format, width, height, {options.residuals}, *options.file);
+    if (!written.missingGlyphs.empty())
+        std::fprintf(stderr, "zorfit: the font %s has no glyph for: %s\n", font.family().c_str(),
+                     written.missingGlyphs.c_str());
+    switch (written.kind) {
+    case ReportFileResult::Kind::Written:
+        return ExitOk;
+    case ReportFileResult::Kind::Overflow:
+        ui.error(kPlotOverflow);
+        return ExitFailed;
+    case ReportFileResult::Kind::Encode:
+        return Fail(AboutFile(*options.file, written.encodeError));
+    case ReportFileResult::Kind::File:
+        return Fail(AboutFile(*options.file, written.file.describe()));
+    }
+    return ExitFailed;
+}
+
 } // namespace
 
 bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& options,
@@ -75,8 +126,13 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
             rest.insert(rest.end(), args.begin() + std::ptrdiff_t(i), args.end());
             break;
         }
+        if (arg == "--plot-residuals") {
+            options.residuals = true;
+            anyPlotOption = true;
+            continue;
+        }
         if (arg != "--plot" && arg != "--graph" && arg != "--mode" && arg != "--printer" &&
-            arg != "--printer-out") {
+            arg != "--printer-out" && arg != "--style" && arg != "--size") {
             rest.push_back(arg);
             continue;
         }
@@ -86,11 +142,29 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
         }
         const std::string_view value = args[++i];
         if (arg == "--plot") {
-            options.png = std::string(value);
+            if (!PlotFileFormat(value)) {
+                problem = "--plot writes .png, .svg or .pdf files, not " + std::string(value);
+                return false;
+            }
+            options.file = std::string(value);
             continue;
         }
         anyPlotOption = true;
-        if (arg == "--graph") {
+        if (arg == "--style") {
+            if (value == "classic")
+                options.style = PlotStyle::Classic;
+            else if (value == "report")
+                options.style = PlotStyle::Report;
+            else {
+                problem = "--style is classic or report";
+                return false;
+            }
+        } else if (arg == "--size") {
+            if (!ParseSize(value, options.size)) {
+                problem = "--size is WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxPlotSize);
+                return false;
+            }
+        } else if (arg == "--graph") {
             options.graphFile = std::string(value);
         } else if (arg == "--mode") {
             if (value.size() != 1 || value[0] < '0' || value[0] > '4') {
@@ -113,9 +187,21 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
             options.printerOut = std::string(value);
         }
     }
-    if (anyPlotOption && !options.png) {
-        problem = "--graph, --mode and --printer need --plot";
+    if (anyPlotOption && !options.file) {
+        problem = "--graph, --mode, --printer, --style, --size and --plot-residuals need --plot";
         return false;
+    }
+    if (options.file) {
+        const bool png = PlotFileFormat(*options.file) == gfx::SurfaceFormat::Png;
+        if (!options.style) options.style = png ? PlotStyle::Classic : PlotStyle::Report;
+        if (*options.style == PlotStyle::Classic && !png) {
+            problem = "--style classic writes PNG files only";
+            return false;
+        }
+        if (*options.style == PlotStyle::Classic && (options.size || options.residuals)) {
+            problem = "--size and --plot-residuals need --style report";
+            return false;
+        }
     }
     if ((options.printer != 0) != options.printerOut.has_value()) {
         problem = "--printer and --printer-out go together";
@@ -139,6 +225,12 @@ int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
 
     state.graph.plotMode = options.mode;
     state.graph.outputTarget = options.printer;
+    const bool report = options.style == PlotStyle::Report;
+    if (report) {
+        if (const int status = WriteReport(state, ui, options); status != ExitOk) return status;
+        if (options.printer == OutputScreen) return ExitOk;
+    }
+    // The classic picture: the file itself, or the canvas the printer dump copies.
     gfx::Canvas canvas(gfx::DetectAdapter());
     NoKeyboard keys;
     const PlotOutcome outcome = DrawPlot(context, canvas, keys);
@@ -147,7 +239,8 @@ int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
         return ExitFailed;
     }
     std::string error;
-    if (!gfx::WritePng(canvas, *options.png, &error)) return Fail(AboutFile(*options.png, error));
+    if (!report && !gfx::WritePng(canvas, *options.file, &error))
+        return Fail(AboutFile(*options.file, error));
     if (options.printer != OutputScreen) {
         DumpFile dump(*options.printerOut);
         if (!dump.isOpen()) return Fail("cannot open " + dump.error().describe());

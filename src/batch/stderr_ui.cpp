@@ -41,11 +41,19 @@ std::string DisplayName(const std::string& argument) {
     return argument == "-" ? "(standard input)" : argument;
 }
 
+void StderrUi::writeLine(const std::string& line) {
+    if (kept_)
+        kept_->append(line);
+    else
+        Write(line);
+}
+
 void StderrUi::message(MessageKind kind, std::string_view text) {
+    if (kept_ && !keptInformation_ && kind == MessageKind::Information) return;
     std::string line = MessageToUtf8(text);
     if (kind != MessageKind::Information && !subject_.empty())
         line = subject_ + ": " + line.substr(std::min(line.find_first_not_of(' '), line.size()));
-    Write(line + "\n");
+    writeLine(line + "\n");
 }
 
 Answer StderrUi::ask(MessageKind kind, std::string_view text) {
@@ -59,6 +67,10 @@ bool StderrUi::askBlockLength(std::string&) {
 
 std::optional<std::string> StderrUi::askFileName(std::string_view, std::string_view) {
     return std::nullopt;
+}
+
+void StderrUi::problem(const std::string& utf8) {
+    writeLine("zorfit: " + utf8 + "\n");
 }
 
 void StderrUi::setDataFile(std::string name, OriginalLines original) {
@@ -91,7 +103,7 @@ void StderrUi::dataLine(DataLineEvent event, int line, int record, std::string_v
         what = "record " + std::to_string(record) + ": " + written;
         break;
     }
-    Write(dataFile_ + ":" + std::to_string(line) + ": " + what + "\n");
+    writeLine(dataFile_ + ":" + std::to_string(line) + ": " + what + "\n");
 }
 
 } // namespace zor::batch

@@ -19,8 +19,11 @@ constexpr unsigned char CtrlZ = 26;
 FileAccess CheckFileAccess(const std::string& path) {
     LineReader reader;
     if (reader.open(path)) return FileAccess::Readable;
+    const int error = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileAccess::NotAFile;
     // A link to nothing names no file either.
-    return errno == ENOENT || errno == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
+    return error == ENOENT || error == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
 }
 
 bool IsReadableRegularFile(const std::string& path) {

@@ -10,10 +10,10 @@
 
 namespace zor {
 
-// Whether a file can be read: Missing when nothing of that name exists; NotReadable when
-// something does that cannot be opened for reading or is no regular file (a directory, a
-// FIFO or a device counts as no file: reading one would hang or read junk).
-enum class FileAccess { Readable, Missing, NotReadable };
+// Whether a file can be read: Missing when nothing of that name exists; NotAFile when
+// what has the name is no regular file (a directory, a FIFO or a device: reading one would
+// hang or read junk); NotReadable when a regular file cannot be opened for reading.
+enum class FileAccess { Readable, Missing, NotAFile, NotReadable };
 FileAccess CheckFileAccess(const std::string& path);
 
 // True when the path names a regular file that can be opened for reading.
@@ -62,8 +62,9 @@ class LineReader {
 
 // Replaces (or creates) the file with the given lines, each ended by CR LF, in one step
 // (platform/os/atomic_file): a failing write leaves the old file as it was, and the file
-// keeps its mode and, where allowed, its owner. A symbolic link is written through; a file
-// the user may not write is left as it is. False on any error.
+// keeps its mode and, where allowed, its owner. A symbolic link is written through, one to
+// nothing refused; a file the user may not write (for root: without write bits) is left as
+// it is. False on any error.
 bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
 
 } // namespace zor

@@ -1,7 +1,9 @@
 #include "data/data_table.h"
 
 #include "expr/evaluator.h"
+#include "platform/sys/available_memory.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -15,18 +17,21 @@ Real AsFloat(Real x) {
     return static_cast<float>(x);
 }
 
-} // namespace
+constexpr std::size_t BlockValues = 8192;
+// The system is asked again whenever the table has grown by this much, and refuses to grow
+// it when less than the reserve would be left.
+constexpr std::size_t CheckEvery = std::size_t(32) << 20;
+constexpr std::size_t Reserve = std::size_t(64) << 20;
 
-RecordSlot::RecordSlot(DataStorage storage) {
-    const Real none = NoValue();
-    // A float cell keeps the marker as -0.
-    values.fill(storage == DataStorage::Single ? AsFloat(none) : none);
-    termValues.fill(none);
-    functionValue = none;
+bool SystemMemoryShort(std::size_t) {
+    const std::size_t available = sys::AvailableMemory();
+    return available != 0 && available < Reserve + CheckEvery;
 }
 
-DataTable::DataTable() {
-    slots_.push_back(std::make_unique<RecordSlot>(storage));
+} // namespace
+
+Real EmptyCell(DataStorage storage) {
+    return storage == DataStorage::Single ? AsFloat(NoValue()) : NoValue();
 }
 
 bool StoreDataValue(DataStorage storage, Real converted, Real& cell) {
@@ -42,30 +47,67 @@ bool StoreDataValue(DataStorage storage, Real converted, Real& cell) {
     return true;
 }
 
+void DataTable::Reset(int width, int lineStep) {
+    ZOR_ASSERT(width >= 1 && width <= MaxValues);
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    lineMarks_.clear();
+    stored_ = 0;
+    width_ = width;
+    lineStep_ = lineStep;
+    perBlock_ = std::max<std::size_t>(1, BlockValues / std::size_t(width));
+}
+
 bool DataTable::TakeRecordSlot(int r) {
-    if (r < int(slots_.size())) return true;
-    // Slots come in ascending order; the heap may say no, which ends the read with a message
-    // instead of the program.
-    while (int(slots_.size()) <= r) {
-        std::unique_ptr<RecordSlot> slot(new (std::nothrow) RecordSlot(storage));
-        if (!slot) return false;
+    if (recordSink && stored_ == 1) {
+        std::fill_n(row(r), width_, EmptyCell(storage));
+        return true;
+    }
+    ZOR_ASSERT(r >= 1 && r <= stored_ + 1);
+    if (r <= stored_) return true;
+    const auto i = std::size_t(stored_);
+    if (i / perBlock_ >= blocks_.size()) {
+        const std::size_t cells = perBlock_ * std::size_t(width_);
+        const std::size_t bytes = (blocks_.size() + 1) * cells * sizeof(Real);
+        // Every block is asked of a hook; the system only now and then, as reading it costs.
+        const bool askSystem = !lowMemory && bytes / CheckEvery != (bytes - cells) / CheckEvery;
+        if ((lowMemory && lowMemory(bytes)) || (askSystem && SystemMemoryShort(bytes)))
+            return false;
+        std::unique_ptr<Real[]> block(new (std::nothrow) Real[cells]);
+        if (!block) return false;
         try {
-            slots_.push_back(std::move(slot));
+            blocks_.push_back(std::move(block));
         } catch (const std::bad_alloc&) {
             return false;
         }
-        slotsAllocated = std::int16_t(slots_.size() - 1);
     }
-    return !(lowMemory && lowMemory());
+    ++stored_;
+    std::fill_n(row(r), width_, EmptyCell(storage));
+    return true;
 }
 
 void DataTable::ReleaseSlotsAbove(int count) {
-    if (count < 0) count = 0;
-    if (std::size_t(count) + 1 < slots_.size()) {
-        slots_.resize(std::size_t(count) + 1);
-        slots_.shrink_to_fit();
-    }
-    slotsAllocated = std::int16_t(slots_.size() - 1);
+    stored_ = std::clamp(count, 0, stored_);
+    blocks_.resize((std::size_t(stored_) + perBlock_ - 1) / perBlock_);
+    blocks_.shrink_to_fit();
+    while (!lineMarks_.empty() && lineMarks_.back().record > stored_)
+        lineMarks_.pop_back();
+}
+
+void DataTable::setFileLine(int r, int line) {
+    while (!lineMarks_.empty() && lineMarks_.back().record >= r)
+        lineMarks_.pop_back();
+    if (r == 1 || lineMarks_.empty() || fileLine(r - 1) + lineStep_ != line)
+        lineMarks_.push_back({r, line});
+}
+
+int DataTable::fileLine(int r) const {
+    const auto after =
+        std::upper_bound(lineMarks_.begin(), lineMarks_.end(), r,
+                         [](int record, const LineMark& m) { return record < m.record; });
+    if (after == lineMarks_.begin()) return 0;
+    const LineMark& mark = *(after - 1);
+    return mark.line + (r - mark.record) * lineStep_;
 }
 
 } // namespace zor

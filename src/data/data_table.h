@@ -1,15 +1,17 @@
 #pragma once
-// The measured data: records of up to 20 values with the work cells of a fit.
+// The measured data: records of up to 20 values.
 #include "common/debug_check.h"
 #include "common/types.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace zor {
 
+// The record limit a read starts with; DataTable::maxRecords may raise it (0: no limit).
 inline constexpr int MaxRecords = 250;
 inline constexpr int MaxValues = 20;
 
@@ -21,53 +23,78 @@ enum class DataStorage : std::uint8_t { Extended, Single };
 // cannot hold it (not finite, or beyond the float range), so no infinity is ever stored.
 bool StoreDataValue(DataStorage storage, Real converted, Real& cell);
 
-// One record slot: its values and the work cells the fit fills. Index 0 is X1 and term 1.
-struct RecordSlot {
-    std::array<Real, MaxValues> values;
-    std::array<Real, MaxValues> termValues;
-    Real functionValue;
-    int fileLine = 0; // the line of the file the record began on, 1 for the first
-    // Every work cell NoValue, every value cell NoValue as the storage keeps it.
-    explicit RecordSlot(DataStorage storage);
-};
+// NoValue as a cell of the storage keeps it (a float cell keeps it as -0).
+Real EmptyCell(DataStorage storage);
 
-struct DataTable {
-    std::int16_t recordCount = 0;
+// The records live in blocks of equal size, each record its `width` values side by side: a
+// value costs sizeof(Real) bytes (16: the 80-bit value padded), a record nothing more, and the
+// table grows without moving what it holds. The fit reads the records where they are.
+class DataTable {
+  public:
+    int recordCount = 0;
     std::int16_t variableCount = 0;
     bool dataValid = false;
-    std::int16_t slotsAllocated = 0;
     DataStorage storage = DataStorage::Extended;
+    int maxRecords = MaxRecords; // the records a read may hold; 0 for as many as memory takes
 
-    DataTable();
+    // Asked before each new block with the bytes the table will then hold: true when that
+    // leaves too little memory. Without one the system's available memory decides.
+    bool (*lowMemory)(std::size_t bytes) = nullptr;
 
-    // The platform's low-memory test, asked after each new slot: true when the heap has
-    // reached its safety reserve. Without one only a failed allocation counts.
-    bool (*lowMemory)() = nullptr;
+    DataTable() { Reset(MaxValues); }
 
-    // Record r (1..slotsAllocated); slot 0 exists from the start and holds no record.
-    RecordSlot& record(int r) {
-        ZOR_ASSERT(r >= 0 && std::size_t(r) < slots_.size());
-        return *slots_[std::size_t(r)];
+    // When set, a read hands each record to it once the record stands (r = 1, 2, ... in order;
+    // 1 again when the read starts over) and keeps only one record's storage: for data that
+    // are used as they are read. The values are the record's width() cells.
+    std::function<void(int r, const Real* values, int line)> recordSink;
+
+    // Starts a new content of width values a record (1..20), without records; a record's
+    // lines lie lineStep apart in the file when nothing stands between them.
+    void Reset(int width, int lineStep = 1);
+    int width() const { return width_; }
+
+    // Gives record r storage (r at most one above the stored records): a stored one is used
+    // unchanged, a new one has every cell empty. False when memory runs short.
+    bool TakeRecordSlot(int r);
+    // Gives up the records above count.
+    void ReleaseSlotsAbove(int count);
+    int slotsAllocated() const { return stored_; }
+
+    // The width values of record r (1..slotsAllocated); with a sink the one record there is.
+    Real* row(int r) {
+        if (recordSink) r = 1;
+        ZOR_ASSERT(r >= 1 && r <= stored_);
+        const auto i = std::size_t(r - 1);
+        return blocks_[i / perBlock_].get() + (i % perBlock_) * std::size_t(width_);
     }
-    const RecordSlot& record(int r) const {
-        ZOR_ASSERT(r >= 0 && std::size_t(r) < slots_.size());
-        return *slots_[std::size_t(r)];
-    }
-    // values[r][v], both 1-based.
+    const Real* row(int r) const { return const_cast<DataTable*>(this)->row(r); }
+    // values[r][v], both 1-based; a variable beyond the width has no value.
     Real value(int r, int v) const {
         ZOR_ASSERT(v >= 1 && v <= MaxValues);
-        return record(r).values[std::size_t(v - 1)];
+        return v <= width_ ? row(r)[v - 1] : EmptyCell(storage);
+    }
+    void setValue(int r, int v, Real x) {
+        ZOR_ASSERT(v >= 1 && v <= width_);
+        row(r)[v - 1] = x;
     }
 
-    // Gives record r storage: a slot that has it is used unchanged, a new one is taken from
-    // the heap with every cell NoValue. Slots are taken in ascending order. False when the
-    // heap cannot provide it or the low-memory test fails afterwards.
-    bool TakeRecordSlot(int r);
-    // Releases the slots above count (never slot 0).
-    void ReleaseSlotsAbove(int count);
+    // The line of the file record r began on, 1 for the first. Set in ascending order of r;
+    // setting r again forgets what was set for the records after it.
+    void setFileLine(int r, int line);
+    int fileLine(int r) const;
 
   private:
-    std::vector<std::unique_ptr<RecordSlot>> slots_;
+    struct LineMark {
+        int record;
+        int line;
+    };
+    int width_ = MaxValues;
+    int lineStep_ = 1;
+    int stored_ = 0;
+    std::size_t perBlock_ = 1; // records a block holds
+    std::vector<std::unique_ptr<Real[]>> blocks_;
+    // Where the line numbers leave their step: few for most files.
+    std::vector<LineMark> lineMarks_;
 };
 
 enum class DataFormat : std::uint16_t { Automatic = 0, Table = 1, Lines = 2 };
@@ -77,6 +104,9 @@ struct DataState {
     DataTable dataTable;
     DataFormat dataFormat = DataFormat::Automatic;
     Text blockLength = "2"; // the block-length dialog's text
+    // The names a spreadsheet's header gives X1, X2, ... (CP437); empty without a header. The
+    // default captions of the plot's axes and the column names of the reports.
+    std::vector<Text> columnNames;
 };
 
 } // namespace zor

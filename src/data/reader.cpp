@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,11 @@ const Text& InputFileError() {
     return t;
 }
 
+// The line after the limit's message: how to read more.
+Text RecordLimitLine(int limit) {
+    return "Grenze: " + std::to_string(limit) + " Datensätze (--max-records N, ZOR_MAX_RECORDS)"_cp;
+}
+
 Text RightAligned(int n, int width) {
     Text s = std::to_string(n);
     if (int(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), ' ');
@@ -35,16 +42,19 @@ Text RightAligned(int n, int width) {
 // Begins record r: the record limit and the storage. False when the read must stop; the
 // messages have been shown.
 bool BeginRecord(DataTable& table, Ui& ui, int r) {
-    if (r > MaxRecords) {
-        ui.error(TooManyData());
+    if (table.maxRecords > 0 && r > table.maxRecords) {
+        ui.error(TooManyData() + "\r" + RecordLimitLine(table.maxRecords));
         return false;
     }
     if (!table.TakeRecordSlot(r)) {
+        // What the read took goes back at once: whatever comes next needs memory.
+        table.recordCount = 0;
+        table.ReleaseSlotsAbove(0);
         ui.error("Nicht genug Arbeitsspeicher."_cp);
         ui.error(TooManyData());
         return false;
     }
-    table.recordCount = std::int16_t(r);
+    table.recordCount = r;
     return true;
 }
 
@@ -83,7 +93,7 @@ class DataLines {
         return false;
     }
     // Names the line last returned.
-    void note(DataLineEvent event) { ui_.dataLine(event, number_, 0, raw_); }
+    void note(DataLineEvent event, int record = 0) { ui_.dataLine(event, number_, record, raw_); }
     int number() const { return number_; }
 
   private:
@@ -98,6 +108,7 @@ enum class TableOutcome { Finished, Stopped, OneValueLine };
 TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName,
                              bool automatic) {
     table.recordCount = 0;
+    table.Reset(MaxValues);
     // The running minimum of the values a line holds; 0 until a data line is met.
     table.variableCount = 0;
     bool anyDataLine = false;
@@ -108,13 +119,9 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         return TableOutcome::Stopped;
     }
     Text line;
+    std::string_view texts[MaxValues];
     while (reader.next(line)) {
-        const int r = table.recordCount + 1;
-        if (!BeginRecord(table, ui, r)) return TableOutcome::Stopped;
-        RecordSlot& slot = table.record(r);
-        slot.fileLine = reader.number();
         int count = 0;
-        bool failed = false;
         std::size_t i = 0;
         // Further values than 20 are ignored: a record holds 20.
         while (count < MaxValues) {
@@ -124,17 +131,31 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
             const std::size_t start = i;
             while (i < line.size() && line[i] != ' ')
                 ++i;
-            Real value;
-            if (ConvertTableValue(std::string_view(line).substr(start, i - start), table.storage,
-                                  value))
-                slot.values[std::size_t(count)] = value;
-            else
-                failed = true;
-            ++count;
+            texts[count++] = std::string_view(line).substr(start, i - start);
         }
+        // The first data line decides how many values a record keeps: the table holds as
+        // many variables as its shortest line, and further values are never used.
+        if (!anyDataLine) table.Reset(count);
+        const int r = table.recordCount + 1;
+        if (!BeginRecord(table, ui, r)) {
+            if (r > 1) reader.note(DataLineEvent::Record, r);
+            return TableOutcome::Stopped;
+        }
+        table.setFileLine(r, reader.number());
+        Real* row = table.row(r);
+        const int stored = std::min(count, table.width());
+        bool failed = false;
+        for (int k = 0; k < count; ++k) {
+            Real value;
+            if (!ConvertTableValue(texts[k], table.storage, value))
+                failed = true;
+            else if (k < stored)
+                row[k] = value;
+        }
+        std::fill(row + stored, row + table.width(), EmptyCell(table.storage));
         if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
         if (failed) {
-            table.recordCount = std::int16_t(r - 1);
+            table.recordCount = r - 1;
             if (++rejected > MaxRejectedLines) {
                 ui.error("Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion "
                          "abgebrochen."_cp);
@@ -149,6 +170,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         }
         if (!anyDataLine || count < table.variableCount) table.variableCount = std::int16_t(count);
         anyDataLine = true;
+        if (!failed && table.recordSink) table.recordSink(r, row, reader.number());
         if (automatic && table.variableCount == 1) return TableOutcome::OneValueLine;
     }
     if (reader.failed()) {
@@ -170,6 +192,7 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
         return;
     }
     table.variableCount = std::int16_t(n);
+    table.Reset(n, n);
     DataLines reader(ui);
     if (!reader.open(fileName)) {
         ui.error(InputFileError());
@@ -179,19 +202,20 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
     while (!reader.eof()) {
         const int r = table.recordCount + 1;
         if (!BeginRecord(table, ui, r)) return;
-        RecordSlot& slot = table.record(r);
         for (int k = 0; k < n; ++k) {
             if (!reader.next(line)) {
-                table.recordCount = std::int16_t(r - 1);
+                table.recordCount = r - 1;
                 break;
             }
-            if (k == 0) slot.fileLine = reader.number();
-            if (!ConvertLineValue(line, table.storage, slot.values[std::size_t(k)])) {
+            if (k == 0) table.setFileLine(r, reader.number());
+            if (!ConvertLineValue(line, table.storage, table.row(r)[k])) {
                 ui.error(InputFileError());
                 reader.note(DataLineEvent::Rejected);
                 return;
             }
         }
+        if (table.recordCount == r && table.recordSink)
+            table.recordSink(r, table.row(r), table.fileLine(r));
     }
     if (reader.failed()) {
         ui.error(InputFileError());
@@ -266,6 +290,24 @@ bool ConvertLineValue(std::string_view line, DataStorage storage, Real& value) {
     return ToCell(ConvertNumber(std::string_view(buffer, n)), storage, value);
 }
 
+bool ParseRecordLimit(std::string_view text, int& limit) {
+    if (text.empty() || text.size() > 10) return false;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) return false;
+    limit = int(value);
+    return true;
+}
+
+bool RecordLimitFromEnvironment(int& limit) {
+    const char* text = std::getenv("ZOR_MAX_RECORDS");
+    if (!text || !*text) return true;
+    return ParseRecordLimit(text, limit);
+}
+
 bool ConvertBlockLength(std::string_view text, int& n) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -286,6 +328,7 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
+    data.columnNames.clear();
     if (StartsWithUtf16Mark(fileName)) {
         table.recordCount = 0;
         table.variableCount = 0;
@@ -318,6 +361,10 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         break;
     case FileAccess::Missing:
         ui.error("   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen"_cp);
+        return false;
+    case FileAccess::NotAFile:
+        ui.error("   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät oder eine FIFO)\r"
+                 "Bitte einen anderen Namen wählen"_cp);
         return false;
     case FileAccess::NotReadable:
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);

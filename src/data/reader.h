@@ -26,6 +26,13 @@ bool ConvertLineValue(std::string_view line, DataStorage storage, Real& value);
 // the text is not of that form.
 bool ConvertBlockLength(std::string_view text, int& n);
 
+// The record limit as --max-records and ZOR_MAX_RECORDS give it: a whole number from 0 (no
+// limit) up, digits only. False for any other text.
+bool ParseRecordLimit(std::string_view text, int& limit);
+// The limit that ZOR_MAX_RECORDS sets, or fallback without it; false (limit unchanged) when
+// it is set to a text ParseRecordLimit refuses.
+bool RecordLimitFromEnvironment(int& limit);
+
 // Replaces the table with the file's data, reporting through ui; clears formatEntered. The
 // outcome is in data.dataTable.dataValid. The file should exist (the read-data command checks).
 void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);

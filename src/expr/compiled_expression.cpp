@@ -53,7 +53,7 @@ class FunctionValues {
     static constexpr int Size = 16;
     Entry entries_[Size];
 };
-FunctionValues functionValues;
+thread_local FunctionValues functionValues; // one for each thread of a batch run
 
 } // namespace
 

@@ -34,8 +34,8 @@ struct PlainDomain {
 };
 
 // The program-wide stores and working text.
-PlainDomain plainDomain;
-detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
+thread_local PlainDomain plainDomain;
+thread_local detail::Rewriter<PlainDomain> plainRewriter(plainDomain);
 
 } // namespace
 
@@ -56,9 +56,10 @@ struct CacheEntry {
     CompiledExpression compiled;
 };
 constexpr int CacheSize = 32;
-CacheEntry cache[CacheSize];
-int lastHit = 0;
-int nextVictim = 0;
+// Each thread of a batch run keeps its own.
+thread_local CacheEntry cache[CacheSize];
+thread_local int lastHit = 0;
+thread_local int nextVictim = 0;
 
 // The texts are short: compared eight bytes at a time in place, without a library call.
 inline bool Holds(const CacheEntry& entry, std::string_view text) {

@@ -107,7 +107,15 @@ struct LastPower {
     std::uint32_t k = 0;
     detail::Wide of, power;
 };
-LastPower last;
+thread_local LastPower last; // one for each thread of a batch run
+
+} // namespace
+
+void detail::ForgetLastPower() {
+    last = LastPower{};
+}
+
+namespace {
 
 bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
     if (detail::BinaryExponent(m) == detail::NoExponent) return false;

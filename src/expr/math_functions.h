@@ -40,6 +40,9 @@ inline constexpr Real LogLimit = 11000;
 Real Power(Real x, Real y, EvalError& error);
 
 namespace detail {
+// Forgets the power the last whole power started from (each thread keeps one), so that what
+// follows is computed as if nothing came before.
+void ForgetLastPower();
 // The 64-bit significand and the biased exponent field (without the sign) of an extended
 // value, read where it is stored: 0 for zeros and denormals, 0x7FFF for infinities and NaNs.
 inline std::uint64_t SignificandOf(const Real& v) {

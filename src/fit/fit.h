@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zor {
@@ -43,6 +44,13 @@ struct FitResult {
     // The data the fit was computed from (DataFingerprint), so that what needs the records
     // again can tell a later read.
     std::uint64_t dataFingerprint = 0;
+    // Of the function values (weighted as the fit is): their sum, the sum of the weights,
+    // and the sums of their squares about their mean and about 0 (for R² with and without a
+    // constant term).
+    Real sumValues = 0;
+    Real sumWeights = 0;
+    Real valueSquaresAboutMean = 0;
+    Real valueSquares = 0;
 };
 
 // A hash of the table's counts and values: what a later read that changed them changes.
@@ -79,18 +87,43 @@ struct FitContext {
 // fitAbandoned tells of every other failure. Every failure has shown its messages.
 EvalError ComputeFit(const FitContext& context);
 
-// Fills normalMatrix with the sums of weight * product, every product checked; as
-// BuildNormalEquations otherwise. weights has one entry a record.
-bool BuildWeightedNormalEquations(NormalMatrix& matrix, const DataTable& table, int n,
-                                  const std::vector<Real>& weights, Ui& ui, bool& fitAbandoned);
+// The normal equations summed record by record, for a table or for records that are not
+// kept: each entry is the sum of its products over the records in their order, with plain
+// extended additions, so the order of the entries' loops does not change a bit.
+class NormalSums {
+  public:
+    explicit NormalSums(int n);
+    // Adds a record's design values: terms t[0..n-1] and the function value y. Once a product
+    // leaves the range the sums are of no use, and later records are not added.
+    void add(const Real* t, Real y);
+    // The same with the range check of every single product, for comparing add with.
+    void addChecked(const Real* t, Real y);
+    // Each product weighted (weight * x first, then times t_p), every product checked; a
+    // record of weight 0 adds nothing.
+    void addWeighted(const Real* t, Real y, Real weight);
+    bool rangeError() const { return rangeError_; }
+    // Both triangles into rows and columns 1..n, the right-hand side into column n + 1.
+    void store(NormalMatrix& matrix) const;
 
-// Fills normalMatrix from the design values in the table's work cells for n terms and
-// m records; false (with its message, fitAbandoned set) on a range error.
-bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                          bool& fitAbandoned);
-// The same with a product check for every product; for testing the fast path against.
-bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                                 bool& fitAbandoned);
+  private:
+    int n_;
+    bool rangeError_ = false;
+    // Row p holds the sums of t_p with t_p..t_n and y (index n).
+    std::array<std::array<Real, MaxTerms + 1>, MaxTerms> upper_{};
+};
+
+// The design values of record d of the table as the fit evaluates them: the terms 1..n into
+// t[0..n-1], the function value into y; 0 or the first evaluation error. Without messages, for
+// what needs the records again after a fit.
+EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
+                         VariableArray& variables, Real* t, Real& y);
+
+// Evaluates the terms 1..n into t[0..n-1] and the function value into y for a record of
+// count values (X1..Xcount), as the fit does, with the evaluator's variables of the context.
+// With record > 0 the progress of record and term is shown and a failed evaluation is
+// reported with its record number, fileLine naming its line; 0 for quiet.
+EvalError EvaluateRecord(const FitContext& context, const Real* values, int count, int record,
+                         int fileLine, Real* t, Real& y);
 
 // Solves the n equations of the matrix in place by Gaussian elimination with complete
 // pivoting; writes coefficients 1..n. False (with its message, fitAbandoned set) when there
@@ -102,12 +135,19 @@ bool SolveNormalEquations(NormalMatrix& matrix, int n, std::array<Real, MaxTerms
 void ReportSolveRangeError(Ui& ui, bool& fitAbandoned); // a value left the range
 void ReportNoSolution(Ui& ui, bool& fitAbandoned);      // no non-zero pivot
 
-// Solves the least-squares problem of the table's design values (termValues, functionValue)
-// for n terms and m records by Householder QR of the column-scaled values; writes
-// coefficients, condition and normalInverse of the result. False (with the normal solver's
-// messages, fitAbandoned set) when a column is zero or a value leaves the range.
+// The design values of m records column by column for the QR solver: a[j][d] term j
+// (1..n; a[0] unused), b[d] the function value, d from 0.
+struct DesignColumns {
+    std::vector<std::vector<Real>> a;
+    std::vector<Real> b;
+};
+
+// Solves the least-squares problem of the design values for n terms by Householder QR of the
+// column-scaled values, in place; writes coefficients, condition and normalInverse of the
+// result. False (with the normal solver's messages, fitAbandoned set) when a column is zero or
+// a value leaves the range.
 // With weights (one a record), each record's row is scaled by the square root of its weight.
-bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
                const std::vector<Real>* weights = nullptr);
 
 // The inverse of the normal matrix (rows and columns 1..n, the right-hand side ignored) and its
@@ -123,9 +163,57 @@ Real TrustedDigits(const FitResult& result);
 // zorfit on stderr.
 Text ConditionWarning(const FitResult& result);
 
-// The residual statistics of the coefficients, from the term and function values the
-// evaluation stored in the records; marks the result computed and clears formatEntered when
-// all went well.
+// The residual statistics of the coefficients, from the term and function values evaluated
+// again for every record (they come out as the set-up saw them); marks the result computed
+// and clears formatEntered when all went well.
 EvalError ComputeStatistics(const FitContext& context);
+
+// The highest Xk the prepared form names (terms and function value), 0 for none.
+int HighestFormVariable(const FormState& form);
+
+// A pass over records in their order: each record's values and their count to the visitor.
+using RecordVisitor = std::function<void(const Real* values, int count)>;
+using RecordPass = std::function<void(const RecordVisitor&)>;
+
+// The residual statistics of the coefficients from a second pass over the m records the
+// set-up saw, as ComputeStatistics computes them from the table.
+EvalError FinishStatistics(const FitContext& context, int m, const RecordPass& pass);
+
+// The fit of records handed over one by one, for data that are read but not kept: the same
+// evaluation, sums and solution as ComputeFit's of a table (unweighted, the normal equations),
+// so the same bits. The form has been prepared (PrepareForm).
+class StreamingFit {
+  public:
+    explicit StreamingFit(const FitContext& context);
+    // Adds record d (1, 2, ... in order; 1 again starts over) of count values; fileLine names
+    // its line in a failure's messages.
+    void add(const Real* values, int count, int d, int fileLine);
+    // The first failed evaluation, 0 for none; its messages have been shown.
+    EvalError error() const { return error_; }
+    // After m records: the solution, then the statistics from a second pass of the same
+    // records. Returns as ComputeFit does.
+    EvalError finish(int m, const RecordPass& pass, Ui& ui);
+
+  private:
+    FitContext c_;
+    NormalSums sums_;
+    Real sumValues_ = 0;
+    EvalError error_ = 0;
+};
+
+// The statistics of a result from the sums of a pass over the records in their order:
+// residuals r = y - sum a_f t_f, and the function values y about sumValues / m.
+struct ResidualSums {
+    Real squares = 0; // of r
+    Real sum = 0;     // of r
+    Real valueSquaresAboutMean = 0;
+    Real valueSquares = 0;
+    Real weights = 0; // of the records that count
+    void add(const FitResult& result, int n, const Real* t, Real y, Real mean, Real weight);
+};
+// Writes the five statistics of m records into the result; false (with the range message,
+// fitAbandoned set) when one is not finite.
+bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
+                     bool& fitAbandoned);
 
 } // namespace zor

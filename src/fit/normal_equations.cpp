@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace zor {
 
@@ -38,13 +39,12 @@ Text Numbered(std::string_view prefix, int n, int width) {
     return line;
 }
 
-// Sets the variables for record d: all NoValue, then X1..Xc from the record.
-void LoadRecord(VariableArray& variables, const DataTable& table, int d) {
+// The variables of a record: all NoValue, then X1..Xcount from its values.
+void LoadValues(VariableArray& variables, const Real* values, int count) {
     ClearVariables(variables);
-    const int c = std::min<int>(table.variableCount, MaxValues);
-    const RecordSlot& slot = table.record(d);
-    for (int v = 0; v < c; ++v)
-        variables[std::size_t(v)] = slot.values[std::size_t(v)];
+    const int loaded = std::min(count, MaxValues);
+    for (int v = 0; v < loaded; ++v)
+        variables[std::size_t(v)] = values[v];
 }
 
 void ReportSetupRangeError(Ui& ui, bool& fitAbandoned) {
@@ -59,105 +59,90 @@ constexpr int SafeBinaryExponent = 7000;
 static_assert(2 * (SafeBinaryExponent + 1) * 0.6932 < double(LogLimit));
 
 // The biased exponent field of the x87 format: 0 for zeros and denormals, 0x7FFF for
-// infinities and NaNs, so only finite normal values pass the bounds below. Read where the
-// value is stored, with its zero test, without loading it into the FPU.
+// infinities and NaNs, so only finite normal values (and zeros) pass.
 static_assert(LDBL_MANT_DIG == 64, "Real must be the x87 80-bit format");
-struct Factor {
-    bool zero = false;
-    bool safe = false;
-    explicit Factor(const Real& x) {
-        const int field = detail::ExponentField(x);
-        zero = field == 0 && detail::SignificandOf(x) == 0;
-        const int e = field - 16383;
-        safe = zero || (field != 0 && e <= SafeBinaryExponent && e >= -SafeBinaryExponent);
+bool SafeFactor(const Real& x) {
+    const int field = detail::ExponentField(x);
+    if (field == 0) return detail::SignificandOf(x) == 0;
+    const int e = field - 16383;
+    return e <= SafeBinaryExponent && e >= -SafeBinaryExponent;
+}
+
+// The highest Xk the expression names, 0 for none (a normalised text: upper case, no blanks).
+int HighestVariable(const Text& expression) {
+    int highest = 0;
+    for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
+        if (expression[i] != 'X' || expression[i + 1] < '0' || expression[i + 1] > '9') continue;
+        int k = 0;
+        std::size_t j = i + 1;
+        for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9'; ++j)
+            k = std::min(k * 10 + (expression[j] - '0'), 1000);
+        highest = std::max(highest, k);
+        i = j - 1;
     }
+    return highest;
+}
+
+} // namespace
+
+int HighestFormVariable(const FormState& form) {
+    int highest = 0;
+    for (int f = 0; f <= form.termCount; ++f)
+        highest = std::max(highest, HighestVariable(form.workingForm[std::size_t(f)]));
+    return highest;
+}
+
+namespace {
+
+// The one line that says why the first record will not evaluate: the form names a variable
+// beyond the data's columns.
+void ReportMissingVariable(const FitContext& c) {
+    const int highest = HighestFormVariable(c.form);
+    const int columns = c.dataTable.variableCount;
+    if (highest <= columns || highest > MaxValues) return;
+    c.ui.error("X" + std::to_string(highest) + " kommt in der Form vor, die Daten haben " +
+               std::to_string(columns) + (columns == 1 ? " Spalte" : " Spalten"));
+}
+
+// The first record whose weight failed: 0 for none, its evaluation error (0 for a weight that
+// is negative or not finite).
+struct WeightFailure {
+    int record = 0;
+    EvalError error = 0;
 };
 
-// Every product checked, in the order of the loops as written; a failing product of the
-// lower triangle has failed in the upper one before, so only the upper one is computed.
-bool BuildChecked(NormalMatrix& N, const DataTable& table, int n, Ui& ui, bool& fitAbandoned) {
-    const int m = table.recordCount;
+// The weight of record d, whose variables are loaded, into w and the result's weights.
+WeightFailure EvaluateWeight(const FitContext& c, FitResult& result, int d, Real& w) {
     EvalError error = 0;
-    for (int p = 1; p <= n; ++p) {
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
-        for (int r = p; r <= n + 1; ++r) {
-            Real sum = 0;
-            for (int d = 1; d <= m; ++d) {
-                const RecordSlot& slot = table.record(d);
-                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
-                sum = sum + CheckedMultiply(x, slot.termValues[std::size_t(p - 1)], error);
-                if (error != 0) {
-                    ReportSetupRangeError(ui, fitAbandoned);
-                    return false;
-                }
-            }
-            N[p][r] = sum;
-        }
-    }
-    return true;
+    w = EvaluateExpression(result.weightText, c.variables, error);
+    if (error != 0 || !(w >= 0) || !std::isfinite(w)) return {d, error};
+    result.weights[std::size_t(d - 1)] = w;
+    if (w == 0) ++result.zeroWeights;
+    return {};
 }
 
-// Sum of weight * t_r * t_p, each product checked; a weight of 0 adds nothing, so the record
-// drops out as if it were not there.
-bool BuildWeighted(NormalMatrix& N, const DataTable& table, int n, const std::vector<Real>& w,
-                   Ui& ui, bool& fitAbandoned) {
-    const int m = table.recordCount;
-    EvalError error = 0;
-    for (int p = 1; p <= n; ++p) {
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
-        for (int r = p; r <= n + 1; ++r) {
-            Real sum = 0;
-            for (int d = 1; d <= m; ++d) {
-                const Real weight = w[std::size_t(d - 1)];
-                if (weight == 0) continue;
-                const RecordSlot& slot = table.record(d);
-                const Real x = r <= n ? slot.termValues[std::size_t(r - 1)] : slot.functionValue;
-                const Real wx = CheckedMultiply(weight, x, error);
-                if (error == 0)
-                    sum = sum + CheckedMultiply(wx, slot.termValues[std::size_t(p - 1)], error);
-                if (error != 0) {
-                    ReportSetupRangeError(ui, fitAbandoned);
-                    return false;
-                }
-            }
-            N[p][r] = sum;
-        }
-    }
-    return true;
-}
-
-// The weight of every record from the expression; false after the messages of the first
-// record whose weight fails to evaluate, is negative or not finite (the evaluation error in
-// error), and when no record keeps a weight above 0.
-bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& result,
-                     EvalError& error) {
+// The messages of a failed weight, and the records that keep a weight; false when the fit
+// cannot go on (error set for an evaluation error).
+bool CheckWeights(const FitContext& c, FitResult& result, const WeightFailure& failure,
+                  EvalError& error) {
     const DataTable& table = c.dataTable;
-    const int m = table.recordCount;
-    result.weights.assign(std::size_t(m), 0);
-    result.zeroWeights = 0;
-    for (int d = 1; d <= m; ++d) {
-        LoadRecord(c.variables, table, d);
-        const Real w = EvaluateExpression(weightText, c.variables, error);
-        const int line = table.record(d).fileLine;
-        if (error != 0) {
-            ShowEvalError(c.ui, error);
+    if (failure.record != 0) {
+        const int d = failure.record;
+        const int line = table.fileLine(d);
+        if (failure.error != 0) {
+            ShowEvalError(c.ui, failure.error);
             c.ui.error(Numbered("Zeile: ", d, 5) + " Gewicht");
             c.ui.dataLine(DataLineEvent::Record, line, d, {});
+            error = failure.error;
             return false;
         }
-        if (!(w >= 0) || !std::isfinite(w)) {
-            c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
-                       Numbered("Zeile: ", d, 5) + " Gewicht");
-            c.ui.dataLine(DataLineEvent::Record, line, d, {});
-            c.fit.fitAbandoned = true;
-            return false;
-        }
-        result.weights[std::size_t(d - 1)] = w;
-        if (w == 0) ++result.zeroWeights;
+        c.ui.error("Ungültiges Gewicht (negativ oder nicht endlich)\r"_cp +
+                   Numbered("Zeile: ", d, 5) + " Gewicht");
+        c.ui.dataLine(DataLineEvent::Record, line, d, {});
+        c.fit.fitAbandoned = true;
+        return false;
     }
-    result.usedRecords = m - result.zeroWeights;
+    result.usedRecords = table.recordCount - result.zeroWeights;
     // Valid data have two records at least; a weighted fit needs as many.
     if (result.usedRecords < 2) {
         c.ui.error(
@@ -175,119 +160,147 @@ bool EvaluateWeights(const FitContext& c, const Text& weightText, FitResult& res
     return true;
 }
 
-// The design values column by column: column f - 1 holds term f, column n the function
-// value; with whether a column holds a zero, and whether every value is a safe factor.
-struct Columns {
-    Real values[MaxTerms + 1][MaxRecords];
-    bool zeros[MaxTerms + 1];
-    bool safe;
-};
-
-void Gather(Columns& c, const DataTable& table, int n) {
-    c.safe = true;
-    for (int f = 0; f <= n; ++f)
-        c.zeros[f] = false;
-    for (int d = 0; d < table.recordCount; ++d) {
-        const RecordSlot& slot = table.record(d + 1);
-        for (int f = 0; f <= n; ++f) {
-            const Real& v = f < n ? slot.termValues[std::size_t(f)] : slot.functionValue;
-            const Factor factor(v);
-            c.safe = c.safe && factor.safe;
-            c.zeros[f] = c.zeros[f] || factor.zero;
-            c.values[f][d] = v;
-        }
+// The normal equations from their sums, solved, with the inverse and its condition; false
+// after the messages of a range error or no solution.
+bool SolveSums(const FitContext& c, const NormalSums& sums) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    // A range error of the set-up is told once every record has evaluated, as the
+    // evaluation's own errors come first.
+    if (sums.rangeError()) {
+        ReportSetupRangeError(c.ui, fit.fitAbandoned);
+        return false;
     }
-}
-
-// No product can fail. Each sum runs over the records in their order, as the loops as
-// written form it; four sums of a row run side by side, so that their additions overlap.
-// Products commute, so the lower triangle mirrors the upper one exactly. A zero factor gives
-// +0 as the check does, so even the sign of a zero agrees; columns without zeros need no
-// test for them.
-void BuildSafe(NormalMatrix& N, const Columns& c, int m, int n) {
-    const auto product = [](Real x, Real y) { return (x == 0 || y == 0) ? Real(0) : x * y; };
-    const auto& zeros = c.zeros;
-    for (int p = 0; p < n; ++p) {
-        const Real* tp = c.values[p];
-        int r = p;
-        for (; r + 3 <= n && !zeros[p] && !zeros[r] && !zeros[r + 1] && !zeros[r + 2] &&
-               !zeros[r + 3];
-             r += 4) {
-            const Real *a = c.values[r], *b = c.values[r + 1], *cc = c.values[r + 2],
-                       *e = c.values[r + 3];
-            Real sa = 0, sb = 0, sc = 0, se = 0;
-            for (int d = 0; d < m; ++d) {
-                const Real t = tp[d];
-                sa = sa + a[d] * t;
-                sb = sb + b[d] * t;
-                sc = sc + cc[d] * t;
-                se = se + e[d] * t;
-            }
-            N[p + 1][r + 1] = sa;
-            N[p + 1][r + 2] = sb;
-            N[p + 1][r + 3] = sc;
-            N[p + 1][r + 4] = se;
-        }
-        for (; r <= n; ++r) {
-            const Real* a = c.values[r];
-            Real sum = 0;
-            if (zeros[p] || zeros[r]) {
-                for (int d = 0; d < m; ++d)
-                    sum = sum + product(a[d], tp[d]);
-            } else {
-                for (int d = 0; d < m; ++d)
-                    sum = sum + a[d] * tp[d];
-            }
-            N[p + 1][r + 1] = sum;
-        }
-    }
-    for (int p = 2; p <= n; ++p)
-        for (int r = 1; r < p; ++r)
-            N[p][r] = N[r][p];
+    sums.store(fit.normalMatrix);
+    // The solver transforms the matrix in place; the condition needs it as it was.
+    const NormalMatrix normal = fit.normalMatrix;
+    ProgressLines& line = fit.progressLine;
+    line[5] = Text(28, ' ');
+    line[6] = "      Teil  2... ";
+    c.ui.showProgress(line, false);
+    if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
+        return false;
+    InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+    return true;
 }
 
 } // namespace
 
-bool BuildNormalEquationsChecked(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                                 bool& fitAbandoned) {
+NormalSums::NormalSums(int n) : n_(n) {
     ZOR_ASSERT(1 <= n && n <= MaxTerms);
-    return BuildChecked(matrix, table, n, ui, fitAbandoned);
 }
 
-bool BuildWeightedNormalEquations(NormalMatrix& matrix, const DataTable& table, int n,
-                                  const std::vector<Real>& weights, Ui& ui, bool& fitAbandoned) {
-    return BuildWeighted(matrix, table, n, weights, ui, fitAbandoned);
+// No product of safe factors can fail its check, and a zero factor's product adds nothing to
+// a sum (a sum begun at +0 takes -0 as +0), so a record of safe factors is added with plain
+// products, and only other records pay for the check of each.
+void NormalSums::add(const Real* t, Real y) {
+    if (rangeError_) return;
+    bool safe = SafeFactor(y);
+    for (int f = 0; f < n_; ++f)
+        safe = safe && SafeFactor(t[f]);
+    if (!safe) {
+        addChecked(t, y);
+        return;
+    }
+    for (int p = 0; p < n_; ++p) {
+        const Real tp = t[p];
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r < n_; ++r)
+            row[std::size_t(r)] = row[std::size_t(r)] + t[r] * tp;
+        row[std::size_t(n_)] = row[std::size_t(n_)] + y * tp;
+    }
 }
 
-bool BuildNormalEquations(NormalMatrix& matrix, const DataTable& table, int n, Ui& ui,
-                          bool& fitAbandoned) {
-    ZOR_ASSERT(1 <= n && n <= MaxTerms);
-    // When every factor is small enough, no product can fail its check, and the check is
-    // decided once instead of for each of the m * n * (n + 1) products. Not re-entrant, as
-    // the fit is not.
-    static Columns columns;
-    Gather(columns, table, n);
-    if (!columns.safe) return BuildChecked(matrix, table, n, ui, fitAbandoned);
-    BuildSafe(matrix, columns, table.recordCount, n);
-    return true;
-}
-
-std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto add = [&hash](const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash ^= static_cast<const unsigned char*>(bytes)[i];
-            hash *= 1099511628211ull;
+void NormalSums::addChecked(const Real* t, Real y) {
+    if (rangeError_) return;
+    EvalError error = 0;
+    for (int p = 0; p < n_; ++p) {
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r <= n_; ++r) {
+            const Real x = r < n_ ? t[r] : y;
+            row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(x, t[p], error);
+            if (error != 0) {
+                rangeError_ = true;
+                return;
+            }
         }
-    };
-    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
-    add(counts, sizeof counts);
-    const int c = std::min<int>(table.variableCount, MaxValues);
-    for (int d = 1; d <= table.recordCount; ++d)
-        for (int v = 0; v < c; ++v)
-            add(&table.record(d).values[std::size_t(v)], 10);
-    return hash;
+    }
+}
+
+void NormalSums::addWeighted(const Real* t, Real y, Real weight) {
+    if (rangeError_ || weight == 0) return;
+    EvalError error = 0;
+    for (int p = 0; p < n_; ++p) {
+        auto& row = upper_[std::size_t(p)];
+        for (int r = p; r <= n_; ++r) {
+            const Real wx = CheckedMultiply(weight, r < n_ ? t[r] : y, error);
+            if (error == 0)
+                row[std::size_t(r)] = row[std::size_t(r)] + CheckedMultiply(wx, t[p], error);
+            if (error != 0) {
+                rangeError_ = true;
+                return;
+            }
+        }
+    }
+}
+
+void NormalSums::store(NormalMatrix& N) const {
+    for (int p = 1; p <= n_; ++p) {
+        for (int r = p; r <= n_ + 1; ++r)
+            N[p][r] = upper_[std::size_t(p - 1)][std::size_t(r - 1)];
+        for (int r = 1; r < p; ++r)
+            N[p][r] = N[r][p];
+    }
+}
+
+EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
+                         VariableArray& variables, Real* t, Real& y) {
+    LoadValues(variables, table.row(d), table.variableCount);
+    EvalError error = 0;
+    for (int f = 1; f <= form.termCount; ++f) {
+        t[f - 1] = EvaluateExpression(form.workingForm[std::size_t(f)], variables, error);
+        if (error != 0) return error;
+    }
+    y = EvaluateExpression(form.workingForm[0], variables, error);
+    return error;
+}
+
+EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int d, int fileLine,
+                         Real* t, Real& y) {
+    VariableArray& variables = c.variables;
+    LoadValues(variables, values, count);
+    const FunctionForm& form = c.form.workingForm;
+    const int n = c.form.termCount;
+    ProgressLines& line = c.fit.progressLine;
+    EvalError error = 0;
+    for (int f = 1; f <= n; ++f) {
+        t[f - 1] = EvaluateExpression(form[std::size_t(f)], variables, error);
+        if (d == 0) {
+            if (error != 0) return error;
+            continue;
+        }
+        // The step's lines are written only where they are seen: on the screen, and behind
+        // the messages of a failed evaluation.
+        if (error != 0 || c.ui.progressDue()) {
+            SetNumbered(line[5], "      Datensatz   :", d, 5);
+            SetNumbered(line[6], "      Variable    :", f, 5);
+            c.ui.showProgress(line, false);
+        }
+        if (error != 0) {
+            ShowEvalError(c.ui, error);
+            c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
+            c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+            return error;
+        }
+    }
+    y = EvaluateExpression(form[0], variables, error);
+    if (error != 0 && d > 0) {
+        ShowEvalError(c.ui, error);
+        c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+        c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+    }
+    return error;
 }
 
 EvalError ComputeFit(const FitContext& c) {
@@ -317,69 +330,77 @@ EvalError ComputeFit(const FitContext& c) {
     }
     const int m = table.recordCount;
     const int n = c.form.termCount;
-    const FunctionForm& form = c.form.workingForm;
     ProgressLines& line = fit.progressLine;
     line[3] = " Gleichungssystem aufstellen";
     line[7] = Text(17, ' ');
     c.ui.showProgress(line, true);
+    ReportMissingVariable(c);
 
-    EvalError error = 0;
-    for (int d = 1; d <= m; ++d) {
-        LoadRecord(c.variables, table, d);
-        RecordSlot& slot = table.record(d);
-        for (int f = 1; f <= n; ++f) {
-            slot.termValues[std::size_t(f - 1)] =
-                EvaluateExpression(form[std::size_t(f)], c.variables, error);
-            // The step's lines are written only where they are seen: on the screen, and
-            // behind the messages of a failed evaluation.
-            if (error != 0 || c.ui.progressDue()) {
-                SetNumbered(line[5], "      Datensatz   :", d, 5);
-                SetNumbered(line[6], "      Variable    :", f, 5);
-                c.ui.showProgress(line, false);
-            }
-            if (error != 0) {
-                ShowEvalError(c.ui, error);
-                c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
-                c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
-                return error;
-            }
-        }
-        slot.functionValue = EvaluateExpression(form[0], c.variables, error);
-        if (error != 0) {
-            ShowEvalError(c.ui, error);
-            c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
-            c.ui.dataLine(DataLineEvent::Record, slot.fileLine, d, {});
-            return error;
+    const bool qr = fit.solver == FitSolver::Qr;
+    // QR works on the design values themselves; the normal equations only on their sums.
+    DesignColumns design;
+    if (qr) {
+        try {
+            design.a.assign(std::size_t(n + 1), {});
+            for (int j = 1; j <= n; ++j)
+                design.a[std::size_t(j)].resize(std::size_t(m));
+            design.b.resize(std::size_t(m));
+        } catch (const std::bad_alloc&) {
+            c.ui.error("Nicht genug Arbeitsspeicher."_cp);
+            fit.fitAbandoned = true;
+            return 0;
         }
     }
-
-    if (weighted && !EvaluateWeights(c, result.weightText, result, error)) return error;
+    NormalSums sums(n);
+    Real sumValues = 0, sumWeights = 0;
+    Real t[MaxTerms];
+    // The first record whose weight fails; told once every term has evaluated, as the terms'
+    // errors come first.
+    WeightFailure weightFailure;
+    if (weighted) result.weights.assign(std::size_t(m), 0);
+    for (int d = 1; d <= m; ++d) {
+        Real y = 0;
+        const EvalError error =
+            EvaluateRecord(c, table.row(d), table.variableCount, d, table.fileLine(d), t, y);
+        if (error != 0) return error;
+        Real w = 1;
+        if (weighted) {
+            if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
+            if (weightFailure.record != 0) w = 0;
+        }
+        sumValues += w * y;
+        sumWeights += w;
+        if (qr) {
+            for (int j = 1; j <= n; ++j)
+                design.a[std::size_t(j)][std::size_t(d - 1)] = t[j - 1];
+            design.b[std::size_t(d - 1)] = y;
+        } else if (weighted) {
+            sums.addWeighted(t, y, w);
+        } else {
+            sums.add(t, y);
+        }
+    }
+    result.sumValues = sumValues;
+    result.sumWeights = sumWeights;
+    if (weighted) {
+        EvalError error = 0;
+        if (!CheckWeights(c, result, weightFailure, error)) return error;
+    }
 
     line[3] = " Gleichungssystem lösen     "_cp;
     line[5] = "      Teil  1...            ";
     line[6] = Text(28, ' ');
     c.ui.showProgress(line, false);
-    if (fit.solver == FitSolver::Qr) {
-        // The factorisation works on the design values themselves; both parts are one step.
+    if (qr) {
+        // The factorisation is both parts in one step.
         line[5] = Text(28, ' ');
         line[6] = "      Teil  2... ";
         c.ui.showProgress(line, false);
-        if (!SolveByQr(table, n, result, c.ui, fit.fitAbandoned,
+        if (!SolveByQr(design, n, result, c.ui, fit.fitAbandoned,
                        weighted ? &result.weights : nullptr))
             return 0;
-    } else {
-        if (weighted ? !BuildWeightedNormalEquations(fit.normalMatrix, table, n, result.weights,
-                                                     c.ui, fit.fitAbandoned)
-                     : !BuildNormalEquations(fit.normalMatrix, table, n, c.ui, fit.fitAbandoned))
-            return 0;
-        // The solver transforms the matrix in place; the condition needs it as it was.
-        const NormalMatrix normal = fit.normalMatrix;
-        line[5] = Text(28, ' ');
-        line[6] = "      Teil  2... ";
-        c.ui.showProgress(line, false);
-        if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
-            return 0;
-        InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+    } else if (!SolveSums(c, sums)) {
+        return 0;
     }
 
     line[6] = Text(17, ' ');
@@ -388,67 +409,144 @@ EvalError ComputeFit(const FitContext& c) {
     return ComputeStatistics(c);
 }
 
-EvalError ComputeStatistics(const FitContext& c) {
+StreamingFit::StreamingFit(const FitContext& context) : c_(context), sums_(context.form.termCount) {
+    FitResult& result = c_.fit.fitResult;
+    result.computed = false;
+    c_.fit.fitAbandoned = false;
+    result.weightText.clear();
+    result.weights.clear();
+    result.zeroWeights = 0;
+    result.dataFingerprint = 0;
+}
+
+void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
+    if (d == 1) {
+        sums_ = NormalSums(c_.form.termCount);
+        sumValues_ = 0;
+        error_ = 0;
+    }
+    if (error_ != 0) return;
+    Real t[MaxTerms];
+    Real y = 0;
+    error_ = EvaluateRecord(c_, values, count, d, fileLine, t, y);
+    if (error_ != 0) return;
+    sumValues_ += y;
+    sums_.add(t, y);
+}
+
+EvalError StreamingFit::finish(int m, const RecordPass& pass, Ui& ui) {
+    const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
-    const DataTable& table = c.dataTable;
-    const int m = table.recordCount;
-    const int n = c.form.termCount;
-    Real sumSquares = 0;
-    Real sum = 0;
-    // The terms and the function value evaluated again would give the values the set-up
-    // stored in the record, bit for bit, and no error: they are read from there.
-    if (result.weights.empty()) {
-        for (int d = 1; d <= m; ++d) {
-            const RecordSlot& slot = table.record(d);
-            Real s = 0;
-            for (int f = 1; f <= n; ++f)
-                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
-            const Real residual = slot.functionValue - s;
-            sumSquares = sumSquares + residual * residual;
-            sum = sum + residual;
-        }
-        result.sumErrors = sum;
-        result.meanError = sum / m;
-        result.standardDeviation = std::sqrt(sumSquares / (m - 1));
-        result.variance = sumSquares / (m - 1);
-    } else {
-        // The weighted sums: Σ w F², Σ w F, Fm the weighted mean of the residuals; the
-        // records of weight 0 count nowhere.
-        Real sumWeights = 0;
-        for (int d = 1; d <= m; ++d) {
-            const Real w = result.weights[std::size_t(d - 1)];
-            if (w == 0) continue;
-            const RecordSlot& slot = table.record(d);
-            Real s = 0;
-            for (int f = 1; f <= n; ++f)
-                s = s + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
-            const Real residual = slot.functionValue - s;
-            sumSquares = sumSquares + w * residual * residual;
-            sum = sum + w * residual;
-            sumWeights = sumWeights + w;
-        }
-        const int used = result.usedRecords;
-        result.sumErrors = sum;
-        result.meanError = sum / sumWeights;
-        result.standardDeviation = std::sqrt(sumSquares / (used - 1));
-        result.variance = sumSquares / (used - 1);
-    }
-    result.sumSquaredErrors = sumSquares;
+    result.sumValues = sumValues_;
+    result.sumWeights = m;
+    result.usedRecords = m;
+    ProgressLines& line = fit.progressLine;
+    line[3] = " Gleichungssystem lösen     "_cp;
+    line[5] = "      Teil  1...            ";
+    line[6] = Text(28, ' ');
+    c.ui.showProgress(line, false);
+    if (!SolveSums(c, sums_)) return 0;
+    line[6] = Text(17, ' ');
+    line[7] = "      Fehler...  ";
+    c.ui.showProgress(line, false);
+    return FinishStatistics(c, m, pass);
+}
+
+void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Real mean,
+                       Real weight) {
+    // A record of weight 0 counts nowhere.
+    if (weight == 0) return;
+    Real s = 0;
+    for (int f = 1; f <= n; ++f)
+        s = s + t[f - 1] * result.coefficients[std::size_t(f)];
+    const Real residual = y - s;
+    squares = squares + weight * residual * residual;
+    sum = sum + weight * residual;
+    weights = weights + weight;
+    const Real deviation = y - mean;
+    valueSquaresAboutMean += weight * deviation * deviation;
+    valueSquares += weight * y * y;
+}
+
+bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
+                     bool& fitAbandoned) {
+    result.sumSquaredErrors = sums.squares;
+    result.sumErrors = sums.sum;
+    // Fm is the (weighted) mean of the residuals; m counts the records of weight above 0.
+    result.meanError = sums.sum / sums.weights;
+    result.standardDeviation = std::sqrt(sums.squares / (m - 1));
+    result.variance = sums.squares / (m - 1);
+    result.valueSquaresAboutMean = sums.valueSquaresAboutMean;
+    result.valueSquares = sums.valueSquares;
     // Residuals beyond the extended range would be shown as numbers they are not.
     for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                    result.standardDeviation, result.variance}) {
         if (!std::isfinite(v)) {
-            ReportSolveRangeError(c.ui, fit.fitAbandoned);
-            return 0;
+            ReportSolveRangeError(ui, fitAbandoned);
+            return false;
         }
     }
+    return true;
+}
+
+EvalError ComputeStatistics(const FitContext& c) {
+    const DataTable& table = c.dataTable;
+    const EvalError error = FinishStatistics(c, table.recordCount, [&](const RecordVisitor& visit) {
+        for (int d = 1; d <= table.recordCount; ++d)
+            visit(table.row(d), table.variableCount);
+    });
+    if (c.fit.fitResult.computed) c.fit.fitResult.dataFingerprint = DataFingerprint(table);
+    return error;
+}
+
+EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    const Real mean = result.sumValues / result.sumWeights;
+    const bool weighted = !result.weights.empty();
+    ResidualSums sums;
+    Real t[MaxTerms];
+    int d = 0;
+    // The same values evaluate as in the set-up, bit for bit and without an error.
+    pass([&](const Real* values, int count) {
+        Real y = 0;
+        EvaluateRecord(c, values, count, 0, 0, t, y);
+        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
+        ++d;
+    });
+    // A second pass that met other records than the first (a file changed in between) has
+    // no statistics of this fit.
+    if (d != m) {
+        c.ui.error("Fehler in der Eingabedatei\r--> Aktion abgebrochen."_cp);
+        fit.fitAbandoned = true;
+        return 0;
+    }
+    if (!StoreStatistics(result, sums, result.usedRecords, c.ui, fit.fitAbandoned)) return 0;
     if (!fit.fitAbandoned) {
-        result.dataFingerprint = DataFingerprint(table);
         result.computed = true;
         c.formatEntered = false;
     }
     return 0;
+}
+
+std::uint64_t DataFingerprint(const DataTable& table) {
+    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(bytes)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
+    add(counts, sizeof counts);
+    const int c = std::min<int>(table.variableCount, MaxValues);
+    for (int d = 1; d <= table.recordCount; ++d)
+        for (int v = 0; v < c; ++v)
+            add(&table.row(d)[v], 10);
+    return hash;
 }
 
 } // namespace zor

@@ -34,20 +34,12 @@ bool Representable(Real a) {
 
 } // namespace
 
-bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
+bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
                const std::vector<Real>* weights) {
     ZOR_ASSERT(1 <= n && n <= MaxTerms);
-    const int m = table.recordCount;
-    // Columns of the design values, each scaled by a power of two (exactly) to magnitudes
-    // below 2, and the right-hand side likewise.
-    std::vector<std::vector<Real>> a(std::size_t(n + 1), std::vector<Real>(std::size_t(m)));
-    std::vector<Real> b(static_cast<std::size_t>(m));
-    for (int d = 1; d <= m; ++d) {
-        const RecordSlot& slot = table.record(d);
-        for (int j = 1; j <= n; ++j)
-            a[std::size_t(j)][std::size_t(d - 1)] = slot.termValues[std::size_t(j - 1)];
-        b[std::size_t(d - 1)] = slot.functionValue;
-    }
+    std::vector<std::vector<Real>>& a = design.a;
+    std::vector<Real>& b = design.b;
+    const int m = int(b.size());
     // Weighted least squares is the plain one of the rows times sqrt(w).
     if (weights) {
         for (int d = 1; d <= m; ++d) {
@@ -57,6 +49,8 @@ bool SolveByQr(const DataTable& table, int n, FitResult& result, Ui& ui, bool& f
             b[std::size_t(d - 1)] *= root;
         }
     }
+    // Columns of the design values, each scaled by a power of two (exactly) to magnitudes
+    // below 2, and the right-hand side likewise.
     int shift[MaxTerms + 1];
     int shiftB = 0;
     bool finite = true;

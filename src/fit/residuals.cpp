@@ -14,17 +14,19 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
     ResidualTable out;
     out.rows.reserve(std::size_t(m));
     Real largest = -1;
+    VariableArray variables;
+    Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {
-        const RecordSlot& slot = table.record(d);
         ResidualRow& row = out.rows.emplace_back();
         row.record = d;
-        row.fileLine = slot.fileLine;
+        row.fileLine = table.fileLine(d);
         row.weight = result.weights.empty() ? 1 : result.weights[std::size_t(d - 1)];
-        row.measured = slot.functionValue;
+        // The records evaluated as the fit did, bit for bit and without an error.
+        EvaluateDesign(table, form, d, variables, t, row.measured);
         // The fitted sum in the order the statistics form it.
         Real sum = 0;
         for (int f = 1; f <= n; ++f)
-            sum = sum + slot.termValues[std::size_t(f - 1)] * result.coefficients[std::size_t(f)];
+            sum = sum + t[f - 1] * result.coefficients[std::size_t(f)];
         row.fitted = sum;
         row.residual = row.measured - row.fitted;
         if (row.weight == 0) {
@@ -34,11 +36,10 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
         }
         Real h = 0;
         for (int i = 1; i <= n; ++i) {
-            const Real ti = slot.termValues[std::size_t(i - 1)];
+            const Real ti = t[i - 1];
             Real inner = 0;
             for (int j = 1; j <= n; ++j)
-                inner += result.normalInverse[std::size_t(i)][std::size_t(j)] *
-                         slot.termValues[std::size_t(j - 1)];
+                inner += result.normalInverse[std::size_t(i)][std::size_t(j)] * t[j - 1];
             h += ti * inner;
         }
         row.leverage = row.weight * h;

@@ -30,8 +30,8 @@ struct ResidualTable {
     int largest = -1; // the index into rows of the largest |standardised|, -1 when none has one
 };
 
-// From the design values the fit left in the table; requires a computed result whose data
-// are still those of the table.
+// From the records evaluated again as the fit evaluated them; requires a computed result whose
+// data are still those of the table.
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
                                const FitResult& result, const FitStatistics& statistics);
 

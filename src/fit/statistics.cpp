@@ -49,13 +49,11 @@ bool IsConstantTerm(const Text& termText) {
     return true;
 }
 
-FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form,
-                                   const FitResult& result) {
+FitStatistics ComputeFitStatistics(int records, const FormState& form, const FitResult& result) {
     FitStatistics s;
     // A weighted fit leaves the records of weight 0 out of every count and sum.
     const bool weighted = !result.weights.empty();
-    const int m = weighted ? result.usedRecords : table.recordCount;
-    const auto weight = [&](int d) { return weighted ? result.weights[std::size_t(d - 1)] : 1; };
+    const int m = weighted ? result.usedRecords : records;
     const int n = form.termCount;
     s.records = m;
     s.terms = n;
@@ -87,24 +85,8 @@ FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form
         c.high = a + s.tQuantile * c.standardError;
     }
 
-    // The function values of the records as the fit computed them; with weights the
-    // weighted mean and the weighted sum of squares about it.
-    const int records = table.recordCount;
-    Real mean = 0;
-    if (s.constantTerm) {
-        Real sumWeights = 0;
-        for (int d = 1; d <= records; ++d) {
-            mean += weight(d) * table.record(d).functionValue;
-            sumWeights += weight(d);
-        }
-        mean /= sumWeights;
-    }
-    Real sst = 0;
-    for (int d = 1; d <= records; ++d) {
-        if (weight(d) == 0) continue;
-        const Real deviation = table.record(d).functionValue - mean;
-        sst += weight(d) * deviation * deviation;
-    }
+    // The function values about their (weighted) mean with a constant term, about 0 without.
+    const Real sst = s.constantTerm ? result.valueSquaresAboutMean : result.valueSquares;
     const int c = s.constantTerm ? 1 : 0;
     s.rSquared = 1 - sse / sst;
     s.adjustedRSquared = dof > 0 ? 1 - (1 - s.rSquared) * Real(m - c) / Real(dof) : NaN;

@@ -46,9 +46,8 @@ struct FitStatistics {
 // True when the normalised term names no variable (1, 2.5, PI, EXP(1)).
 bool IsConstantTerm(const Text& termText);
 
-// The statistics of the computed result, from the design values the fit left in the table.
-FitStatistics ComputeFitStatistics(const DataTable& table, const FormState& form,
-                                   const FitResult& result);
+// The statistics of the computed result of the table's records.
+FitStatistics ComputeFitStatistics(int records, const FormState& form, const FitResult& result);
 
 struct ValueIntervals {
     Real value = 0;

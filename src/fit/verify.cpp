@@ -41,20 +41,26 @@ int CorrectDigits(const std::string& printed, const std::string& exact) {
     return Digits(Parse(printed), Parse(exact));
 }
 
-VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const FitResult& result) {
+VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
+                                        const FitResult& result) {
+    const int n = form.termCount;
     VerifiedCoefficients v;
     const int m = table.recordCount;
     const bool weighted = !result.weights.empty();
     // Rows 0..n-1, column n the right-hand side.
     std::vector<std::vector<Wide>> a(std::size_t(n), std::vector<Wide>(std::size_t(n + 1)));
     std::vector<Wide> row(std::size_t(n + 1));
+    VariableArray variables;
+    Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {
         const Wide w = weighted ? Wide(result.weights[std::size_t(d - 1)]) : Wide(1);
         if (w == 0) continue;
-        const RecordSlot& slot = table.record(d);
+        // The records evaluated as the fit did, bit for bit.
+        Real y = 0;
+        EvaluateDesign(table, form, d, variables, t, y);
         for (int j = 0; j < n; ++j)
-            row[std::size_t(j)] = Wide(slot.termValues[std::size_t(j)]);
-        row[std::size_t(n)] = Wide(slot.functionValue);
+            row[std::size_t(j)] = Wide(t[j]);
+        row[std::size_t(n)] = Wide(y);
         for (int i = 0; i < n; ++i) {
             const Wide wi = w * row[std::size_t(i)];
             for (int j = 0; j <= n; ++j)

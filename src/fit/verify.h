@@ -22,11 +22,12 @@ struct VerifiedCoefficients {
     bool solved = false; // false when the recomputed system is singular: no digit is proven
 };
 
-// From the term and function values (and weights) of the computed result's records, taken
-// exactly as the 80-bit values they are; the normal equations in 256 bits (each product of
-// two values and a weight is exact there) solved by Gaussian elimination with partial
-// pivoting.
-VerifiedCoefficients VerifyCoefficients(const DataTable& table, int n, const FitResult& result);
+// From the term and function values (and weights) of the computed result's records, evaluated
+// again as the fit did and taken exactly as the 80-bit values they are; the normal equations
+// in 256 bits (each product of two values and a weight is exact there) solved by Gaussian
+// elimination with partial pivoting.
+VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
+                                        const FitResult& result);
 
 // The number of significant digits of printed that agree with exact: the largest k up to 15
 // for which they differ by at most half a unit of the k-th digit of exact. Both decimal texts.

@@ -47,6 +47,11 @@ enum : std::uint16_t {
     PlotPointsConnected = 3,
     PlotCurveAndConnectedPoints = 4,
 };
+// How zor draws a plot: the picture of the old screen, or the report style.
+enum : std::uint16_t {
+    PlotStyleClassic = 0,
+    PlotStyleReport = 1,
+};
 enum : std::uint16_t {
     OutputScreen = 0,
     OutputNeedle9 = 1,

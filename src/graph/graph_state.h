@@ -15,6 +15,7 @@ struct GraphState {
     GraphFormat graphFormat;
     std::uint16_t plotMode = PlotCurveAndPoints;
     std::uint16_t outputTarget = OutputScreen;
+    std::uint16_t plotStyle = PlotStyleClassic;
 };
 
 // The program state a graph operation reads and writes.

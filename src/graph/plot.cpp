@@ -425,7 +425,7 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
         f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
     const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
     const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
-    const int records = std::clamp(int(table.recordCount), 0, MaxRecords);
+    const int records = std::max(table.recordCount, 0);
 
     for (int p = 1;; ++p) {
         const Real parameter = withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0;

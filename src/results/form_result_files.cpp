@@ -98,6 +98,10 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
     case FileAccess::Missing:
         ui.error("Die Datei existiert nicht\rBitte einen anderen Namen wählen!"_cp);
         return false;
+    case FileAccess::NotAFile:
+        ui.error("Das ist keine reguläre Datei\r(ein Verzeichnis, ein Gerät oder eine FIFO)\r"
+                 "Bitte einen anderen Namen wählen!"_cp);
+        return false;
     case FileAccess::NotReadable:
         ui.error("Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!"_cp);
         return false;

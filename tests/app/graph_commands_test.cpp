@@ -8,6 +8,7 @@
 #include "graph/graph_fixture.h"
 #include "graph/printer_output.h"
 #include "graph/ui/choice_dialogs.h"
+#include "graph/ui/graph_export.h"
 #include "graph/ui/graph_format_dialog.h"
 #include "graph/ui/graphics_mode.h"
 #include "platform/tui/editor/file_editor.h"
@@ -179,7 +180,7 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         endPlotWith();
         plot();
         EXPECT_TRUE(term.scriptDone());
-        EXPECT_EQ(ui.texts(), Texts{"Drucker nicht OK an LPT1 "});
+        EXPECT_EQ(ui.texts(), Texts{"Drucker nicht OK an LPT1 \rZOR_LPT1 = |false"});
         EXPECT_EQ(ui.overPicture, std::vector<bool>{false});
         EXPECT_EQ(term.pictures, 1);
         EXPECT_EQ(app->state.graph.outputTarget, OutputScreen);
@@ -223,7 +224,8 @@ TEST_F(GraphCommands, PlotCommandAsATable) {
         const bool hadDevice = ::stat("/dev/lp0", &st) == 0;
         plot();
         if (!hadDevice) {
-            EXPECT_EQ(ui.texts(), Texts{"Drucker nicht OK an LPT1 "});
+            EXPECT_EQ(ui.texts(),
+                      Texts{"Drucker nicht OK an LPT1 \rZOR_LPT1 ist nicht gesetzt: /dev/lp0"});
             EXPECT_NE(::stat("/dev/lp0", &st), 0);
         }
         ::setenv("ZOR_LPT1", lpt.c_str(), 1);
@@ -503,6 +505,91 @@ TEST_F(GraphCommands, ChoiceDialogs) {
     term.pushKey(kbEnter);
     check([&] { EXPECT_EQ(g.plotMode, PlotCurveAndConnectedPoints); });
     EXPECT_FALSE(run());
+}
+
+// The report style: the text display writes its labels as characters, kitty gets a picture
+// of the whole area, and a printer still gets the classic dump.
+TEST_F(GraphCommands, ReportStyleInTheDisplaysAndThePrinter) {
+    startFitted();
+    confirm();
+    app->state.graph.plotStyle = PlotStyleReport;
+    app->state.graph.outputTarget = OutputNeedle9;
+    check([&] {
+        EXPECT_TRUE(term.inPicture);
+        const std::string screen = term.dump();
+        for (const char* text : {"Grafik", "X2 = 1", "X2 = 2", "X2 = 3", "X1", "X3"})
+            EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+        EXPECT_TRUE(showsBraille());
+    });
+    endPlotWith();
+    plot();
+    EXPECT_TRUE(ui.texts().empty());
+    EXPECT_TRUE(test::ReadFile(lpt) == " \r\n" + dump(OutputNeedle9));
+
+    startFitted();
+    confirm();
+    app->state.graph.plotStyle = PlotStyleReport;
+    app->graphics().environment.setting = "kitty";
+    endPlotWith();
+    plot();
+    EXPECT_NE(term.raw.find("\x1B_Ga=T,f=100,i=5117,C=1,c=80,r=24,"), std::string::npos)
+        << "the whole area of 80 x 24 cells";
+    app->graphics().environment.setting = "none";
+}
+
+// Grafik > Exportieren...: the file by its extension, refusals in the program's words, and
+// the old file kept when the new one cannot be written.
+TEST_F(GraphCommands, ExportWritesTheReportFile) {
+    startFitted();
+    GraphContext ctx = app->state.graphContext(ui);
+    ExportGraph(ctx);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Kein Grafik Format eingegeben"});
+    confirm();
+    ui.messages.clear();
+    ui.fileNames = {(dir / "plot").string(), (dir / "plot.svg").string(),
+                    (dir / "plot.gif").string(), (dir / "no/such/plot.pdf").string(), ""};
+    for (int i = 0; i < 5; ++i)
+        ExportGraph(ctx);
+    EXPECT_EQ(test::ReadFile((dir / "plot.png").string()).substr(1, 3), "PNG");
+    EXPECT_NE(test::ReadFile((dir / "plot.svg").string()).find("<text"), std::string::npos);
+    ASSERT_EQ(ui.texts().size(), 2u) << ui.texts().front();
+    EXPECT_EQ(ui.texts()[0], "Grafiken werden als .png, .svg oder .pdf exportiert,\rnicht als " +
+                                 (dir / "plot.gif").string());
+    EXPECT_EQ(ui.texts()[1].rfind("Die Datei " + (dir / "no/such/plot.pdf").string() +
+                                      " kann nicht geschrieben werden:\r",
+                                  0),
+              0u)
+        << ui.texts()[1];
+    // Replacing asks first; No keeps the file.
+    ui.messages.clear();
+    ui.fileNames = {(dir / "plot.svg").string()};
+    ui.answers = {Answer::No};
+    test::WriteFile((dir / "plot.svg").string(), "alt");
+    ExportGraph(ctx);
+    EXPECT_EQ(test::ReadFile((dir / "plot.svg").string()), "alt");
+}
+
+// Optionen > Grafikstil: the dialog opens on the current style, and a choice is remembered
+// in the settings file.
+TEST_F(GraphCommands, PlotStyleIsChosenAndRemembered) {
+    ::setenv("XDG_CONFIG_HOME", dir.string().c_str(), 1);
+    start();
+    term.pushKey(AltKey('O'));
+    term.pushText("g");
+    check([&] {
+        const std::string screen = term.dump();
+        EXPECT_NE(screen.find("Grafikstil"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("(•) Klassisch"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("( ) Bericht"), std::string::npos) << screen;
+    });
+    term.pushText("b");
+    term.pushKey(kbEnter);
+    check([&] {
+        EXPECT_EQ(app->state.graph.plotStyle, PlotStyleReport);
+        EXPECT_EQ(test::ReadFile((dir / "zor/einstellungen").string()), "Grafikstil=Bericht\n");
+    });
+    EXPECT_FALSE(run());
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // F2 saves only in the active editor window; everywhere else it plots.

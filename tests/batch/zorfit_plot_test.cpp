@@ -1,5 +1,6 @@
 // zorfit --plot as a script sees it: the PNG, the printer dumps, the messages, the statuses.
 #include "platform/gfx/png_file.h"
+#include "platform/gfx/surface.h"
 #include "support/golden.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
@@ -251,6 +252,17 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         {"--plot", png, "--printer", "laser", "--printer-out", dir.file("dump")},
         {"--mode", "1"},
         {"--graph", dir.file("g")},
+        {"--plot", dir.file("x.jpg")},
+        {"--plot", dir.file("x")},
+        {"--plot", dir.file("x.svg"), "--style", "classic"},
+        {"--plot", dir.file("x.svg"), "--style", "fancy"},
+        {"--plot", png, "--size", "640x480"},
+        {"--plot", png, "--plot-residuals"},
+        {"--plot", dir.file("x.svg"), "--size", "0x100"},
+        {"--plot", dir.file("x.svg"), "--size", "20001x100"},
+        {"--plot", dir.file("x.svg"), "--size", "100"},
+        {"--plot", dir.file("x.svg"), "--size", "-5x100"},
+        {"--plot-residuals"},
     };
     for (const auto& extra : bad) {
         std::vector<std::string> args = {Sample("DEMO1"), Sample("DEMO1.ZOR")};
@@ -258,6 +270,8 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         const Outcome run = Zorfit(args);
         EXPECT_EQ(run.status, 2) << extra.back();
         EXPECT_TRUE(test::IsUsageError(run.err)) << run.err;
+        EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"stderr", "stdout"}))
+            << "nothing written for " << extra.back();
     }
     // A graph file without its 44 lines.
     std::vector<std::string> lines = GraphLines();
@@ -272,6 +286,89 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
     for (const char* option : {"--plot OUT.png", "--graph GRAPHFILE", "--mode 0..4",
                                "--printer 9|24|hp --printer-out FILE"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// The report style by extension: each file is what its name says, at the size asked for;
+// a PNG without --style stays the classic picture.
+TEST_F(ZorfitPlot, ReportFilesByExtension) {
+    const std::vector<std::string> fit = {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--graph",
+                                          kSource + "/tests/graph/fixtures/DEMO2.graph"};
+    auto plot = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = fit;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Zorfit(args);
+    };
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"a.svg", {}, "<?xml"},
+        {"b.SVG", {"--size", "300x200", "--plot-residuals", "--residuals"}, "<?xml"},
+        {"c.pdf", {"--plot-residuals"}, "%PDF-"},
+        {"d.png", {"--style", "report", "--size", "320x240"}, "\x89PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = {"--plot", dir.file(c.file)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome run = plot(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("zorfit:"), std::string::npos) << run.err;
+        const std::string bytes = test::ReadFile(dir.file(c.file));
+        EXPECT_EQ(bytes.rfind(c.start, 0), 0u);
+    }
+    EXPECT_NE(test::ReadFile(dir.file("b.SVG")).find("width=\"300pt\" height=\"200pt\""),
+              std::string::npos);
+    const auto report = gfx::ReadRgbPng(dir.file("d.png"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->width, 320);
+    EXPECT_EQ(report->height, 240);
+
+    ASSERT_EQ(plot({"--plot", dir.file("default.png")}).status, 0);
+    ASSERT_EQ(plot({"--plot", dir.file("classic.png"), "--style", "classic"}).status, 0);
+    EXPECT_EQ(test::ReadFile(dir.file("default.png")), test::ReadFile(dir.file("classic.png")));
+    EXPECT_EQ(gfx::ReadPng(dir.file("default.png"))->width, 640);
+}
+
+// A report that cannot be written leaves the old file as it was and nothing else; a font
+// that fontconfig does not know is told once, and the picture is made all the same.
+TEST_F(ZorfitPlot, ReportWritesAreWholeOrNotAtAll) {
+    const std::vector<std::string> fit = {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot"};
+    TempDir full;
+    if (!full.mountTmpfs("16k")) GTEST_SKIP() << "mounting a tmpfs was refused";
+    for (const char* name : {"old.svg", "old.pdf", "old.png"}) {
+        SCOPED_TRACE(name);
+        const std::string old = full.write(name, "alt");
+        std::vector<std::string> args = fit;
+        args.insert(args.end(), {old, "--style", "report", "--size", "2000x1500"});
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("zorfit: " + old + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(test::ReadFile(old), "alt");
+    }
+    EXPECT_EQ(test::Names(full.path()),
+              (std::vector<std::string>{"old.pdf", "old.png", "old.svg"}));
+    std::vector<std::string> args = fit;
+    args.push_back(dir.file("no/such/dir/x.svg"));
+    EXPECT_EQ(Zorfit(args).status, 1);
+}
+
+TEST_F(ZorfitPlot, MissingFontIsToldOnce) {
+    const std::string config = dir.write(
+        "fonts.conf", "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.path() +
+                          "/none</dir><cachedir>" + dir.path() + "/cache</cachedir></fontconfig>");
+    const std::string svg = dir.file("a.svg");
+    const Outcome run = test::RunProgram("/usr/bin/env",
+                                         {"FONTCONFIG_FILE=" + config, ZOR_BINARY_DIR "/zorfit",
+                                          Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", svg},
+                                         dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string told = "DejaVu Sans was not found";
+    ASSERT_NE(run.err.find(told), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(told), run.err.rfind(told));
+    EXPECT_NE(test::ReadFile(svg).find("</svg>"), std::string::npos);
 }
 
 } // namespace

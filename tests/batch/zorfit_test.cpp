@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,11 +133,12 @@ TEST_F(ZorfitTest, ExitStatuses) {
          dir.file("none") + ": Die Datei existiert nicht!\n\nBitte einen anderen Namen wählen\n"},
         {{data, dir.path()},
          2,
-         dir.path() + ": Die Datei kann nicht gelesen werden\nBitte einen anderen Namen wählen!\n"},
+         dir.path() + ": Das ist keine reguläre Datei\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen!\n"},
         {{dir.path(), form},
          2,
-         dir.path() +
-             ": Die Datei kann nicht gelesen werden!\n\nBitte einen anderen Namen wählen\n"},
+         dir.path() + ": Das ist keine reguläre Datei!\n(ein Verzeichnis, ein Gerät oder eine "
+                      "FIFO)\nBitte einen anderen Namen wählen\n"},
         {{dir.write("one", "1 2\n"), form},
          1,
          "Es sind noch keine Daten vorhanden\nKein Ergebnis berechnet\n"},
@@ -175,6 +178,116 @@ TEST_F(ZorfitTest, ExitStatuses) {
             EXPECT_EQ(run.out, "");
         }
     }
+}
+
+// Beyond 250 records: refused with the line that names the option, read with --max-records
+// or ZOR_MAX_RECORDS, and memory that runs short is said instead of an abort.
+TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
+    std::string lines;
+    for (int i = 1; i <= 309; ++i)
+        lines += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
+    const std::string data = dir.write("sun", lines);
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const Outcome refused = Zorfit({data, form});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(data +
+                               ": Zuviele Daten! \nDaher wird die Aktion abgebrochen.\n"
+                               "Grenze: 250 Datensätze (--max-records N, ZOR_MAX_RECORDS)\n" +
+                               data + ":251: record 251: 251 503\n"),
+              std::string::npos)
+        << refused.err;
+    for (const std::string& command :
+         {ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 309",
+          "ZOR_MAX_RECORDS=0 " + ShellQuote(ZOR_BINARY_DIR "/zorfit"),
+          "ZOR_MAX_RECORDS=10 " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --max-records 1000"}) {
+        SCOPED_TRACE(command);
+        const std::string out =
+            test::CommandOutput(command + " --json " + ShellQuote(data) + " " + ShellQuote(form));
+        EXPECT_NE(out.find("\"records\": 309"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(test::IsUsageError(Zorfit({"--max-records", "-5", data, form}).err));
+    EXPECT_EQ(test::CommandOutput("ZOR_MAX_RECORDS=x " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                                  " " + ShellQuote(data) + " " + ShellQuote(form) +
+                                  " 2>&1 >/dev/null"),
+              "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
+              "Try 'zorfit --help' for more information.\n");
+
+    // 1.5 million records need 48 MB; in 40 MB of address space the read into memory (a
+    // single value needs the records) stops with a message.
+    std::string many;
+    for (int i = 0; i < 1500000; ++i)
+        many += "1 2\n";
+    const std::string big = dir.write("big", many);
+    const std::string err =
+        test::CommandOutput("ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+                            " --single X1=1 --max-records 0 " + ShellQuote(big) + " " +
+                            ShellQuote(form) + " 2>&1 >/dev/null; echo status $?");
+    EXPECT_EQ(err.rfind(big + ": Nicht genug Arbeitsspeicher.\n" + big + ": Zuviele Daten! \n", 0),
+              0u)
+        << err;
+    EXPECT_NE(err.find("\nstatus 1\n"), std::string::npos) << err;
+}
+
+// A regular file is read record by record when nothing needs the records after the fit: the
+// same digits and the same messages as the fit of the records in memory (which --verify
+// needs), also where the streamed read has to read the file again into memory.
+TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
+    const std::string line = dir.write("line.zor", "X2\r\n1\r\nX1\r\n");
+    std::string many;
+    for (int i = 0; i < 240; ++i)
+        many += (i % 37 == 0 ? "C comment\n" : "") + std::to_string(0.37 * i) + " " +
+                std::to_string(std::sin(0.37 * i) + 0.01 * i) + (i % 50 == 7 ? " x" : "") + "\n";
+    struct Case {
+        std::string data, form;
+    } cases[] = {
+        {Sample("DEMO1"), Sample("DEMO1.ZOR")},
+        {Sample("DEMO2"), Sample("DEMO2.ZOR")},
+        {Sample("DICHTE"), Sample("DICHTE.ZOR")},
+        {Sample("MURKS"), Sample("MURKS.ZOR")},
+        // Comments, bad lines and a note about the form.
+        {dir.write("many", many), dir.write("p.zor", "X2\r\n1\r\nX1\r\n1/2*X1^2\r\nSIN(X1)\r\n")},
+        // A record that fails, a column a line lacks, a file read in lines, too few records.
+        {dir.write("zero", "1 2\n2 3\n0 4\n3 5\n"), dir.write("ln.zor", "X2\r\nLN(X1)\r\n1\r\n")},
+        {dir.write("short", "1 2 3\n2 3 4\n3 4\n4 5 6\n"),
+         dir.write("x3.zor", "X3\r\n1\r\nX1\r\n")},
+        {dir.write("lines", "1\n2\n2\n4\n3\n7\n"), line},
+        {dir.write("two", "1 2\n2 4\n"), dir.write("three.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const Outcome streamed = Zorfit({"--stats", c.data, c.form});
+        const Outcome inMemory = Zorfit({"--stats", "--verify", c.data, c.form});
+        EXPECT_EQ(streamed.status, inMemory.status);
+        EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
+        EXPECT_EQ(streamed.err, inMemory.err);
+    }
+    // In 40 MB of address space 1.5 million records stream, where in memory they would not
+    // fit; the line that fits them all is found.
+    std::string big;
+    for (int i = 0; i < 1500000; ++i)
+        big += std::to_string(i % 1000) + " " + std::to_string(3 + 2 * (i % 1000)) + "\n";
+    const std::string file = dir.write("big", big);
+    const std::string json = test::CommandOutput(
+        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --json --max-records 0 " +
+        ShellQuote(file) + " " + ShellQuote(line) + " 2>/dev/null");
+    EXPECT_NE(json.find("\"records\": 1500000,"), std::string::npos) << json;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        json, m,
+        std::regex(R"("term": "1", "value": ([^}]*)\},\s*\{"term": "X1", "value": ([^}]*)\})")))
+        << json;
+    EXPECT_NEAR(std::stod(m[1]), 3, 1e-12);
+    EXPECT_NEAR(std::stod(m[2]), 2, 1e-12);
+}
+
+// A variable of the form that the data lack is named in one line first.
+TEST_F(ZorfitTest, FormVariableTheDataLack) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 5\n");
+    const Outcome run = Zorfit({data, dir.write("f.zor", "X2\r\n1\r\nX3\r\n")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("X3 kommt in der Form vor, die Daten haben 2 Spalten\n"),
+              run.err.find("gelesen\n") + 8)
+        << run.err;
 }
 
 TEST_F(ZorfitTest, BadLineAnswersAndFormats) {
@@ -255,6 +368,39 @@ TEST_F(ZorfitTest, ControlCharactersFromFilesAreShownEscaped) {
         for (char ch : run.err)
             EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
                 << c.name << " " << int(ch);
+    }
+}
+
+// An output through a link to nothing is refused, as cp refuses it: the link stays, and
+// nothing is made where it points. Root's outputs leave a file without write bits alone, as
+// everyone else's do.
+TEST_F(ZorfitTest, OutputsLeaveLinksToNothingAndWriteProtectedFilesAlone) {
+    const std::string data = dir.write("d", "1 2\n2 4\n3 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    const std::string link = dir.file("verweis.erg");
+    ASSERT_EQ(::symlink("fehlt.erg", link.c_str()), 0);
+    const Outcome dangling = Zorfit({"-o", link, data, form});
+    EXPECT_EQ(dangling.status, 1);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_NE(::access(dir.file("fehlt.erg").c_str(), F_OK), 0);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "the write bits are what stops root only";
+    const std::string png = dir.file("bild.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "OLD"},
+          {"--plot", "OLD"},
+          {"--plot", png, "--printer", "hp", "--printer-out", "OLD"}}) {
+        // A name --plot takes: its extension says the format.
+        const std::string old = dir.write("alt.png", "alt");
+        ::chmod(old.c_str(), 0444);
+        std::vector<std::string> full = {data, form};
+        for (const std::string& arg : args)
+            full.push_back(arg == "OLD" ? old : arg);
+        const Outcome run = Zorfit(full);
+        EXPECT_EQ(run.status, 1) << args[0] << run.err;
+        EXPECT_EQ(test::ReadFile(old), "alt") << args[0];
+        ::chmod(old.c_str(), 0644);
     }
 }
 
@@ -444,6 +590,58 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
                 << o->out;
         }
     }
+}
+
+// With --json a failed run leaves an error object on stdout for the script's parser, the
+// exit status as without; a number beyond a double's range is a string, which no parser
+// mistakes for infinity or 0.
+TEST_F(ZorfitTest, JsonTellsWhyThereIsNoResultAndKeepsHugeNumbersExact) {
+    const std::string data = dir.write("d", "C with a comment\n1 2\n2 4\n0 7\n");
+    const std::string form = dir.write("f.zor", "X2\r\n1\r\nX1\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {"an evaluation error",
+         {data, dir.write("ln.zor", "X2\r\n1\r\nLN(X1)\r\n")},
+         1,
+         "{\n  \"error\": {\"message\": \"ln(x): Argument kleiner Null\\nZeile:    3, Koeff.:   "
+         "2\", "
+         "\"file\": \"" +
+             data + "\", \"code\": 5, \"record\": 3, \"line\": 4},\n  \"status\": 1\n}\n"},
+        {"no such data file",
+         {dir.file("fehlt"), form},
+         2,
+         "{\n  \"error\": {\"message\": \"Die Datei existiert nicht!\\nBitte einen anderen Namen "
+         "wählen\", \"file\": \"" +
+             dir.file("fehlt") +
+             "\", \"code\": null, \"record\": null, \"line\": null},\n  \"status\": 2\n}\n"},
+        {"no data",
+         {dir.write("one", "1 2\n"), form},
+         1,
+         "{\n  \"error\": {\"message\": \"Es sind noch keine Daten vorhanden\\nKein Ergebnis "
+         "berechnet\", \"file\": null, \"code\": null, \"record\": null, \"line\": null},\n  "
+         "\"status\": 1\n}\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Zorfit(args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    // X2 = 1E400 X1 and the squared errors beyond 1.8E308: strings of their 21 digits; the
+    // sum of the errors, within range, stays a number.
+    const Outcome huge =
+        Zorfit({"--json", dir.write("h", "1e-200 1e200\n2e-200 2e200\n3e-200 3.0000001e200\n"),
+                dir.write("h.zor", "X2\r\nX1\r\n")});
+    EXPECT_EQ(huge.status, 0) << huge.err;
+    for (const char* member : {"\"value\": \"1.00000002142857142853e+400\"",
+                               "\"sum_squared_errors\": \"3.57142857142", "\"sum_errors\": -2.857"})
+        EXPECT_NE(huge.out.find(member), std::string::npos) << member << huge.out;
 }
 
 // The form file's weight line weighs the fit; --weights overrides it, "" with it unweighted;

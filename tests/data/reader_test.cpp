@@ -24,6 +24,11 @@ using test::TempDir;
 const std::string Question =
     "Fehler in der eingelesenen Zeile. Die Zeile wird ignoriert!\rAbbrechen ?";
 const std::string TooMany = "Zuviele Daten! \rDaher wird die Aktion abgebrochen.";
+// The message at the record limit, with the line that names the option.
+std::string TooManyAt(int limit) {
+    return TooMany + "\rGrenze: " + std::to_string(limit) +
+           " Datensätze (--max-records N, ZOR_MAX_RECORDS)";
+}
 const std::string TenErrors =
     "Es sind mehr als 10 Fehler aufgetreten. Daher wird die Aktion abgebrochen.";
 const std::string InputError = "Fehler in der Eingabedatei\r--> Aktion abgebrochen.";
@@ -296,40 +301,62 @@ TEST_F(ReaderTest, NamesRejectedAndRepairedLinesAndKeepsEachRecordsLine) {
     EXPECT_EQ(ui.messages[0].text, Question);
     EXPECT_EQ(table().recordCount, 4);
     for (auto [record, line] : {std::pair{1, 2}, {2, 5}, {3, 6}, {4, 7}})
-        EXPECT_EQ(table().record(record).fileLine, line) << record;
+        EXPECT_EQ(table().fileLine(record), line) << record;
 
     // In the line format a record begins on its first value's line; the line that stops the
     // read follows its message.
     ui = RecordingUi();
     ui.blockLengths = {"2"};
     Read("C\n1\n\n2\n3\n4\nx\n", DataFormat::Lines);
-    EXPECT_EQ(table().record(1).fileLine, 2);
-    EXPECT_EQ(table().record(2).fileLine, 5);
+    EXPECT_EQ(table().fileLine(1), 2);
+    EXPECT_EQ(table().fileLine(2), 5);
     EXPECT_EQ(ui.texts(), std::vector<std::string>{InputError});
     EXPECT_EQ(ui.namedLines, (std::vector<Named>{{E::Rejected, 7, 0, "x", 1}}));
 }
 
-TEST_F(ReaderTest, TwoHundredFiftyRecords) {
-    Read(Repeat("1 2\r\n", 250));
-    EXPECT_TRUE(table().dataValid);
-    EXPECT_EQ(table().recordCount, 250);
-    EXPECT_EQ(table().slotsAllocated, 250);
-    ui.messages.clear();
-    Read(Repeat("1 2\r\n", 251));
-    EXPECT_FALSE(table().dataValid);
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{TooMany});
+// The record limit in both formats: the default 250, a higher one, none (0); the message
+// names the option, and the line of the record that hit the limit is named.
+TEST_F(ReaderTest, RecordLimit) {
+    using E = DataLineEvent;
+    using Named = RecordingUi::NamedLine;
+    struct Case {
+        int limit;
+        int records;
+        DataFormat format;
+        bool valid;
+    } cases[] = {{250, 250, DataFormat::Table, true},   {250, 251, DataFormat::Table, false},
+                 {1000, 1000, DataFormat::Table, true}, {1000, 1001, DataFormat::Lines, false},
+                 {0, 100000, DataFormat::Table, true},  {0, 30000, DataFormat::Lines, true}};
+    for (const Case& c : cases) {
+        ui = RecordingUi();
+        ui.blockLengths = {"2"};
+        data.dataTable.maxRecords = c.limit;
+        const bool lines = c.format == DataFormat::Lines;
+        Read("C head\n" + Repeat(lines ? "1\r\n2\r\n" : "1 2\r\n", c.records), c.format);
+        EXPECT_EQ(table().dataValid, c.valid) << c.limit << " " << c.records;
+        if (c.valid) {
+            EXPECT_EQ(table().recordCount, c.records);
+            EXPECT_EQ(table().slotsAllocated(), c.records);
+            EXPECT_EQ(table().value(c.records, 2), 2);
+            EXPECT_EQ(table().fileLine(c.records), 2 + (c.records - 1) * (lines ? 2 : 1));
+            EXPECT_TRUE(ui.texts().empty() || ui.messages.back().kind == MessageKind::Information);
+        } else {
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{TooManyAt(c.limit)});
+            if (!lines) {
+                EXPECT_EQ(ui.namedLines,
+                          (std::vector<Named>{{E::Record, c.limit + 2, c.limit + 1, "1 2", 1}}));
+            }
+        }
+    }
 }
 
 TEST_F(ReaderTest, LowMemoryStopsTheRead) {
-    static int calls;
-    calls = 0;
-    data.dataTable.lowMemory = [] { return ++calls == 3; };
+    data.dataTable.lowMemory = [](std::size_t) { return true; };
     Read("1 2\n3 4\n5 6\n7 8\n");
     EXPECT_FALSE(table().dataValid);
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Nicht genug Arbeitsspeicher.", TooMany}));
-    // The slot stays taken (it is reused by the next read) and the next read succeeds.
-    EXPECT_EQ(table().slotsAllocated, 3);
     ui.messages.clear();
+    data.dataTable.lowMemory = nullptr;
     Read("1 2\n3 4\n5 6\n7 8\n");
     EXPECT_TRUE(table().dataValid);
 }
@@ -423,7 +450,7 @@ TEST_F(ReaderTest, LineFormatTwoHundredFiftyRecords) {
     ui.messages.clear();
     Read(records + "\r\n", DataFormat::Lines);
     EXPECT_FALSE(table().dataValid);
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{TooMany});
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{TooManyAt(250)});
 }
 
 TEST_F(ReaderTest, LineFormatConversionErrorStops) {
@@ -466,27 +493,29 @@ TEST_F(ReaderTest, LongLinesAreCut) {
     EXPECT_EQ(Value(1, 2), 2.0f);
 }
 
-TEST_F(ReaderTest, StorageGrowsAndIsReleased) {
+TEST_F(ReaderTest, StorageHoldsTheRecordsRead) {
     Read(Repeat("1 2\n", 5));
-    EXPECT_EQ(table().slotsAllocated, 5);
-    // A failed read keeps its slots; a successful one releases those above its records.
+    EXPECT_EQ(table().slotsAllocated(), 5);
+    // A successful read keeps the records it read and no more.
     Read(Repeat("1 2\n", 7) + "3\n", DataFormat::Table);
     EXPECT_FALSE(table().dataValid);
-    EXPECT_EQ(table().slotsAllocated, 8);
     Read("9 8\n7 6\n5 4\n");
-    EXPECT_EQ(table().slotsAllocated, 3);
+    EXPECT_EQ(table().slotsAllocated(), 3);
     EXPECT_EQ(Value(3, 2), 4.0f);
-    // A newly created cell holds NoValue, which a float cell keeps as -0.
-    Read("1 2 3\n4 5\n6 7\n8 9\n");
-    EXPECT_EQ(table().slotsAllocated, 4);
-    EXPECT_EQ(Value(4, 3), NoValue());
-    EXPECT_EQ(table().record(4).functionValue, NoValue());
+    // The first line decides the width; a shorter line's cell and what lies beyond the width
+    // hold NoValue, which a float cell keeps as -0; a rejected line leaves nothing behind.
+    Read("1 2 3\n4 5\n6 7 x\n6 7\n8 9 1 2\n");
+    EXPECT_EQ(table().slotsAllocated(), 4);
+    EXPECT_EQ(table().width(), 3);
+    EXPECT_EQ(Value(2, 3), NoValue());
+    EXPECT_EQ(Value(3, 3), NoValue());
+    EXPECT_EQ(Value(4, 3), 1.0f);
+    EXPECT_EQ(Value(4, 4), NoValue());
     data.dataTable.storage = DataStorage::Single;
     Read("1 2 3\n4 5\n6 7\n8 9\n1 2\n");
-    EXPECT_EQ(table().slotsAllocated, 5);
+    EXPECT_EQ(table().slotsAllocated(), 5);
     EXPECT_EQ(Value(5, 3), 0.0L);
     EXPECT_TRUE(std::signbit(Value(5, 3)));
-    EXPECT_EQ(table().record(5).functionValue, NoValue());
 }
 
 TEST_F(ReaderTest, ValuesKeepTheirDigitsUnlessStoredAsFloats) {
@@ -516,11 +545,11 @@ TEST_F(ReaderTest, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("none", dir.file("link").c_str()), 0);
     const std::string missing = "   Die Datei existiert nicht!\r\rBitte einen anderen Namen wählen";
-    const std::string unreadable =
-        "   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen";
+    const std::string noFile = "   Das ist keine reguläre Datei!\r(ein Verzeichnis, ein Gerät "
+                               "oder eine FIFO)\rBitte einen anderen Namen wählen";
     for (const auto& [path, text] :
-         {std::pair{dir.path(), unreadable}, std::pair{fifo, unreadable},
-          std::pair{std::string("/dev/zero"), unreadable}, std::pair{dir.file("none"), missing},
+         {std::pair{dir.path(), noFile}, std::pair{fifo, noFile},
+          std::pair{std::string("/dev/zero"), noFile}, std::pair{dir.file("none"), missing},
           std::pair{dir.file("none/x"), missing}, std::pair{dir.file("link"), missing}}) {
         ui.messages.clear();
         EXPECT_FALSE(ReadNamedDataFile(data, formatEntered, ui, path)) << path;

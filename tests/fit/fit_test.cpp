@@ -193,13 +193,29 @@ INSTANTIATE_TEST_SUITE_P(
                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FitTest, MissingVariableFailsInRecordOne) {
-    SetData(state.data.dataTable, Rows(4));
-    const EvalError error = Fit(Form({"X2", "1", "X3"}));
-    EXPECT_TRUE(error == 58 || error == 59) << error;
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.texts()[0], Cp437ToUtf8(EvalErrorMessage(error)));
-    EXPECT_EQ(ui.texts()[1], "Zeile:    1, Koeff.:   2");
+// A variable the data lack is named in one line before the evaluation's messages: the
+// highest one named, in a term or in the function value.
+TEST_F(FitTest, MissingVariableIsNamedAndFailsInRecordOne) {
+    struct Case {
+        FunctionForm form;
+        std::string line;
+        std::string record;
+    } cases[] = {
+        {Form({"X2", "1", "X3"}), "X3 kommt in der Form vor, die Daten haben 2 Spalten",
+         "Zeile:    1, Koeff.:   2"},
+        {Form({"X12", "EXP(X1)", "X2*X1"}), "X12 kommt in der Form vor, die Daten haben 2 Spalten",
+         "Zeile:     1 Funktionswert (y)"},
+        {Form({"X2", "X20+X5", "X1"}), "X20 kommt in der Form vor, die Daten haben 2 Spalten",
+         "Zeile:    1, Koeff.:   1"},
+    };
+    for (const Case& c : cases) {
+        ui = RecordingUi();
+        SetData(state.data.dataTable, Rows(4));
+        const EvalError error = Fit(c.form);
+        EXPECT_TRUE(error == 58 || error == 59) << error;
+        EXPECT_EQ(ui.texts(), (std::vector<std::string>{
+                                  c.line, Cp437ToUtf8(EvalErrorMessage(error)), c.record}));
+    }
 }
 
 TEST_F(FitTest, PrepareFormCompactsAndNames) {
@@ -327,26 +343,25 @@ TEST_F(FitTest, ProgressStepsOnlyWhereTheyAreSeen) {
     EXPECT_EQ(failing.lastProgress[6], "      Variable    :    2");
 }
 
+// Design values of m records: t[d][f], y[d].
+struct Design {
+    std::vector<std::array<Real, MaxTerms>> t;
+    std::vector<Real> y;
+};
+
 // Reference of the set-up exactly as the loops are written: every product checked, both
-// triangles.
-bool ReferenceSetUp(NormalMatrix& N, const DataTable& t, int n) {
+// triangles, each sum over the records.
+bool ReferenceSetUp(NormalMatrix& N, const Design& design, int n) {
+    const std::size_t m = design.y.size();
     for (int p = 1; p <= n; ++p) {
-        for (int r = 1; r <= n; ++r) {
+        for (int r = 1; r <= n + 1; ++r) {
             N[p][r] = 0;
-            for (int d = 1; d <= t.recordCount; ++d) {
+            for (std::size_t d = 0; d < m; ++d) {
                 EvalError e = 0;
-                N[p][r] = N[p][r] + CheckedMultiply(t.record(d).termValues[std::size_t(r - 1)],
-                                                    t.record(d).termValues[std::size_t(p - 1)], e);
+                const Real x = r <= n ? design.t[d][std::size_t(r - 1)] : design.y[d];
+                N[p][r] = N[p][r] + CheckedMultiply(x, design.t[d][std::size_t(p - 1)], e);
                 if (e) return false;
             }
-        }
-        N[p][n + 1] = 0;
-        for (int d = 1; d <= t.recordCount; ++d) {
-            EvalError e = 0;
-            N[p][n + 1] =
-                N[p][n + 1] + CheckedMultiply(t.record(d).functionValue,
-                                              t.record(d).termValues[std::size_t(p - 1)], e);
-            if (e) return false;
         }
     }
     return true;
@@ -359,9 +374,9 @@ bool SameBits(const NormalMatrix& a, const NormalMatrix& b, int n) {
     return true;
 }
 
-// The mirrored set-up with its once-decided range check gives the same bits and the same
-// error decisions as the full checked loops, for tame values, for values near the check's
-// limit and with zeros of both signs.
+// The sums added record by record, with the range check decided once a record, give the same
+// bits and the same error decisions as the full checked loops, for tame values, for values
+// near the check's limit and with zeros of both signs.
 TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(-1, 1);
@@ -369,11 +384,10 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
     int succeeded = 0, failed = 0;
     for (int scale : scales) {
         for (int round = 0; round < 20; ++round) {
-            DataTable table;
             const int m = 30, n = 6;
+            Design design;
             for (int d = 1; d <= m; ++d) {
-                table.TakeRecordSlot(d);
-                RecordSlot& s = table.record(d);
+                std::array<Real, MaxTerms>& t = design.t.emplace_back();
                 for (int f = 0; f < n; ++f) {
                     Real v = Real(mantissa(random)) *
                              std::exp(Real(scale) * Real(mantissa(random) > 0 ? 1 : -1) *
@@ -387,21 +401,23 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
                         std::ldexp(Real(1), -7001),  std::numeric_limits<Real>::infinity()};
                     if (scale == 0 && round > 10 && random() % 29 == 0)
                         v = edges[random() % std::size(edges)];
-                    s.termValues[std::size_t(f)] = v;
+                    t[std::size_t(f)] = v;
                 }
-                s.functionValue = Real(mantissa(random)) * 100;
+                design.y.push_back(Real(mantissa(random)) * 100);
             }
-            table.recordCount = m;
             NormalMatrix expected{}, fast{}, checked{};
-            const bool ok = ReferenceSetUp(expected, table, n);
+            const bool ok = ReferenceSetUp(expected, design, n);
             ++(ok ? succeeded : failed);
-            RecordingUi ui1, ui2;
-            bool abandoned1 = false, abandoned2 = false;
-            EXPECT_EQ(BuildNormalEquations(fast, table, n, ui1, abandoned1), ok) << scale;
-            EXPECT_EQ(BuildNormalEquationsChecked(checked, table, n, ui2, abandoned2), ok);
-            EXPECT_EQ(abandoned1, !ok);
-            EXPECT_EQ(ui1.messages.size(), ok ? 0u : 1u);
+            NormalSums fastSums(n), checkedSums(n);
+            for (int d = 0; d < m; ++d) {
+                fastSums.add(design.t[std::size_t(d)].data(), design.y[std::size_t(d)]);
+                checkedSums.addChecked(design.t[std::size_t(d)].data(), design.y[std::size_t(d)]);
+            }
+            EXPECT_EQ(fastSums.rangeError(), !ok) << scale;
+            EXPECT_EQ(checkedSums.rangeError(), !ok) << scale;
             if (ok) {
+                fastSums.store(fast);
+                checkedSums.store(checked);
                 EXPECT_TRUE(SameBits(expected, fast, n)) << scale;
                 EXPECT_TRUE(SameBits(expected, checked, n)) << scale;
             }

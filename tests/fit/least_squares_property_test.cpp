@@ -4,6 +4,7 @@
 #include "fit/fit.h"
 #include "state/program_state.h"
 #include "support/recording_ui.h"
+#include "support/state_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,31 +54,29 @@ Problem MakeProblem(unsigned seed, DataTable& table) {
     std::vector<Real> truth(static_cast<std::size_t>(p.n));
     for (Real& t : truth)
         t = Real(uniform(random)) * 10;
-    table.recordCount = 0;
+    std::vector<std::vector<Real>> records;
+    p.columns.resize(std::size_t(p.n));
     for (int d = 1; d <= m; ++d) {
-        EXPECT_TRUE(table.TakeRecordSlot(d));
-        RecordSlot& slot = table.record(d);
+        std::vector<Real> values(static_cast<std::size_t>(variables));
         for (int v = 0; v < variables - 1; ++v)
             EXPECT_TRUE(StoreDataValue(table.storage,
                                        scale[std::size_t(v)] * Real(1.5 + uniform(random)),
-                                       slot.values[std::size_t(v)]));
+                                       values[std::size_t(v)]));
         std::vector<Real> row(static_cast<std::size_t>(p.n));
         row[0] = 1;
         for (int f = 2; f <= p.n; ++f)
-            row[std::size_t(f - 1)] = slot.values[std::size_t(f - 2)];
-        if (product) row[std::size_t(p.n - 1)] = slot.values[0] * slot.values[1];
+            row[std::size_t(f - 1)] = values[std::size_t(f - 2)];
+        if (product) row[std::size_t(p.n - 1)] = values[0] * values[1];
         Real y = Real(uniform(random)) / 10;
         for (int f = 0; f < p.n; ++f)
             y += truth[std::size_t(f)] * row[std::size_t(f)];
-        EXPECT_TRUE(StoreDataValue(table.storage, y, slot.values[std::size_t(variables - 1)]));
-        p.b.push_back(slot.values[std::size_t(variables - 1)]);
-        p.columns.resize(std::size_t(p.n));
+        EXPECT_TRUE(StoreDataValue(table.storage, y, values.back()));
+        p.b.push_back(values.back());
         for (int f = 0; f < p.n; ++f)
             p.columns[std::size_t(f)].push_back(row[std::size_t(f)]);
+        records.push_back(values);
     }
-    table.recordCount = std::int16_t(m);
-    table.variableCount = std::int16_t(variables);
-    table.dataValid = true;
+    test::SetData(table, records);
     return p;
 }
 
@@ -141,19 +140,16 @@ TEST(LeastSquaresDeathTest, TermCountOutsideOneToMaxTermsStopsADebugBuild) {
     GTEST_SKIP() << "the check is in debug builds only";
 #else
     NormalMatrix matrix{};
-    DataTable table;
+    DesignColumns design;
     FitResult result;
     RecordingUi ui;
     bool abandoned = false;
     for (int n : {0, -1, MaxTerms + 1}) {
         SCOPED_TRACE(n);
-        EXPECT_DEATH(BuildNormalEquations(matrix, table, n, ui, abandoned),
-                     "check failed: 1 <= n && n <= MaxTerms");
-        EXPECT_DEATH(BuildNormalEquationsChecked(matrix, table, n, ui, abandoned),
-                     "check failed: 1 <= n && n <= MaxTerms");
+        EXPECT_DEATH(NormalSums{n}, "check failed: 1 <= n && n <= MaxTerms");
         EXPECT_DEATH(SolveNormalEquations(matrix, n, result.coefficients, ui, abandoned),
                      "check failed: 1 <= n && n <= MaxTerms");
-        EXPECT_DEATH(SolveByQr(table, n, result, ui, abandoned),
+        EXPECT_DEATH(SolveByQr(design, n, result, ui, abandoned),
                      "check failed: 1 <= n && n <= MaxTerms");
     }
 #endif

@@ -235,8 +235,8 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
         Fitted fitted;
         Fit(fitted, f.name, model, storage, filip ? FitSolver::Qr : FitSolver::NormalEquations);
         if (HasFatalFailure()) return;
-        const FitStatistics s =
-            ComputeFitStatistics(fitted.state.data.dataTable, fitted.state.form, fitted.result());
+        const FitStatistics s = ComputeFitStatistics(fitted.state.data.dataTable.recordCount,
+                                                     fitted.state.form, fitted.result());
         EXPECT_EQ(s.degreesOfFreedom, std::stoi(cert.at("dof_resid")));
         EXPECT_EQ(s.constantTerm, model.intercept);
         const Real rsd = Certified(cert, "residual_sd");
@@ -260,16 +260,20 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
     }
 }
 
-// The exact least-squares solution of the design values as the fit stored them (the terms as
-// evaluated, in 80 bits), in fractions.
-std::vector<cpp_rational> ExactOfStored(const DataTable& table, int n) {
+// The exact least-squares solution of the design values as the fit evaluates them (the terms
+// in 80 bits), in fractions.
+std::vector<cpp_rational> ExactOfStored(const DataTable& table, const FormState& form) {
+    const int n = form.termCount;
     std::vector<std::vector<cpp_rational>> a(std::size_t(n), std::vector<cpp_rational>(n + 1));
+    VariableArray variables;
+    Real values[MaxTerms];
     for (int d = 1; d <= table.recordCount; ++d) {
-        const RecordSlot& slot = table.record(d);
+        Real y = 0;
+        EXPECT_EQ(EvaluateDesign(table, form, d, variables, values, y), 0);
         std::vector<cpp_rational> t;
         for (int j = 0; j < n; ++j)
-            t.push_back(Exact(slot.termValues[std::size_t(j)]));
-        t.push_back(Exact(slot.functionValue));
+            t.push_back(Exact(values[j]));
+        t.push_back(Exact(y));
         for (int i = 0; i < n; ++i)
             for (int j = 0; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] += t[std::size_t(i)] * t[std::size_t(j)];
@@ -342,9 +346,10 @@ TEST_P(NistTest, VerifiedDigitsAreTheProvenOnes) {
         Fit(fitted, f.name, model, DataStorage::Extended, solver);
         if (HasFatalFailure()) return;
         const DataTable& table = fitted.state.data.dataTable;
-        const VerifiedCoefficients v = VerifyCoefficients(table, model.parameters, fitted.result());
+        const VerifiedCoefficients v =
+            VerifyCoefficients(table, fitted.state.form, fitted.result());
         ASSERT_TRUE(v.solved);
-        const std::vector<cpp_rational> exact = ExactOfStored(table, model.parameters);
+        const std::vector<cpp_rational> exact = ExactOfStored(table, fitted.state.form);
         int lowest = 15;
         for (int i = 1; i <= model.parameters; ++i) {
             const std::string printed = FormatA(fitted.result().coefficients[std::size_t(i)]);

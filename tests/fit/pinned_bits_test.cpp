@@ -79,7 +79,7 @@ std::vector<std::string> Results(const PinnedFit& pin) {
     for (Real v : {r.sumSquaredErrors, r.sumErrors, r.meanError, r.standardDeviation, r.variance,
                    r.condition})
         bits.push_back(Bits(v));
-    const FitStatistics s = ComputeFitStatistics(state.data.dataTable, state.form, r);
+    const FitStatistics s = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, r);
     for (Real v : {s.residualStandardError, s.rSquared, s.adjustedRSquared, s.f, s.fP,
                    s.coefficients[1].standardError, s.coefficients[1].p})
         bits.push_back(Bits(v));

@@ -31,7 +31,8 @@ struct Fixture {
         return ComputeFit(state.fitContext(ui)) == 0 && state.fit.fitResult.computed;
     }
     FitStatistics statistics() const {
-        return ComputeFitStatistics(state.data.dataTable, state.form, state.fit.fitResult);
+        return ComputeFitStatistics(state.data.dataTable.recordCount, state.form,
+                                    state.fit.fitResult);
     }
 };
 

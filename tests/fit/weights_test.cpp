@@ -57,9 +57,9 @@ TEST(WeightedFit, UnitWeightsAreTheUnweightedFit) {
         EXPECT_EQ(a.sumSquaredErrors, b.sumSquaredErrors);
         EXPECT_EQ(a.standardDeviation, b.standardDeviation);
         const FitStatistics sa =
-            ComputeFitStatistics(plain.state.data.dataTable, plain.state.form, a);
+            ComputeFitStatistics(plain.state.data.dataTable.recordCount, plain.state.form, a);
         const FitStatistics sb =
-            ComputeFitStatistics(unit.state.data.dataTable, unit.state.form, b);
+            ComputeFitStatistics(unit.state.data.dataTable.recordCount, unit.state.form, b);
         EXPECT_EQ(sa.rSquared, sb.rSquared);
         EXPECT_EQ(sa.coefficients[2].standardError, sb.coefficients[2].standardError);
 
@@ -74,9 +74,9 @@ TEST(WeightedFit, UnitWeightsAreTheUnweightedFit) {
         EXPECT_NEAR(double(w4.sumSquaredErrors / w.sumSquaredErrors), 4, 1e-14);
         // The weighted R² and the standard errors do not depend on the scale of the weights.
         const FitStatistics s =
-            ComputeFitStatistics(weighted.state.data.dataTable, weighted.state.form, w);
+            ComputeFitStatistics(weighted.state.data.dataTable.recordCount, weighted.state.form, w);
         const FitStatistics s4 =
-            ComputeFitStatistics(scaled.state.data.dataTable, scaled.state.form, w4);
+            ComputeFitStatistics(scaled.state.data.dataTable.recordCount, scaled.state.form, w4);
         EXPECT_EQ(s.records, 5);
         EXPECT_EQ(s.degreesOfFreedom, 3);
         EXPECT_NEAR(double(s.rSquared), double(s4.rSquared), 1e-15);
@@ -96,8 +96,8 @@ TEST(WeightedFit, AZeroWeightDropsTheRecord) {
     for (int i = 1; i <= 2; ++i)
         EXPECT_NEAR(double(weighted.result().coefficients[std::size_t(i)]),
                     double(without.result().coefficients[std::size_t(i)]), 1e-15);
-    const FitStatistics s =
-        ComputeFitStatistics(weighted.state.data.dataTable, weighted.state.form, weighted.result());
+    const FitStatistics s = ComputeFitStatistics(weighted.state.data.dataTable.recordCount,
+                                                 weighted.state.form, weighted.result());
     const ResidualTable r =
         ComputeResiduals(weighted.state.data.dataTable, weighted.state.form, weighted.result(), s);
     ASSERT_EQ(r.rows.size(), 6u);

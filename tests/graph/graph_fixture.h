@@ -4,6 +4,7 @@
 #include "graph/graph_format_edit.h"
 #include "state/program_state.h"
 #include "support/recording_ui.h"
+#include "support/state_helpers.h"
 
 #include <functional>
 #include <initializer_list>
@@ -18,13 +19,7 @@ struct GraphWorld {
     // Rows of values X1..Xn; the table becomes valid data.
     void setData(const std::vector<std::vector<Real>>& rows) {
         DataTable& t = state.data.dataTable;
-        t.recordCount = std::int16_t(rows.size());
-        t.variableCount = rows.empty() ? 0 : std::int16_t(rows[0].size());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            t.TakeRecordSlot(int(r + 1));
-            for (std::size_t v = 0; v < rows[r].size(); ++v)
-                t.record(int(r + 1)).values[v] = rows[r][v];
-        }
+        SetData(t, rows);
         t.dataValid = true;
     }
 

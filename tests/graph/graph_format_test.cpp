@@ -118,13 +118,11 @@ TEST(GraphDefaults, EdgeCasesOfTheRanges) {
         EXPECT_EQ(w.format().parameterText[0], "%") << "a single variable has no parameter";
     }
     {
-        // The ordinate defaults evaluate the function value; the fit's cells may be stale,
-        // and records where the value cannot be computed are left out.
+        // The ordinate defaults evaluate the function value; records where the value cannot
+        // be computed are left out.
         GraphWorld w;
         w.setData({{1, 1}, {2, 4}, {3, -1}});
         w.setFit("SQRT(X2)", {{"X1", 1}});
-        for (int r = 1; r <= 3; ++r)
-            w.state.data.dataTable.record(r).functionValue = 1000;
         GraphContext ctx = w.context();
         ASSERT_TRUE(BuildVariableDefaults(ctx));
         FillRangeDefaults(ctx);

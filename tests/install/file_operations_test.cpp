@@ -267,6 +267,29 @@ TEST_F(ExtendTest, SymbolicLinkIsFollowedAndStaysALink) {
     EXPECT_EQ(Names(home / "dotfiles"), std::vector<std::string>{"profile"});
 }
 
+// A start-up file kept with a second hard link (a dotfiles directory) stays one file: the
+// line reaches both names, after the backup. Root leaves a file without write bits alone.
+TEST_F(ExtendTest, HardLinkedFileGetsTheLineInPlaceAndRootRespectsWriteBits) {
+    const std::string before = "umask 022\n";
+    WriteFile(file.path, before);
+    const std::string other = home / "dotfiles-profile";
+    ASSERT_EQ(link(file.path.c_str(), other.c_str()), 0);
+    ExtendResult r = ExtendStartupFile(file, target);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(ReadFile(other), before + line);
+    EXPECT_EQ(ReadFile(file.backupPath), before);
+
+    if (geteuid() != 0) GTEST_SKIP() << "the write bits are what stops root only";
+    const std::string single = home / "single";
+    WriteFile(single, before);
+    chmod(single.c_str(), 0444);
+    const StartupFile protectedFile{single, "single", single + ".bak"};
+    r = ExtendStartupFile(protectedFile, target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(single), std::string::npos) << r.error;
+    EXPECT_EQ(ReadFile(single), before);
+}
+
 TEST_F(ExtendTest, OwnerIsKept) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
     WriteFile(file.path, "x=1\n");

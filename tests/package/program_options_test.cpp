@@ -1,5 +1,6 @@
 // --help and --version of all three programs, and what zor and zor-install say to any other
 // argument.
+#include "support/command_output.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -11,8 +12,10 @@
 
 namespace {
 
+using zor::test::CommandOutput;
 using zor::test::ProgramRun;
 using zor::test::RunProgram;
+using zor::test::ShellQuote;
 using zor::test::TempDir;
 
 std::string Built(const std::string& name) {
@@ -75,9 +78,33 @@ TEST(ProgramOptions, AnyOtherArgumentGivesTheUsage) {
             const ProgramRun run = RunProgram(Built(name), c.args, dir);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err,
-                      name + ": " + c.reason + "; Aufruf: " + name + " [--help | --version]\n");
+            const std::string usage = name == "zor" ? "zor [--max-records N] | --help | --version"
+                                                    : name + " [--help | --version]";
+            EXPECT_EQ(run.err, name + ": " + c.reason + "; Aufruf: " + usage + "\n");
         }
+    // zor's record limit: a whole number from 0, from the option or the environment.
+    const Case limits[] = {
+        {{"--max-records"}, "--max-records braucht eine ganze Zahl ab 0"},
+        {{"--max-records", "-1"}, "--max-records braucht eine ganze Zahl ab 0"},
+        {{"--max-records", "1e6"}, "--max-records braucht eine ganze Zahl ab 0"},
+        {{"--max-records", "99999999999"}, "--max-records braucht eine ganze Zahl ab 0"},
+        {{"--max-records", "10", "x"}, "unbekanntes Argument \"x\""},
+        {{"ZOR_MAX_RECORDS=zehn"}, "ZOR_MAX_RECORDS ist keine ganze Zahl ab 0"},
+    };
+    for (const Case& c : limits) {
+        SCOPED_TRACE(c.args.back());
+        const bool environment = c.args[0].rfind("ZOR_", 0) == 0;
+        const std::string command = (environment ? c.args[0] + " " : "") +
+                                    ShellQuote(Built("zor")) +
+                                    (environment ? std::string(" --version") : "");
+        std::string args;
+        if (!environment)
+            for (const std::string& a : c.args)
+                args += " " + ShellQuote(a);
+        const std::string err = CommandOutput(command + args + " 2>&1 >/dev/null; echo $?");
+        EXPECT_EQ(err,
+                  "zor: " + c.reason + "; Aufruf: zor [--max-records N] | --help | --version\n2\n");
+    }
 }
 
 } // namespace

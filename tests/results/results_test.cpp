@@ -29,9 +29,9 @@ using test::TempDir;
 const std::string Overwrite = "      Datei existiert bereits \r           überschreiben";
 const std::string NoResult = "Kein Ergebnis berechnet";
 const std::string NotThere = "Die Datei existiert nicht\rBitte einen anderen Namen wählen!";
-const std::string Unreadable =
-    "Die Datei kann nicht gelesen werden\rBitte einen anderen Namen wählen!";
 const std::string WriteError = "Fehler beim Schreiben der Datei";
+const std::string NotAFile = "Das ist keine reguläre Datei\r(ein Verzeichnis, ein Gerät oder eine "
+                             "FIFO)\rBitte einen anderen Namen wählen!";
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -238,8 +238,8 @@ TEST_F(ResultsTest, LoadFailures) {
     dir.write("plain.zor", "X1\n");
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     for (const auto& [name, text] :
-         {std::pair{dir.file("plain"), NotThere}, std::pair{dir.path(), Unreadable},
-          std::pair{dir.file("fifo"), Unreadable}}) {
+         {std::pair{dir.file("plain"), NotThere}, std::pair{dir.path(), NotAFile},
+          std::pair{dir.file("fifo"), NotAFile}, std::pair{std::string("/dev/null"), NotAFile}}) {
         ui.messages.clear();
         ui.fileNames = {name};
         EXPECT_FALSE(LoadFunctionForm(state.form, ui, "*.zor"));

@@ -108,8 +108,8 @@ class TmuxPlot : public ::testing::Test {
         return r;
     }
     // Start, About box, F3 DEMO2, Berechnen > Laden DEMO2, OK: the result window.
-    void readAndFit(const std::string& pidFile = "") {
-        std::string run = ShellQuote(files->zor);
+    void readAndFit(const std::string& pidFile = "", const std::string& env = "") {
+        std::string run = env + ShellQuote(files->zor);
         if (!pidFile.empty())
             run = "sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " + run);
         ASSERT_TRUE(session.start("cd " + ShellQuote(files->dir.string()) + " && ZOR_LPT1=" +
@@ -177,6 +177,35 @@ TEST_F(TmuxPlot, BrailleCellsThenTheWindowsExactlyAndThePrinterFile) {
         << test::ReadFile(files->lpt).size() << " bytes for " << files->reference().size();
     keys("M-x");
     ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+}
+
+// Optionen > Grafikstil "Bericht": in braille cells the tick labels, captions and the legend
+// are characters on the screen; the choice holds for the next start.
+TEST_F(TmuxPlot, ReportStyleWritesLabelsAndLegendAsText) {
+    const std::string config = (files->dir / "config").string();
+    const std::string env = "XDG_CONFIG_HOME=" + ShellQuote(config) + " ";
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "remembered" : "chosen");
+        readAndFit("", env);
+        if (!chosen) {
+            keys("M-o");
+            keys("g");
+            ASSERT_TRUE(waitFor("Klassisch")) << screen();
+            keys("b Enter");
+            ASSERT_TRUE(waitGone("Klassisch")) << screen();
+        }
+        plot();
+        ASSERT_TRUE(waitFor("X2 = 3")) << screen();
+        const std::string shown = screen();
+        for (const char* text : {"X2 = 1", "X2 = 2", "-20", "100", "X1", "X3", "Grafik"})
+            EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+        keys("Space");
+        ASSERT_TRUE(waitFor("Ergebnis Ausgabe")) << screen();
+        keys("M-x");
+        ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+        session.run("kill-session -t t");
+    }
+    EXPECT_EQ(test::ReadFile(config + "/zor/einstellungen"), "Grafikstil=Bericht\n");
 }
 
 TEST_F(TmuxPlot, SigtermWhileThePlotIsShownLeavesNoPictureBehind) {

@@ -14,19 +14,21 @@ using tui::Rect;
 namespace {
 
 // Runs the dialog with the radio buttons on value; the choice unless it was cancelled.
-void Choose(tui::Program& program, std::unique_ptr<tui::Dialog> (*make)(tui::RadioButtons*&),
+bool Choose(tui::Program& program, std::unique_ptr<tui::Dialog> (*make)(tui::RadioButtons*&),
             std::uint16_t& value) {
-    if (!program.deskTop) return;
+    if (!program.deskTop) return false;
     tui::RadioButtons* choice = nullptr;
     std::unique_ptr<tui::Dialog> d;
     try {
         d = make(choice);
     } catch (const std::bad_alloc&) {
         tui::ReportLowMemory(program);
-        return;
+        return false;
     }
     choice->setValue(value);
-    if (program.deskTop->execView(d.get()) != tui::cmCancel) value = std::uint16_t(choice->value);
+    if (program.deskTop->execView(d.get()) == tui::cmCancel) return false;
+    value = std::uint16_t(choice->value);
+    return true;
 }
 
 } // namespace
@@ -53,6 +55,20 @@ std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice) {
                                                   "K~u~rve und Punkte verbinden"});
     d->insert(choice);
     return d;
+}
+
+std::unique_ptr<tui::Dialog> MakePlotStyleDialog(tui::RadioButtons*& choice) {
+    auto d = std::make_unique<tui::Dialog>(Rect(25, 5, 63, 14), "Grafikstil");
+    d->helpCtx = hcPlotStyle;
+    d->insert(new tui::Button(Rect(5, 6, 15, 8), "~C~ancel", tui::cmCancel, tui::bfNormal));
+    d->insert(new tui::Button(Rect(20, 6, 30, 8), "~O~K", tui::cmOK, tui::bfDefault));
+    choice = new tui::RadioButtons(Rect(6, 2, 35, 4), {"~K~lassisch", "~B~ericht"});
+    d->insert(choice);
+    return d;
+}
+
+bool SelectPlotStyle(tui::Program& program, GraphState& graph) {
+    return Choose(program, MakePlotStyleDialog, graph.plotStyle);
 }
 
 void SelectOutputTarget(tui::Program& program, GraphState& graph) {

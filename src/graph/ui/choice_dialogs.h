@@ -16,6 +16,9 @@ namespace zor {
 // Built, not yet run (exposed for tests); throw std::bad_alloc.
 std::unique_ptr<tui::Dialog> MakeOutputTargetDialog(tui::RadioButtons*& choice);
 std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice);
+std::unique_ptr<tui::Dialog> MakePlotStyleDialog(tui::RadioButtons*& choice);
+
+inline constexpr std::uint16_t hcPlotStyle = 90;
 
 // Both run on the program's desktop.
 // The output target: reset to the screen first, so the dialog always opens on "Bildschirm"
@@ -23,5 +26,8 @@ std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice);
 void SelectOutputTarget(tui::Program& program, GraphState& graph);
 // The plot mode: opens on the current one; any end but Cancel stores the choice.
 void SelectPlotMode(tui::Program& program, GraphState& graph);
+// The plot style, Klassisch or Bericht: opens on the current one; true when a choice was
+// stored (not cancelled).
+bool SelectPlotStyle(tui::Program& program, GraphState& graph);
 
 } // namespace zor

@@ -1,9 +1,14 @@
 #include "graph/ui/graphics_mode.h"
 
+#include "common/cp437.h"
 #include "graph/printer_output.h"
+#include "graph/report_cells.h"
+#include "graph/report_plot.h"
 #include "graph/ui/graph_format_dialog.h"
 #include "platform/sys/printer_port.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace zor {
@@ -127,7 +132,25 @@ void GraphicsMode::show() {
     if (!display_ || !graphics_.active()) return;
     tui::Backend& backend = program_.backend();
     const gfx::PictureArea where = area();
-    const gfx::Picture picture = display_->render(*graphics_.canvas(), where);
+    gfx::Picture picture;
+    if (!report_) {
+        picture = display_->render(*graphics_.canvas(), where);
+    } else if (display_->writesBytes()) {
+        const gfx::Size size = display_->imageSize(where);
+        // A terminal that reports an absurd size gets a picture of a sane one.
+        const int w = std::clamp(size.width, 16, 8192), h = std::clamp(size.height, 16, 8192);
+        const std::unique_ptr<gfx::Surface> surface =
+            gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
+        missingGlyphs_ = DrawReportPlot(*report_, *surface).missingGlyphs;
+        std::string error;
+        if (!display_->takesPng())
+            picture = display_->renderImage(*surface->image(), where);
+        else if (const std::optional<std::string> png = surface->finish(error))
+            picture = display_->renderPng(*png, {w, h}, where);
+    } else {
+        picture.cells = ReportCells(*report_, where.columns, where.rows,
+                                    *protocol_ == sys::PictureProtocol::Braille);
+    }
     // The cells first: black everywhere (no text may show beside or through the picture),
     // and for the text displays the picture itself.
     const tui::Point size = backend.size();
@@ -168,6 +191,22 @@ void DeferredUi::replay(Ui& ui) {
         ui.message(kind, text);
 }
 
+std::string PrinterNotReadyMessage(const std::string& target) {
+    const char* configured = std::getenv("ZOR_LPT1");
+    const bool set = configured && *configured;
+    return std::string(kPrinterNotReady) + "\r" +
+           (set ? "ZOR_LPT1 = " : "ZOR_LPT1 ist nicht gesetzt: ") + Utf8ToCp437(target);
+}
+
+void TellFontProblems(Ui& ui, const std::string& missingGlyphs) {
+    static bool fontTold = false;
+    if (gfx::FontMetrics::Shared().fellBack() && !fontTold) {
+        fontTold = true;
+        ui.info(kFontMissing);
+    }
+    if (!missingGlyphs.empty()) ui.info(std::string(kGlyphsMissing) + Utf8ToCp437(missingGlyphs));
+}
+
 void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
     if (!ctx.formatEntered) {
         ctx.ui.error(kNoGraphFormat);
@@ -181,7 +220,7 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
     GraphState& graph = ctx.graph;
     sys::PrinterPort port;
     if (graph.outputTarget != OutputScreen && !sys::TestPrinter(port)) {
-        ctx.ui.error(kPrinterNotReady);
+        ctx.ui.error(PrinterNotReadyMessage(port.target()));
         graph.outputTarget = OutputScreen;
     }
     if (!mode.enter()) {
@@ -190,10 +229,20 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
         return;
     }
     DeferredUi later;
+    bool report = graph.plotStyle == PlotStyleReport;
+    if (const std::string problem = gfx::ReportBackendProblem(); report && !problem.empty()) {
+        later.info(std::string(kNoReportStyle) + Utf8ToCp437(problem));
+        report = false;
+    }
     {
         GraphicsGuard guard(mode);
         gfx::Canvas& canvas = *mode.canvas();
-        const PlotOutcome outcome = DrawPlot(ctx, canvas, mode.keyboard());
+        mode.setReport(report ? std::optional(BuildPlotModel(ctx)) : std::nullopt);
+        // The report is drawn at the display's size; the classic canvas is what a printer
+        // gets, so it is drawn for a printout only.
+        const bool classic = !report || graph.outputTarget != OutputScreen;
+        const PlotOutcome outcome =
+            classic ? DrawPlot(ctx, canvas, mode.keyboard()) : PlotOutcome{};
         if (outcome.kind != PlotOutcome::Kind::Completed) {
             mode.leave();
             port.close(); // a print command's job ends here, empty but for the test
@@ -209,8 +258,10 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
             if (!opened) later.error(kPrinterWriteFault);
         }
         mode.waitForKey();
+        mode.setReport(std::nullopt);
     }
     graph.outputTarget = OutputScreen;
+    if (report) TellFontProblems(ctx.ui, mode.missingGlyphs());
     later.replay(ctx.ui);
 }
 

@@ -6,6 +6,7 @@
 // plot. leave() gives the windows back cell for cell.
 #include "graph/graph_state.h"
 #include "graph/plot.h"
+#include "graph/plot_model.h"
 #include "platform/gfx/display.h"
 #include "platform/gfx/graphics.h"
 #include "platform/sys/terminal_graphics.h"
@@ -21,6 +22,16 @@ namespace zor {
 inline constexpr std::string_view kNoGraphFormat = "Kein Grafik Format eingegeben";
 inline constexpr std::string_view kNoResult = "Kein Ergebnis berechnet";
 inline constexpr std::string_view kPrinterNotReady = "Drucker nicht OK an LPT1 ";
+// kPrinterNotReady with a second line naming where LPT1 goes (CP437).
+std::string PrinterNotReadyMessage(const std::string& target);
+// Told once a run when the report's font is not installed.
+inline constexpr std::string_view kFontMissing =
+    "Die Schrift DejaVu Sans ist nicht installiert;\rdie Grafik nimmt eine Ersatzschrift.";
+// Told when Cairo cannot be loaded; the classic picture is shown instead.
+inline constexpr std::string_view kNoReportStyle =
+    "Der Berichtsstil braucht die Bibliothek Cairo;\rdie Grafik ist klassisch gezeichnet.\r";
+// Told when the font has no glyph for characters of a plot's texts.
+inline constexpr std::string_view kGlyphsMissing = "Diese Zeichen fehlen in der Schrift: ";
 
 class GraphicsMode {
   public:
@@ -44,8 +55,12 @@ class GraphicsMode {
     gfx::GraphResult lastResult();
     gfx::Canvas* canvas() { return graphics_.canvas(); }
 
-    // The finished canvas on the display (again, at the new size, after a resize).
+    // The finished canvas on the display (again, at the new size, after a resize); with a
+    // report set, the report style drawn at the display's own size instead.
     void show();
+    void setReport(std::optional<PlotModel> model) { report_ = std::move(model); }
+    // The characters the font lacked in the report shown last (UTF-8), each once.
+    const std::string& missingGlyphs() const { return missingGlyphs_; }
     // The keyboard while a plot is drawn, read through the program's input.
     PlotKeyboard& keyboard() { return *keyboard_; }
     // Blocks until a key is pressed; the key is taken. Mouse input does not count; a resize
@@ -72,6 +87,8 @@ class GraphicsMode {
     int replyCellWidth_ = 0, replyCellHeight_ = 0; // from the terminal's answer
     bool inPicture_ = false;
     bool shown_ = false;
+    std::optional<PlotModel> report_;
+    std::string missingGlyphs_;
     gfx::GraphResult result_ = gfx::GraphResult::Ok;
 };
 
@@ -102,6 +119,10 @@ class DeferredUi final : public Ui {
   private:
     std::vector<std::pair<MessageKind, std::string>> kept_;
 };
+
+// The font problems of a report plot, as information boxes: a missing font once a run,
+// missing glyphs each time.
+void TellFontProblems(Ui& ui, const std::string& missingGlyphs);
 
 // The plot command: the printer test when a printer is chosen, graphics mode, the plot, the
 // printout, a key, and the windows back. A printer choice holds for one completed plot.

@@ -40,6 +40,19 @@ class KittyDisplay final : public Display {
         p.bytes = Placed(area, p.size, KittyCommands(png, kKittyImageId, columns, rows));
         return p;
     }
+    Picture renderImage(const RgbImage& image, const PictureArea& area) const override {
+        return renderPng(EncodeRgbPng(image.width, image.height, image.rgb),
+                         {image.width, image.height}, area);
+    }
+    bool takesPng() const override { return true; }
+    Picture renderPng(const std::string& png, Size size, const PictureArea& area) const override {
+        Picture p;
+        p.size = size;
+        const int columns = area.pixelsKnown ? 0 : CeilDiv(p.size.width, area.cellWidth);
+        const int rows = area.pixelsKnown ? 0 : CeilDiv(p.size.height, area.cellHeight);
+        p.bytes = Placed(area, p.size, KittyCommands(png, kKittyImageId, columns, rows));
+        return p;
+    }
     std::string removal() const override { return KittyDelete(kKittyImageId); }
 };
 
@@ -52,6 +65,17 @@ class SixelDisplay final : public Display {
         const int height = area.rows * area.cellHeight / 6 * 6;
         p.size = FitPicture(canvas.width(), canvas.height(), area.columns * area.cellWidth, height);
         p.bytes = Placed(area, p.size, EncodeSixel(ScaleOr(canvas, p.size)));
+        return p;
+    }
+    Size imageSize(const PictureArea& area) const override {
+        return {area.columns * area.cellWidth, area.rows * area.cellHeight / 6 * 6};
+    }
+    Picture renderImage(const RgbImage& image, const PictureArea& area) const override {
+        Picture p;
+        p.size = {image.width, image.height};
+        std::vector<Rgb> palette;
+        const Bitmap bitmap = QuantiseRgb(image, palette);
+        p.bytes = Placed(area, p.size, EncodeSixel(bitmap, palette));
         return p;
     }
 };
@@ -91,6 +115,26 @@ class TextDisplay final : public Display {
 };
 
 } // namespace
+
+Bitmap QuantiseRgb(const RgbImage& image, std::vector<Rgb>& palette) {
+    palette.clear();
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                palette.push_back(
+                    {std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)});
+    Bitmap bitmap;
+    bitmap.width = image.width;
+    bitmap.height = image.height;
+    bitmap.maxColor = 215;
+    bitmap.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+    const auto level = [](std::uint8_t v) { return (v * 5 + 127) / 255; };
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
+        const std::uint8_t* p = &image.rgb[3 * i];
+        bitmap.pixels[i] = std::uint8_t(level(p[0]) * 36 + level(p[1]) * 6 + level(p[2]));
+    }
+    return bitmap;
+}
 
 std::unique_ptr<Display> MakeDisplay(PictureProtocol protocol) {
     switch (protocol) {

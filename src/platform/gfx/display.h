@@ -4,7 +4,9 @@
 // to get; writing it is the caller's. Every display keeps the canvas's aspect, fits the cells
 // it is given and down-scales without losing one-pixel lines (see scale.h).
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/png_file.h"
 #include "platform/gfx/scale.h"
+#include "platform/gfx/surface.h"
 #include "platform/sys/terminal_graphics.h"
 
 #include <cstdint>
@@ -47,6 +49,15 @@ class Display {
                protocol() == sys::PictureProtocol::Sixel;
     }
     virtual Picture render(const Canvas& canvas, const PictureArea& area) const = 0;
+    // The pixels a picture drawn for the area takes (kitty and sixel; sixel in whole bands).
+    virtual Size imageSize(const PictureArea& area) const {
+        return {area.columns * area.cellWidth, area.rows * area.cellHeight};
+    }
+    // A picture already drawn at imageSize (kitty and sixel); nothing for the text displays.
+    virtual Picture renderImage(const RgbImage&, const PictureArea&) const { return {}; }
+    // Whether renderPng takes the picture as PNG bytes (kitty), which saves copying it.
+    virtual bool takesPng() const { return false; }
+    virtual Picture renderPng(const std::string&, Size, const PictureArea&) const { return {}; }
     // The bytes that take a shown picture off the terminal again; empty where clearing the
     // cells does it.
     virtual std::string removal() const { return {}; }
@@ -68,6 +79,10 @@ std::string KittyCommands(std::string_view png, unsigned id, int columns, int ro
 std::string KittyDelete(unsigned id);
 // A sixel image of the bitmap (colour registers = canvas colours, 0 painted too).
 std::string EncodeSixel(const Bitmap& bitmap);
+// The same with the colour of each register given.
+std::string EncodeSixel(const Bitmap& bitmap, const std::vector<Rgb>& palette);
+// An RGB image in 216 colours (six levels a channel), for sixel.
+Bitmap QuantiseRgb(const RgbImage& image, std::vector<Rgb>& palette);
 // The cells of a bitmap of 2x4 (braille) or 1x2 (half blocks) dots per cell.
 CellPicture CellsOf(const Bitmap& bitmap, bool braille);
 

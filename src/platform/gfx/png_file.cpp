@@ -47,7 +47,7 @@ void NoFlush(png_structp) {}
 // over lives in the caller's frame.
 bool EncodeImage(std::string& out, int level, int width, int height, int colourType, int bitDepth,
                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
-                 std::string& pngError) {
+                 std::string& pngError, bool bgrx = false) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
     if (!png) {
@@ -68,6 +68,10 @@ bool EncodeImage(std::string& out, int level, int width, int height, int colourT
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     png_write_info(png, info);
+    if (bgrx) {
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+    }
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -133,6 +137,30 @@ std::string EncodePng(const Bitmap& bitmap) {
     // A picture shown at once: speed matters more than the last percent of size.
     if (!EncodeImage(out, 1, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE, 8, palette, rows,
                      pngError))
+        return {};
+    return out;
+}
+
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(rgb.data() + std::size_t(y) * width * 3);
+    std::string out, pngError;
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError)) return {};
+    return out;
+}
+
+std::string EncodeBgrxPng(int width, int height, int stride, const std::uint8_t* data) {
+    if (width <= 0 || height <= 0 || stride < width * 4) return {};
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(data + std::size_t(y) * std::size_t(stride));
+    std::string out, pngError;
+    // Mostly background: a tenth of the raw size is plenty to start with.
+    out.reserve(std::size_t(width) * std::size_t(height) / 10);
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError, true))
         return {};
     return out;
 }

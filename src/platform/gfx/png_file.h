@@ -23,6 +23,11 @@ bool WritePng(const Canvas& canvas, const std::string& path, std::string* error 
 
 // A bitmap as the bytes of an indexed PNG, in memory; empty when it cannot be encoded.
 std::string EncodePng(const Bitmap& bitmap);
+// RGB pixels (3 bytes each, row-major) as PNG bytes, fast rather than small; empty on failure.
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb);
+// The same from rows of 4 bytes a pixel, blue, green, red and one unused (Cairo's RGB24 on a
+// little-endian machine), stride bytes apart.
+std::string EncodeBgrxPng(int width, int height, int stride, const std::uint8_t* data);
 
 // An image read back from a PNG file: a palette PNG as it is, any other kind indexed by the
 // colours it uses (at most 256).

@@ -24,6 +24,13 @@ int Percent(std::uint8_t v) {
 } // namespace
 
 std::string EncodeSixel(const Bitmap& bitmap) {
+    std::vector<Rgb> palette;
+    for (int c = 0; c <= std::min(bitmap.maxColor, 255); ++c)
+        palette.push_back(PaletteColour(c, bitmap.maxColor));
+    return EncodeSixel(bitmap, palette);
+}
+
+std::string EncodeSixel(const Bitmap& bitmap, const std::vector<Rgb>& palette) {
     const int w = bitmap.width, h = bitmap.height;
     std::string out = "\x1BP0;1;0q\"1;1;" + std::to_string(w) + ";" + std::to_string(h);
     const int colours = std::min(bitmap.maxColor, 255) + 1;
@@ -33,7 +40,7 @@ std::string EncodeSixel(const Bitmap& bitmap) {
         if (p < colours) used[p] = true;
     for (int c = 0; c < colours; ++c) {
         if (!used[std::size_t(c)]) continue;
-        const Rgb rgb = PaletteColour(c, bitmap.maxColor);
+        const Rgb rgb = palette[std::size_t(c)];
         out += "#" + std::to_string(c) + ";2;" + std::to_string(Percent(rgb.r)) + ";" +
                std::to_string(Percent(rgb.g)) + ";" + std::to_string(Percent(rgb.b));
     }

@@ -80,6 +80,17 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
     ::closedir(d);
 }
 
+// Whether the file may not be written. Root passes every permission test, so for root the
+// mode bits say it: a file without any write bit is meant to stay as it is.
+bool WriteProtected(const std::string& path, const struct stat& st) {
+    if (::access(path.c_str(), W_OK) != 0) return true;
+    if (::geteuid() == 0 && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return true;
+    }
+    return false;
+}
+
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -161,6 +172,7 @@ std::string FollowLinks(const std::string& path) {
 }
 
 std::string FileError::describe() const {
+    if (kind == DanglingLink) return path + ": a symbolic link to nothing";
     return path + ": " + std::strerror(error);
 }
 
@@ -174,13 +186,18 @@ bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
     discard();
     error_ = {};
     target_ = options.followLinks ? FollowLinks(path) : path;
+    struct stat link {
+    }, through{};
+    if (options.followLinks && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(path.c_str(), &through) != 0)
+        return fail(FileError::DanglingLink, errno, path);
     struct stat old {};
     const bool exists = (options.followLinks ? ::stat(target_.c_str(), &old)
                                              : ::lstat(target_.c_str(), &old)) == 0 &&
                         !S_ISLNK(old.st_mode);
     if (exists && !S_ISREG(old.st_mode))
         return fail(FileError::NotAFile, S_ISDIR(old.st_mode) ? EISDIR : EINVAL, target_);
-    if (exists && options.keepWriteProtected && ::access(target_.c_str(), W_OK) != 0)
+    if (exists && options.keepWriteProtected && WriteProtected(target_, old))
         return fail(FileError::WriteProtected, errno, target_);
 
     if (exists && !options.backupPath.empty() && options.backupPath != target_) {
@@ -208,6 +225,10 @@ bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
         if (copy.error().kind != FileError::None) {
             error_ = copy.error();
             return false;
+        }
+        if (old.st_nlink > 1) {
+            inPlace_ = true;
+            return true;
         }
     }
 
@@ -237,6 +258,10 @@ bool AtomicFile::open(const std::string& path, const ReplaceOptions& options) {
 }
 
 std::size_t AtomicFile::write(std::string_view data) {
+    if (inPlace_) {
+        pending_.append(data);
+        return data.size();
+    }
     if (fd_ < 0) return 0;
     const std::size_t n = WriteAll(fd_, data.data(), data.size());
     if (n != data.size()) {
@@ -246,7 +271,23 @@ std::size_t AtomicFile::write(std::string_view data) {
     return n;
 }
 
+bool AtomicFile::commitInPlace() {
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return fail(FileError::Write, errno, target_);
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) errno = EINVAL;
+    ok = ok && WriteAll(fd, pending_.data(), pending_.size()) == pending_.size() &&
+         ::ftruncate(fd, static_cast<off_t>(pending_.size())) == 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 && ok) return fail(FileError::Write, errno, target_);
+    if (!ok) return fail(FileError::Write, error, target_);
+    discard();
+    return true;
+}
+
 bool AtomicFile::commit() {
+    if (inPlace_) return commitInPlace();
     if (fd_ < 0 || error_.kind != FileError::None) {
         if (error_.kind == FileError::None) error_ = {FileError::Write, EBADF, target_};
         discard();
@@ -280,6 +321,8 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
+    inPlace_ = false;
+    pending_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());

@@ -56,11 +56,14 @@ struct ReplaceOptions {
     // Write through a symbolic link into the file it names (the link stays); else the link
     // itself is replaced.
     bool followLinks = true;
-    // Refuse to replace a file the user may not write (the rename would replace it anyway).
+    // Refuse to replace a file the user may not write (the rename would replace it anyway);
+    // for root, whom no permission stops, a file without any write permission bit.
     bool keepWriteProtected = true;
     // Where the previous version goes before it is replaced, with its mode and owner
     // (replacing what is there); empty for none. No backup is made of a new file, nor when
-    // the backup would be the file itself.
+    // the backup would be the file itself. A file with a second hard link is then written in
+    // place after its backup, so that every name of it sees the new version (a rename would
+    // give the name a new file of its own).
     std::string backupPath;
 };
 
@@ -68,6 +71,8 @@ struct FileError {
     enum Kind {
         None,
         NotAFile,       // something other than a regular file has the name
+        DanglingLink,   // followLinks, and the name is a symbolic link to nothing (as cp, the
+                        // link is not replaced, nor a file made where it points)
         WriteProtected, // keepWriteProtected refused it
         Create,         // no temporary file could be made beside it
         Read,           // the previous version could not be read for its backup
@@ -107,6 +112,7 @@ class AtomicFile {
 
   private:
     bool fail(FileError::Kind kind, int error, const std::string& path);
+    bool commitInPlace();
 
     int fd_ = -1;
     int slot_ = -1;
@@ -117,6 +123,8 @@ class AtomicFile {
     std::optional<gid_t> gid_;
     Owner owner_ = Owner::Ours;
     FileError error_;
+    bool inPlace_ = false; // the data go into the file itself at commit()
+    std::string pending_;
 };
 
 // A file a program writes whole, named by the user: a regular file, or a new one, through an

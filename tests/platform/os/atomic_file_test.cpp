@@ -189,6 +189,79 @@ TEST(AtomicFileTest, LinksAreFollowedUnlessTheLinkItselfIsToGo) {
     EXPECT_EQ(ReadFile(dir / "verweis"), "statt");
 }
 
+// As cp refuses: a link to nothing is neither replaced by a file nor followed to make one
+// where it points; so is a loop of links.
+TEST(AtomicFileTest, ALinkToNothingIsRefused) {
+    TempDir dir;
+    std::filesystem::create_symlink("fehlt", dir / "verweis");
+    std::filesystem::create_symlink("schleife", dir / "schleife");
+    for (const std::string& link : {dir / "verweis", dir / "schleife"}) {
+        FileError error;
+        EXPECT_FALSE(ReplaceFile(link, "neu", {}, &error)) << link;
+        EXPECT_EQ(error.kind, FileError::DanglingLink) << link;
+        EXPECT_EQ(error.describe(), link + ": a symbolic link to nothing");
+        OutputFile output;
+        EXPECT_FALSE(output.open(link) && output.write("neu") == 3 && output.commit()) << link;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"schleife", "verweis"}));
+}
+
+// Root passes every permission test: for it the missing write bits protect a file, in
+// whatever writes through an AtomicFile (zorfit -o, --plot, --printer-out, zor's saves, the
+// installer's start-up file).
+TEST(AtomicFileTest, RootLeavesAFileWithoutWriteBitsAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the mode bits are what stops root only";
+    TempDir dir;
+    for (const mode_t mode : {0444, 0555, 0400}) {
+        const std::string path = dir.write("geschuetzt", "alt");
+        ::chmod(path.c_str(), mode);
+        FileError error;
+        EXPECT_FALSE(ReplaceFile(path, "neu", {}, &error)) << std::oct << mode;
+        EXPECT_EQ(error.kind, FileError::WriteProtected);
+        OutputFile output;
+        EXPECT_FALSE(output.open(path));
+        EXPECT_EQ(ReadFile(path), "alt");
+        ::chmod(path.c_str(), 0600);
+    }
+    // One write bit is enough, and a caller may mean to replace it all the same.
+    const std::string path = dir.write("offen", "alt");
+    ::chmod(path.c_str(), 0464);
+    EXPECT_TRUE(ReplaceFile(path, "neu"));
+    ::chmod(path.c_str(), 0444);
+    ReplaceOptions anyway;
+    anyway.keepWriteProtected = false;
+    EXPECT_TRUE(ReplaceFile(path, "trotzdem", anyway));
+    EXPECT_EQ(ReadFile(path), "trotzdem");
+}
+
+// A save with a backup keeps the file's other hard links: every name sees the new version.
+// Without a second link, or without a backup to fall back on, the new version is renamed into
+// place as ever.
+TEST(AtomicFileTest, ASecondHardLinkIsWrittenInPlaceAfterTheBackup) {
+    TempDir dir;
+    const std::string path = dir.write("a.txt", "eine lange alte Fassung"), other = dir / "b.txt";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const ino_t inode = Stat(path).st_ino;
+    ReplaceOptions options;
+    options.backupPath = dir / "a.BAK";
+    ASSERT_TRUE(ReplaceFile(path, "kurz", options));
+    EXPECT_EQ(Stat(path).st_ino, inode);
+    EXPECT_EQ(ReadFile(other), "kurz");
+    EXPECT_EQ(ReadFile(dir / "a.BAK"), "eine lange alte Fassung");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.BAK", "a.txt", "b.txt"}));
+
+    ASSERT_TRUE(ReplaceFile(path, "ohne Sicherung"));
+    EXPECT_NE(Stat(path).st_ino, inode);
+    EXPECT_EQ(ReadFile(other), "kurz");
+    const std::string single = dir.write("c.txt", "alt");
+    const ino_t singleInode = Stat(single).st_ino;
+    options.backupPath = dir / "c.BAK";
+    ASSERT_TRUE(ReplaceFile(single, "neu", options));
+    EXPECT_NE(Stat(single).st_ino, singleInode);
+    EXPECT_EQ(ReadFile(dir / "c.BAK"), "alt");
+}
+
 TEST(AtomicFileTest, FailuresSayWhatAndWhere) {
     TempDir dir;
     std::filesystem::create_directory(dir / "ordner");

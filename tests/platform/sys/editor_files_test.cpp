@@ -47,6 +47,17 @@ TEST_F(TextFileTest, FirstSaveCreatesNoBackupSecondSaveKeepsThePreviousVersion) 
     EXPECT_EQ(test::Names(dir_), (std::vector<std::string>{"neu.BAK", "neu.txt"}));
 }
 
+// The editor's save keeps a file's other hard links: both names see what was saved.
+TEST_F(TextFileTest, AHardLinkedFileIsSavedInPlaceAfterItsBackup) {
+    const std::string path = dir_ + "/text.txt", other = dir_ + "/zweiter-name.txt";
+    std::ofstream(path) << "alt";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    std::string failed;
+    ASSERT_EQ(SaveFileWithBackup(path, "neu", failed), SaveResult::Ok);
+    EXPECT_EQ(test::ReadFile(other), "neu");
+    EXPECT_EQ(test::ReadFile(dir_ + "/text.BAK"), "alt");
+}
+
 TEST_F(TextFileTest, AWriteProtectedFileIsNotReplaced) {
     std::string path = dir_ + "/geschuetzt.txt";
     std::ofstream(path) << "alt";

@@ -50,10 +50,6 @@ View* Root::validView(View* p) {
     return p;
 }
 
-void Root::deleteView(View* p) {
-    delete p;
-}
-
 void Root::outOfMemory() {
     if (lowMemoryHandler) lowMemoryHandler();
 }

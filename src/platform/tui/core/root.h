@@ -65,7 +65,7 @@ class Root {
             return nullptr;
         }
         if (p && lowMemory && lowMemory()) {
-            deleteView(p);
+            delete p;
             outOfMemory();
             return nullptr;
         }
@@ -79,7 +79,6 @@ class Root {
     std::function<bool()> lowMemory;
 
   private:
-    static void deleteView(View* p);
     CommandSet commands_ = CommandSet::all();
     bool commandsChanged_ = false;
 };

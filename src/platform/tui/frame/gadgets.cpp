@@ -1,5 +1,6 @@
 #include "platform/tui/frame/gadgets.h"
 
+#include "platform/sys/available_memory.h"
 #include "platform/tui/core/group.h"
 #include "platform/tui/core/root.h"
 
@@ -85,19 +86,7 @@ void HeapView::draw() {
 }
 
 std::uint64_t AvailableMemory() {
-    std::FILE* f = std::fopen("/proc/meminfo", "r");
-    if (!f) return 0;
-    char line[256];
-    std::uint64_t kb = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        unsigned long long v = 0;
-        if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
-            kb = v;
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb * 1024;
+    return sys::AvailableMemory();
 }
 
 } // namespace zor::tui

@@ -1,0 +1,306 @@
+// zorfit --batch FORM [DATA ...]: one fit a data file with the same form and options, the
+// results in the order of the files whatever the number of threads.
+#include "batch/batch_commands.h"
+#include "batch/data_source.h"
+#include "batch/fit_command.h"
+#include "batch/fit_report.h"
+#include "common/cp437.h"
+#include "common/text.h"
+#include "expr/math_functions.h"
+#include "fit/statistics.h"
+#include "results/form_result_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zor::batch {
+
+namespace {
+
+struct FileResult {
+    bool ok = false;
+    std::string output;   // the JSON line or the CSV row
+    std::string messages; // what the fit said, for stderr
+};
+
+// A CSV cell: quoted when it holds a separator, a quote or a line break.
+std::string CsvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// The messages of a file that failed, as its error: the file is named in its own member or
+// cell, so not again at the start of each line.
+std::string ErrorOf(const std::string& messages, const std::string& file) {
+    std::string text;
+    for (std::size_t start = 0; start < messages.size();) {
+        std::size_t end = messages.find('\n', start);
+        if (end == std::string::npos) end = messages.size();
+        std::string line = messages.substr(start, end - start);
+        if (line.rfind(file + ": ", 0) == 0) line.erase(0, file.size() + 2);
+        if (!line.empty()) text += (text.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return text.empty() ? "Kein Ergebnis berechnet" : text;
+}
+
+class Batch {
+  public:
+    Batch(const Options& options, std::string form, int terms, std::vector<std::string> files)
+        : options_(options), form_(std::move(form)), terms_(terms), files_(std::move(files)),
+          results_(files_.size()), done_(files_.size(), 0) {}
+
+    // The table's first line with --csv-out.
+    std::string csvHeader() const {
+        const int n = terms_;
+        std::string line = "file";
+        for (int i = 1; i <= n; ++i)
+            line += ",a" + std::to_string(i);
+        if (options_.stats)
+            for (int i = 1; i <= n; ++i)
+                line += ",se" + std::to_string(i);
+        return line + ",sum_squared_errors,sum_errors,mean_error,standard_deviation,variance,"
+                      "error\n";
+    }
+
+    // Runs the fits on threads workers; the caller takes the results in order with take.
+    void start(int threads) {
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this] { work(); });
+    }
+    void finish() {
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    // Waits up to the time for file i; false when it is not done yet.
+    bool wait(std::size_t i, std::chrono::milliseconds time) {
+        std::unique_lock lock(mutex_);
+        return ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
+    }
+    FileResult take(std::size_t i) { return std::move(results_[i]); }
+    std::size_t completed() const { return completed_.load(); }
+
+  private:
+    void work() {
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= files_.size()) return;
+            FileResult result;
+            try {
+                result = fit(files_[i]);
+            } catch (const std::bad_alloc&) {
+                result = {};
+                result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
+                result.output = failure(files_[i], result.messages);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                results_[i] = std::move(result);
+                done_[i] = 1;
+            }
+            completed_.fetch_add(1);
+            ready_.notify_all();
+        }
+    }
+
+    std::string failure(const std::string& file, const std::string& messages) const {
+        const std::string name = DisplayName(file);
+        const std::string error = ErrorOf(messages, name);
+        if (options_.csvOut) {
+            const int numbers = terms_ * (options_.stats ? 2 : 1) + 5;
+            return CsvCell(name) + std::string(std::size_t(numbers) + 1, ',') + CsvCell(error) +
+                   "\n";
+        }
+        return "{\"file\": " + JsonFileName(name) + ", \"error\": " + JsonFileName(error) + "}\n";
+    }
+
+    FileResult fit(const std::string& file) {
+        FileResult out;
+        FitUi ui(options_.answer, options_.block);
+        ui.keepLines(&out.messages);
+        // A batch reads regular files: a FIFO or a device could keep a worker waiting for
+        // ever.
+        struct stat st;
+        if (file != "-" && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+            !S_ISDIR(st.st_mode)) {
+            out.messages = file + ": not a regular file (a batch reads regular files only)\n";
+            out.output = failure(file, out.messages);
+            return out;
+        }
+        // Each fit starts from the same evaluator state, so its bits do not depend on the
+        // files a thread fitted before.
+        detail::ForgetLastPower();
+        ProgramState state;
+        const int status = Fit(state, ui, options_, file, form_);
+        if (status != ExitOk) {
+            out.output = failure(file, out.messages);
+            return out;
+        }
+        const FitResult& result = state.fit.fitResult;
+        std::optional<FitStatistics> statistics;
+        if (options_.stats)
+            statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
+        std::vector<Text> warnings;
+        if (Text warning = ConditionWarning(result); !warning.empty()) {
+            ui.message(MessageKind::Warning, warning);
+            warnings.push_back(std::move(warning));
+        }
+        out.ok = true;
+        const int n = state.form.termCount;
+        if (options_.csvOut) {
+            std::string row = CsvCell(DisplayName(file));
+            for (int i = 1; i <= n; ++i)
+                row += "," + JsonNumber(result.coefficients[std::size_t(i)]);
+            if (statistics)
+                for (int i = 1; i <= n; ++i)
+                    row += "," + JsonNumber(statistics->coefficients[std::size_t(i)].standardError);
+            for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
+                           result.standardDeviation, result.variance})
+                row += "," + JsonNumber(v);
+            out.output = row + ",\n";
+            return out;
+        }
+        JsonReport report{state.form,
+                          result,
+                          options_.solver,
+                          state.data.dataTable.recordCount,
+                          statistics ? &*statistics : nullptr,
+                          nullptr,
+                          nullptr,
+                          {},
+                          warnings,
+                          &state.data.columnNames,
+                          DisplayName(file),
+                          true};
+        out.output = JsonText(report);
+        return out;
+    }
+
+    const Options& options_;
+    const std::string form_;
+    const int terms_; // of the form: the table's columns
+    const std::vector<std::string> files_;
+    std::vector<FileResult> results_;
+    std::vector<char> done_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::atomic<std::size_t> next_{0}, completed_{0};
+    std::vector<std::thread> workers_;
+};
+
+// "1234/5000 Dateien, 812/s, noch 0:05" over itself on a terminal's stderr.
+void ShowProgress(std::size_t done, std::size_t total, double seconds) {
+    const double rate = seconds > 0 ? double(done) / seconds : 0;
+    const long left = rate > 0 ? long(double(total - done) / rate + 0.5) : 0;
+    std::fprintf(stderr, "\r%zu/%zu Dateien, %.0f/s, noch %ld:%02ld\033[K", done, total, rate,
+                 left / 60, left % 60);
+    std::fflush(stderr);
+}
+
+int RunBatch(std::span<const std::string_view> args) {
+    Options options;
+    options.batch = true;
+    std::string problem;
+    if (!ParseOptions(args, options, problem)) return UsageError(BatchCommand, problem);
+    const std::string form = options.files[0];
+    std::vector<std::string> files(options.files.begin() + 1, options.files.end());
+    if (files.empty()) {
+        if (form == "-") return UsageError(BatchCommand, "FORM is standard input: name the files");
+        // The list on standard input, one name a line.
+        std::string name;
+        while (std::getline(std::cin, name)) {
+            if (!name.empty() && name.back() == '\r') name.pop_back();
+            if (!name.empty()) files.push_back(name);
+        }
+    }
+    const auto stdinUses = std::count(files.begin(), files.end(), "-") + (form == "-" ? 1 : 0) +
+                           (options.files.size() == 1 ? 1 : 0);
+    if (stdinUses > 1)
+        return UsageError(BatchCommand, "standard input can be read once: one - at most");
+
+    // A form from a stream is read once, for every file.
+    PreparedInput formInput;
+    if (!PrepareInput(form, false, formInput, problem)) {
+        std::fprintf(stderr, "zorfit: %s\n", problem.c_str());
+        return ExitUsage;
+    }
+
+    const int threads =
+        std::max(1, std::min<int>(options.threads > 0 ? options.threads
+                                                      : int(std::thread::hardware_concurrency()),
+                                  int(std::max<std::size_t>(files.size(), 1))));
+    // The form is checked once; its terms make the table's columns.
+    FormState formState;
+    StderrUi formUi;
+    formUi.setSubject(formInput.name);
+    if (!LoadFormFile(formState, formUi, formInput.path)) return ExitUsage;
+    int terms = 0;
+    for (int i = 1; i <= MaxTerms; ++i)
+        terms += IsBlank(formState.enteredForm[std::size_t(i)]) ? 0 : 1;
+
+    Batch batch(options, formInput.path, terms, files);
+    if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
+    batch.start(threads);
+    const bool progress = ::isatty(STDERR_FILENO) == 1;
+    const auto begin = std::chrono::steady_clock::now();
+    bool anyFailed = false, writeFailed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        while (!batch.wait(i, std::chrono::milliseconds(200)))
+            if (progress)
+                ShowProgress(batch.completed(), files.size(),
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
+                                 .count());
+        FileResult result = batch.take(i);
+        anyFailed = anyFailed || !result.ok;
+        if (progress) std::fputs("\r\033[K", stderr);
+        std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
+        writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
+                                                 stdout) != result.output.size();
+    }
+    batch.finish();
+    if (progress && !files.empty()) {
+        ShowProgress(
+            files.size(), files.size(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        std::fputs("\n", stderr);
+    }
+    if (writeFailed) return ExitFailed;
+    return anyFailed ? ExitFailed : ExitOk;
+}
+
+} // namespace
+
+const Command BatchCommand = {
+    "--batch",
+    "zorfit --batch [read and fit options] [-j N] [--csv-out] [--] FORM [DATA ...]",
+    "--batch FORM [DATA ...] (many fits in one run)\n"
+    "  Fits every data file with the form file FORM and the same options, as the fit does,\n"
+    "  and prints one result a file in the order of the files: a JSON object on one line\n"
+    "  (--json's members, with file first), or with --csv-out a table with a header line\n"
+    "  (file, a1..an, with --stats se1..sen, the five sums, error). Without DATA the names\n"
+    "  are read from standard input, one a line (- names standard input once). A file that\n"
+    "  fails gives {\"file\": ..., \"error\": ...} (a row with its error) and the next goes on;\n"
+    "  its messages go to stderr in the same order. Only regular files are read.\n"
+    "  -j N                       N threads (default one a processor); the results and their\n"
+    "                             order are the same for every N\n"
+    "  --csv-out                  the table instead of JSON Lines\n"
+    "  On a terminal stderr shows the files done, the files a second and the time left.\n"
+    "  Exit status 0 when every file gave a result, 1 when one did not, 2 for bad arguments.\n",
+    RunBatch,
+};
+
+} // namespace zor::batch

@@ -1,0 +1,71 @@
+#pragma once
+// What a plot of the confirmed graph format shows, computed once for the report renderer:
+// the data points of every parameter value (matched as the classic plot matches them), the
+// fitted function of every curve, the ranges, steps and captions, and the constants.
+#include "common/types.h"
+#include "expr/evaluator.h"
+#include "fit/function_form.h"
+#include "graph/graph_state.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zor {
+
+struct ModelPoint {
+    Real x = 0, y = 0; // abscissa and measured function value
+    Real residual = 0; // measured - fitted
+    bool hasResidual = false;
+};
+
+struct ModelSeries {
+    int kind = 1;                   // 1..15: the marker, and the curve's colour and line
+    std::optional<Real> parameter;  // the parameter's value, none without a parameter
+    Text parameterText;             // as typed, blanks removed
+    std::vector<ModelPoint> points; // in the order of the records
+};
+
+struct PlotModel {
+    Text title, abscissaLabel, ordinateLabel; // CP437
+    Real xFrom = 0, xTo = 0, xStep = 0;
+    Real yFrom = 0, yTo = 0, yStep = 0;
+    // Whether the ranges are the user's, not the defaults taken from the data.
+    bool rangesTyped = false;
+    std::uint16_t mode = PlotCurveAndPoints;
+    int abscissaVar = 1, parameterVar = 0;
+    // The other variables a term uses, with their fixed values (the caption line).
+    std::vector<std::pair<int, Text>> constants;
+    std::vector<ModelSeries> series;
+
+    bool showsCurve() const;
+    bool showsPoints() const;
+    bool connectsPoints() const;
+    // The fitted function of a series at x; nothing where a term fails or the sum overflows.
+    std::optional<Real> curve(const ModelSeries& series, Real x) const;
+
+    FunctionForm form;
+    int terms = 0;
+    std::array<Real, MaxTerms + 1> coefficients{};
+    VariableArray fixed{}; // the constants, NoValue for the others
+};
+
+// From the confirmed format, the plot mode, the data and the last fit.
+PlotModel BuildPlotModel(const GraphContext& context);
+
+// A curve sampled for drawing: runs of points, broken where the function has no value (an
+// evaluation error) or jumps across a pole.
+using CurveRuns = std::vector<std::vector<std::pair<double, double>>>;
+
+// Samples f over [from, to] at least once per two units of device width (toDevice maps a
+// value pair to device coordinates) and refines where the chord is more than a quarter unit
+// off the curve; a jump of more than jumpLimit device units that does not close under
+// refinement is a pole and breaks the run.
+CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from, double to,
+                      double deviceWidth,
+                      const std::function<std::pair<double, double>(double, double)>& toDevice,
+                      double jumpLimit);
+
+} // namespace zor

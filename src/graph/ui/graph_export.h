@@ -1,0 +1,20 @@
+#pragma once
+// Grafik > Exportieren...: the current plot in the report style as a PNG, SVG or PDF file.
+#include "graph/graph_state.h"
+
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+inline constexpr std::uint16_t hcExportGraph = 91;
+
+// Asks for the file (the file dialog; a name without extension gets .png), refuses other
+// extensions, asks before replacing, and writes it whole or not at all. Every problem is a
+// message through context.ui.
+void ExportGraph(GraphContext& context);
+
+// The message for a file that could not be written (CP437).
+std::string CannotWrite(std::string_view path, std::string_view reason);
+
+} // namespace zor

@@ -1,0 +1,77 @@
+// The settings file: what it gives for what may be in it, and writing it back.
+#include "app/settings_file.h"
+#include "graph/graph_format.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace zor::app {
+namespace {
+
+TEST(SettingsFile, ReadsTheStyleAndIgnoresWhatItDoesNotKnow) {
+    struct Case {
+        const char* content;
+        std::optional<std::uint16_t> style;
+    };
+    const Case cases[] = {
+        {"Grafikstil=Bericht\n", PlotStyleReport},
+        {"Grafikstil=Klassisch\n", PlotStyleClassic},
+        {"Farbe=rot\r\nGrafikstil=Bericht\r\n", PlotStyleReport},
+        {"Grafikstil=Bericht", PlotStyleReport},
+        {"Grafikstil=bericht\n", std::nullopt},
+        {"Grafikstil=\n", std::nullopt},
+        {"", std::nullopt},
+        {"\x89PNG\r\n\x1A\n\0\0", std::nullopt},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        EXPECT_EQ(ReadPlotStyle(dir.write("einstellungen", c.content)), c.style);
+    }
+    EXPECT_EQ(ReadPlotStyle(dir.file("missing")), std::nullopt);
+    EXPECT_EQ(ReadPlotStyle(dir.path()), std::nullopt) << "a folder in its place";
+    EXPECT_EQ(ReadPlotStyle(dir.write("big", std::string(100000, 'x'))), std::nullopt);
+}
+
+TEST(SettingsFile, WritesItWithItsFoldersAndReadsItBack) {
+    test::TempDir dir;
+    const std::string path = dir.file("a/b/zor/einstellungen");
+    std::string error;
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleReport, error)) << error;
+    EXPECT_EQ(ReadPlotStyle(path), PlotStyleReport);
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleClassic, error)) << error;
+    EXPECT_EQ(test::ReadFile(path), "Grafikstil=Klassisch\n");
+    // A file where a folder must be.
+    const std::string blocked = dir.write("file", "x") + "/zor/einstellungen";
+    EXPECT_FALSE(WritePlotStyle(blocked, PlotStyleReport, error));
+    EXPECT_NE(error.find("file"), std::string::npos) << error;
+}
+
+TEST(SettingsFile, PathAndEnvironment) {
+    ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+    EXPECT_EQ(SettingsPath(), "/x/conf/zor/einstellungen");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(SettingsPath(), "/home/u/.config/zor/einstellungen");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(PlotStyleFromEnvironment("report"), PlotStyleReport);
+    EXPECT_EQ(PlotStyleFromEnvironment("classic"), PlotStyleClassic);
+    EXPECT_EQ(PlotStyleFromEnvironment("Report"), std::nullopt);
+    EXPECT_EQ(PlotStyleFromEnvironment(nullptr), std::nullopt);
+
+    test::TempDir dir;
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(WritePlotStyle(SettingsPath(), PlotStyleReport, error));
+    ::unsetenv("ZOR_PLOT_STYLE");
+    EXPECT_EQ(StartPlotStyle(), PlotStyleReport);
+    ::setenv("ZOR_PLOT_STYLE", "classic", 1);
+    EXPECT_EQ(StartPlotStyle(), PlotStyleClassic) << "the environment before the file";
+    ::unsetenv("ZOR_PLOT_STYLE");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
+} // namespace zor::app
