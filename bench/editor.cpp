@@ -186,9 +186,9 @@ int main() {
         std::fputs("bench_editor: the edit buffer and the plain lines disagree\n", stderr);
         return 1;
     }
-    const double buffer = MedianOfRatios([&] { return Seconds([&] { BufferJob(bytes); }); },
-                                         [&] { return Seconds([&] { PlainBufferJob(bytes); }); },
-                                         9);
+    const double buffer =
+        MedianOfRatios([&] { return Seconds([&] { BufferJob(bytes); }); },
+                       [&] { return Seconds([&] { PlainBufferJob(bytes); }); }, 9);
 
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("bench_editor_" + std::to_string(::getpid()) + ".dat");
@@ -197,9 +197,8 @@ int main() {
         out << TenMegabytes("  1.2345   6.7890  12.5  Messreihe mit einem l\xc3\xa4ngeren Text\n");
     }
     WindowJob(path); // the file in the page cache
-    const double window =
-        MedianOfRatios([&] { return Seconds([&] { WindowJob(path); }); },
-                       [&] { return Seconds([&] { PlainWindowJob(path); }); }, 7);
+    const double window = MedianOfRatios([&] { return Seconds([&] { WindowJob(path); }); },
+                                         [&] { return Seconds([&] { PlainWindowJob(path); }); }, 7);
     std::filesystem::remove(path);
 
     std::puts("10 MB of text, each against plain code for the same job (CPU time, median of "
