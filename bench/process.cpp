@@ -98,6 +98,13 @@ int main() {
                     p.bMicroseconds);
         fits.push_back({name, p});
     }
+    // What the statistics options cost on top of the plain fit, M20 at 250 x 20.
+    const std::string m20 = std::string(dir) + "/M20.ZOR";
+    const Paired statistics =
+        Compare({zorfit, "--stats", "--residuals", data, m20}, {zorfit, data, m20});
+    const Paired verify = Compare({zorfit, "--verify", data, m20}, {zorfit, data, m20}, 15);
+    std::printf("  zorfit --stats --residuals M20: %8.0f, --verify: %8.0f, plain: %8.0f\n",
+                statistics.aMicroseconds, verify.aMicroseconds, statistics.bMicroseconds);
     const Paired startup = Compare({zorfit, "--help"}, {reference});
     std::printf("  start-up alone: zorfit --help %.0f, the reference doing nothing %.0f\n",
                 startup.aMicroseconds, startup.bMicroseconds);
@@ -106,6 +113,8 @@ int main() {
     for (const auto& [name, p] : fits)
         PrintGoal(("zorfit " + name + " as a process / reference process").c_str(), p.ratio, 1.5);
     PrintGoal("zorfit start-up / the reference's start-up", startup.ratio, 1.5);
+    PrintGoal("zorfit --stats --residuals / plain fit", statistics.ratio, 1.3);
+    PrintGoal("zorfit --verify / plain fit", verify.ratio, 200);
     const double mb = double(fits[0].second.aMaxRssKb) / 1024;
     std::printf("%-44s %8.2f MB   goal within 10 %% of %.1f MB   %s\n",
                 "peak memory of zorfit at 250 x 20", mb, BaselineZorfitMb,

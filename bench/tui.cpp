@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fit_data.h"
+#include "quiet_application.h"
 #include "ratio_reporter.h"
 
 #include <algorithm>
@@ -34,12 +35,7 @@ using namespace zor::tui;
 
 namespace {
 
-FitApplication::Options Quiet() {
-    FitApplication::Options o;
-    o.showAbout = false;
-    o.openDocumentation = false;
-    return o;
-}
+using bench::Quiet;
 
 // A pty whose master side is drained and counted in the background.
 struct Pty {

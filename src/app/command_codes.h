@@ -30,12 +30,19 @@ inline constexpr Command cmPlotMode = 133;
 inline constexpr Command cmReadData = 800;
 inline constexpr Command cmPlotStyle = 140;
 inline constexpr Command cmExportGraph = 141;
+// The statistics of a fit, its residuals and its weights.
+inline constexpr Command cmShowStatistics = 150;
+inline constexpr Command cmSaveStatistics = 151;
+inline constexpr Command cmShowResiduals = 152;
+inline constexpr Command cmWeighting = 153;
 
 // Every code the dispatcher knows, in the order of the command table.
 inline constexpr Command kProgramCommands[] = {
-    cmViewFile,     cmChangeDirectory, cmFunctionForm, cmShowGraph, cmGraphFormat,  cmColorDialog,
-    cmMouseDialog,  cmShellToDos,      cmShowResult,   cmAboutBox,  cmSaveForm,     cmLoadForm,
-    cmSaveResult,   cmOutputTarget,    cmDataFormat,   cmEditFile,  cmSingleValues, cmDocumentation,
-    cmClearDesktop, cmPlotMode,        cmReadData,     cmPlotStyle, cmExportGraph};
+    cmViewFile,      cmChangeDirectory, cmFunctionForm,  cmShowGraph,      cmGraphFormat,
+    cmColorDialog,   cmMouseDialog,     cmShellToDos,    cmShowResult,     cmAboutBox,
+    cmSaveForm,      cmLoadForm,        cmSaveResult,    cmOutputTarget,   cmDataFormat,
+    cmEditFile,      cmSingleValues,    cmDocumentation, cmClearDesktop,   cmPlotMode,
+    cmReadData,      cmPlotStyle,       cmExportGraph,   cmShowStatistics, cmSaveStatistics,
+    cmShowResiduals, cmWeighting};
 
 } // namespace zor

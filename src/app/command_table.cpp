@@ -21,6 +21,8 @@ std::string_view CommandTable::patternFor(Command c) {
         return "*.zor";
     case cmSaveResult:
         return "*.erg";
+    case cmSaveStatistics:
+        return "*.sta";
     case cmReadData:
         return "*.*";
     default:

@@ -140,6 +140,12 @@ Answer EditorMessage::saveModified(const std::string& fileName) {
     return AnswerOf(tui::MessageBox(program_, text, tui::mfInformation | tui::mfYesNoCancel));
 }
 
+Answer EditorMessage::saveOverChanged(const std::string& fileName) {
+    const std::string text = zor::FileNameForDisplay(fileName) +
+                             " wurde seit dem Lesen ge\x84ndert. Trotzdem speichern?";
+    return AnswerOf(tui::MessageBox(program_, text, tui::mfConfirmation | tui::mfYesNoCancel));
+}
+
 bool EditorMessage::saveAsName(std::string& fileName) {
     auto* d = new tui::FileDialog("*.*", "Save file as", "~N~ame", tui::fdOKButton, kSaveAsHistory);
     d->helpCtx = hcFileName;

@@ -70,6 +70,7 @@ class EditorMessage : public tui::EditorDialogs {
     explicit EditorMessage(tui::Program& program) : program_(program) {}
     void notice(Notice notice, const std::string& fileName) override;
     Answer saveModified(const std::string& fileName) override;
+    Answer saveOverChanged(const std::string& fileName) override;
     bool saveAsName(std::string& fileName) override;
     bool find(FindDialogData& data) override;
     bool replace(ReplaceDialogData& data) override;

@@ -41,11 +41,15 @@ std::shared_ptr<Menu> MakeMainMenu() {
         SubMenu("~B~erechnen", 32,
                 {
                     Item("~F~orm der Funktion", cmFunctionForm, kbF4, 33, "F4"),
+                    Item("Ge~w~ichtung", cmWeighting, kbNoKey, 92),
                     MenuItem::separator(),
                     Item("~S~peichern (Form der Funktion)", cmSaveForm, kbNoKey, 34),
                     Item("~L~aden     (Form der Funktion)", cmLoadForm, kbNoKey, 35),
                     Item("~E~rgebnis  (anzeigen)", cmShowResult, kbAltE, 36),
                     Item("Er~g~ebnis  (speichern)", cmSaveResult, kbAltG, 37),
+                    Item("S~t~atistik (anzeigen)", cmShowStatistics, kbNoKey, 90),
+                    Item("Statisti~k~ (speichern)", cmSaveStatistics, kbNoKey, 91),
+                    Item("~R~esiduen  (anzeigen)", cmShowResiduals, kbNoKey, 93),
                     MenuItem::separator(),
                     Item("Ein~z~elwerte berechnen", cmSingleValues, kbF9, 38, "F9"),
                 }),
@@ -131,13 +135,8 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     insert(heap);
     heap->update();
 
-    if (options.smallScreenNotice && (size.x < 80 || size.y < 25))
-        MessageBox(
-            *this,
-            "\x03"
-            "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
-            "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
-            mfInformation | mfOKButton);
+    smallNoticeWanted_ = options.smallScreenNotice;
+    smallScreenNotice();
     if (options.showAbout) aboutBox();
     if (options.openDocumentation) dispatch(cmDocumentation);
 }
@@ -207,7 +206,21 @@ void FitApplication::showHelp(Event& event) {
     clearEvent(event);
 }
 
+void FitApplication::smallScreenNotice() {
+    smallNoticeDue_ = false;
+    if (!smallNoticeWanted_ || (size.x >= 80 && size.y >= 25)) return;
+    smallNoticeWanted_ = false;
+    MessageBox(*this,
+               "\x03"
+               "Das Terminal ist kleiner als 80 x 25 Zeichen.\r"
+               "Die größten Dialoge brauchen 25 Zeilen; was nicht passt, wird abgeschnitten."_cp,
+               mfInformation | mfOKButton);
+}
+
 void FitApplication::handleEvent(Event& event) {
+    if (event.what == evBroadcast && event.message.command == cmScreenResized &&
+        smallNoticeWanted_ && (size.x < 80 || size.y < 25))
+        smallNoticeDue_ = true; // not from inside the resize: when next idle
     Program::handleEvent(event);
     if (event.what == evCommand && commands.has(event.message.command)) {
         Command c = event.message.command;
@@ -224,6 +237,7 @@ void FitApplication::idle() {
     Program::idle();
     if (clock) clock->update();
     if (heap) heap->update();
+    if (smallNoticeDue_) smallScreenNotice();
 }
 
 int FitApplication::idleWaitMs() {

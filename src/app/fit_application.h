@@ -100,6 +100,11 @@ class FitApplication : public tui::Program {
 
   private:
     void showHelp(tui::Event& event);
+    // The notice about a terminal below 80x25: at start-up, or after the first resize below
+    // it (shown when the program is next idle, if still too small); once a run.
+    void smallScreenNotice();
+    bool smallNoticeWanted_ = true;
+    bool smallNoticeDue_ = false;
     TuiUi ui_{*this};
     std::unique_ptr<app::EditorMessage> editorMessages_;
     std::unique_ptr<GraphicsMode> graphics_;

@@ -367,8 +367,15 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
                 for (std::size_t c = 0; c < count; ++c)
                     out.table.append(c ? " ?" : "?");
             } else {
-                for (std::size_t c = 0; c < cells.cells.size(); ++c)
-                    out.table.append(c ? " " : "").append(ValueText(cells.cells[c], reading));
+                for (std::size_t c = 0; c < cells.cells.size(); ++c) {
+                    const std::string& cell = cells.cells[c];
+                    if (reading.groupedWhole && out.wholeGroupedLine == 0 &&
+                        cell.find(',') == std::string::npos && GroupedByPoints(cell)) {
+                        out.wholeGroupedLine = record.firstLine;
+                        out.wholeGroupedCell = ToUtf8(cell, encoding);
+                    }
+                    out.table.append(c ? " " : "").append(ValueText(cell, reading));
+                }
             }
         }
         out.table.append(std::size_t(record.lines), '\n');

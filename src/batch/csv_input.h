@@ -32,7 +32,11 @@ struct CsvTable {
     int headerLine = 0;             // 0 without a header
     int emptySkipped = 0;           // lines dropped for an empty cell
     std::string table;              // the table-format text, LF line ends
-    OriginalLines original;         // the export's lines, and why lines were refused
+    // The first cell grouped in threes that was read as a whole number ("2.469" as 2469), and
+    // its line; 0 for none.
+    int wholeGroupedLine = 0;
+    std::string wholeGroupedCell;
+    OriginalLines original; // the export's lines, and why lines were refused
 };
 
 // The bytes of an export: UTF-16 with a byte order mark, UTF-8 (a byte order mark is

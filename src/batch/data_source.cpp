@@ -104,6 +104,8 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, s
         input.original = std::move(converted.original);
         input.columnNames = std::move(converted.names);
         input.headerLine = converted.headerLine;
+        input.wholeGroupedLine = converted.wholeGroupedLine;
+        input.wholeGroupedCell = std::move(converted.wholeGroupedCell);
         table = std::move(converted.table);
     }
     if (!input.copy.create(csv ? table : bytes)) {
@@ -138,6 +140,13 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                    std::to_string(dataInput.emptySkipped) +
                        (dataInput.emptySkipped == 1 ? " Zeile mit leeren Zellen übergangen"_cp
                                                     : " Zeilen mit leeren Zellen übergangen"_cp));
+    }
+    if (dataInput.wholeGroupedLine > 0) {
+        std::string whole = dataInput.wholeGroupedCell;
+        std::erase(whole, '.');
+        std::fprintf(stderr, "%s:%d: %s read as %s: points group thousands beside decimal commas\n",
+                     dataInput.name.c_str(), dataInput.wholeGroupedLine,
+                     dataInput.wholeGroupedCell.c_str(), whole.c_str());
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));

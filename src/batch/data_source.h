@@ -40,7 +40,9 @@ struct PreparedInput {
     OriginalLines original;
     std::vector<std::string> columnNames; // of a spreadsheet's header line, UTF-8
     int headerLine = 0;                   // its line number, 0 without one
-    int emptySkipped = 0;                 // lines with an empty cell dropped (skipEmpty)
+    int wholeGroupedLine = 0;             // see CsvTable
+    std::string wholeGroupedCell;
+    int emptySkipped = 0; // lines with an empty cell dropped (skipEmpty)
     TemporaryFile copy;
 };
 

@@ -20,6 +20,7 @@
 #include "results/statistics_text.h"
 #include "state/program_state.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -398,8 +399,15 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         plot.file || options.residuals || options.verify || !options.singles.empty();
     if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
-    // As zor shows it once the result window is open; the result itself stands.
+    // The notes on the operator order went to stderr during the fit; JSON lists them too, in
+    // one line each.
     std::vector<Text> warnings;
+    for (Text note : OperatorOrderNotes(state.form)) {
+        for (char& c : note)
+            if (c == '\r') c = ' ';
+        warnings.push_back(std::move(note));
+    }
+    // As zor shows it once the result window is open; the result itself stands.
     if (Text warning = ConditionWarning(state.fit.fitResult); !warning.empty()) {
         ui.message(MessageKind::Warning, warning);
         warnings.push_back(std::move(warning));
@@ -444,14 +452,36 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         return ExitFailed;
 
     std::vector<SingleValueReport> singles;
+    std::array<bool, MaxValues + 1> termVariables{};
+    for (int f = 1; f <= state.form.termCount; ++f)
+        for (const int v : VariablesOf(state.form.workingForm[std::size_t(f)]))
+            termVariables[std::size_t(v)] = true;
     for (const std::vector<SingleInput>& point : options.singles) {
         // Each point from the first record's values, as the dialog first shows them.
         if (!PrepareSingleValueInputs(state.singleValueContext(ui))) return ExitFailed;
         for (const SingleInput& input : point)
             state.singleValueInputs[std::size_t(input.variable - 1)] = input.text;
+        // The inputs are the variables the terms name and those given; what the terms need
+        // but the point does not give comes from the first record, and is said so.
+        std::vector<int> inputs;
+        Text taken;
+        for (int v = 1; v <= variables; ++v) {
+            const bool given = std::any_of(point.begin(), point.end(),
+                                           [v](const SingleInput& i) { return i.variable == v; });
+            if (!given && !termVariables[std::size_t(v)]) continue;
+            inputs.push_back(v);
+            if (!given)
+                taken += (taken.empty() ? "" : ", ") + ("X" + std::to_string(v)) + " = " +
+                         state.singleValueInputs[std::size_t(v - 1)];
+        }
+        if (!taken.empty()) {
+            const Text note = "Hinweis: --single nimmt aus dem ersten Datensatz " + taken;
+            ui.message(MessageKind::Information, note);
+            warnings.push_back(note);
+        }
         if (!ComputeSingleValueText(state.singleValueContext(ui))) return ExitFailed;
         SingleValueReport& single = singles.emplace_back();
-        for (int i = 1; i <= variables; ++i)
+        for (const int i : inputs)
             single.inputs.emplace_back(i, state.VariableValues[std::size_t(i - 1)]);
         const std::array<Real, MaxTerms + 1> terms = TermValuesAt(state);
         if (statistics) {
@@ -616,7 +646,8 @@ const Command FitCommand = {
     "                             {error: {message, file, code, record, line}, status}\n"
     "  --single X1=V,X2=V,...     then computes the fitted function for these values as the\n"
     "                             single-value command does (variables not named keep the\n"
-    "                             value of the first data record) and prints its window text;\n"
+    "                             value of the first data record, named on stderr and in the\n"
+    "                             warnings where a term needs them) and prints its window text;\n"
     "                             given again, for each point in turn. A comma separates the\n"
     "                             variables: write a decimal point\n"
     "  --interval                 with --single: also the 95 % confidence interval of the\n"

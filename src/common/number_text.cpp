@@ -147,6 +147,24 @@ bool HasShortExpansion(Real magnitude) {
 // them, which prints as zeros, and only then the full exact expansion is needed.
 void TruncatedDigits(Real magnitude, int count, char* digits, int& exponent10) {
     char shortText[64];
+    // First with four digits more than kept, which printf writes faster: its rounding at the
+    // last of them reaches the kept ones only through nines, which print as zeros there.
+    std::snprintf(shortText, sizeof shortText, "%.*Le", count + 3, magnitude);
+    {
+        const char* e = std::strchr(shortText, 'e');
+        char found[64];
+        int seen = 0;
+        for (const char* p = shortText; p < e; ++p)
+            if (IsDigit(*p)) found[seen++] = *p;
+        bool carried = true;
+        for (int i = count; i < seen; ++i)
+            carried = carried && found[i] == '0';
+        if (!carried && e) {
+            std::memcpy(digits, found, std::size_t(count));
+            exponent10 = std::atoi(e + 1);
+            return;
+        }
+    }
     std::snprintf(shortText, sizeof shortText, "%.39Le", magnitude);
     const char* text = shortText;
     const char* e = std::strchr(shortText, 'e');

@@ -62,17 +62,44 @@ bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
             return false;
         }
     }
-    // The fixed order stays the language's rule; where it reads differently from the school
+    // The fixed order stays the language's; where it reads differently from the school
     // rule the user learns it before trusting the result.
+    for (const Text& note : OperatorOrderNotes(state))
+        ui.info(note);
+    return true;
+}
+
+std::vector<int> VariablesOf(std::string_view text) {
+    bool named[MaxTerms + 1] = {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != 'X' || i + 1 >= text.size() || text[i + 1] < '1' || text[i + 1] > '9')
+            continue;
+        // A name is X and the longest run of digits that keeps it a variable: X12, not X1 2.
+        int n = text[i + 1] - '0';
+        if (i + 2 < text.size() && text[i + 2] >= '0' && text[i + 2] <= '9' &&
+            n * 10 + (text[i + 2] - '0') <= MaxTerms)
+            n = n * 10 + (text[i + 2] - '0');
+        named[n] = true;
+    }
+    std::vector<int> variables;
+    for (int v = 1; v <= MaxTerms; ++v)
+        if (named[v]) variables.push_back(v);
+    return variables;
+}
+
+std::vector<Text> OperatorOrderNotes(const FormState& state) {
+    std::vector<Text> notes;
+    const FunctionForm& form = state.workingForm;
     for (int i = 0; i <= state.termCount; ++i) {
         const Text& text = form[std::size_t(i)];
         if (!OrderDiffersFromSchoolRule(text)) continue;
         const Text name =
             i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ";
-        ui.info(Text(OperatorOrderNote) + "\r" + name +
-                EscapeControls(text, QuotedEncoding::Cp437));
+        notes.push_back(Text(OperatorOrderNote) + "\r" + name +
+                        EscapeControls(text, QuotedEncoding::Cp437) + " bedeutet " +
+                        EscapeControls(SchoolReading(text), QuotedEncoding::Cp437));
     }
-    return true;
+    return notes;
 }
 
 } // namespace zor

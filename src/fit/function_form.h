@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zor {
 
@@ -27,9 +28,16 @@ struct FormState {
     Text weightText;
 };
 
-// The note shown for an expression whose fixed operator order differs from the school rule.
-inline constexpr std::string_view OperatorOrderNote =
-    "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet 1/(2*X1^2).";
+// The first line of the note shown for an expression whose fixed operator order differs from
+// the school rule; the second quotes the expression and its reading.
+inline constexpr std::string_view OperatorOrderNote = "Hinweis: ZOR rechnet * vor / und + vor -.";
+
+// The notes of the prepared workingForm's expressions whose operator order differs from the
+// school rule, one each: "...\rAusdruck von a2: X1/11*2*PI bedeutet X1/(11*2*PI)" (CP437).
+std::vector<Text> OperatorOrderNotes(const FormState& form);
+
+// The variables (1..20, ascending) that the normalised text names: X1 .. X20.
+std::vector<int> VariablesOf(std::string_view normalised);
 
 // Normalises and checks workingForm, closes up its terms and sets termCount, with the
 // messages of every failure. When all passes, an information box for each expression whose

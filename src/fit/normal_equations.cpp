@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace zor {
@@ -296,6 +297,10 @@ EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int
     }
     y = EvaluateExpression(form[0], variables, error);
     if (error != 0 && d > 0) {
+        // The window behind the messages names this record, whatever step it showed last.
+        SetNumbered(line[5], "      Datensatz   :", d, 5);
+        SetNumbered(line[6], "      Variable    :", n, 5);
+        c.ui.showProgress(line, false);
         ShowEvalError(c.ui, error);
         c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
         c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
@@ -532,20 +537,24 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
 }
 
 std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a over the bytes that make up each value (the 80 bits, not the padding).
+    // FNV-1a over 64-bit words: the counts, then the 80 bits of each value (not the padding).
     std::uint64_t hash = 14695981039346656037ull;
-    const auto add = [&hash](const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash ^= static_cast<const unsigned char*>(bytes)[i];
-            hash *= 1099511628211ull;
-        }
+    const auto add = [&hash](std::uint64_t word) {
+        hash ^= word;
+        hash *= 1099511628211ull;
     };
-    const int counts[] = {table.recordCount, table.variableCount, table.dataValid ? 1 : 0};
-    add(counts, sizeof counts);
+    add(std::uint64_t(table.recordCount) << 32 | std::uint64_t(table.variableCount) << 1 |
+        (table.dataValid ? 1 : 0));
     const int c = std::min<int>(table.variableCount, MaxValues);
-    for (int d = 1; d <= table.recordCount; ++d)
-        for (int v = 0; v < c; ++v)
-            add(&table.row(d)[v], 10);
+    for (int d = 1; d <= table.recordCount; ++d) {
+        for (int v = 0; v < c; ++v) {
+            const Real& value = table.row(d)[v];
+            std::uint16_t top = 0;
+            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+            add(detail::SignificandOf(value));
+            add(top);
+        }
+    }
     return hash;
 }
 

@@ -78,6 +78,7 @@ FitStatistics ComputeFitStatistics(int records, const FormState& form, const Fit
     for (int i = 1; i <= n; ++i) {
         CoefficientStatistics& c = s.coefficients[std::size_t(i)];
         const Real a = result.coefficients[std::size_t(i)];
+        c.value = a;
         c.standardError = std::sqrt(s.covariance[std::size_t(i)][std::size_t(i)]);
         c.t = a / c.standardError;
         c.p = TwoSidedP(c.t, dof);

@@ -12,6 +12,7 @@
 namespace zor {
 
 struct CoefficientStatistics {
+    Real value = 0; // the coefficient itself
     Real standardError = 0;
     Real t = 0;
     Real p = 0;             // two-sided

@@ -4,6 +4,7 @@
 // text) are right.
 #include "data/data_table.h"
 #include "fit/fit.h"
+#include "fit/function_form.h"
 
 #include <array>
 #include <string>
@@ -17,17 +18,19 @@ struct VerifiedCoefficients {
     // 0..15 for coefficients 1..n; the lowest of them.
     std::array<int, MaxTerms + 1> digits{};
     int lowest = PrintedDigits;
-    // The recomputed values in 40 significant digits, for a reader who wants to compare.
+    // The recomputed values in 40 significant digits, for a reader who wants to compare
+    // (empty unless asked for).
     std::array<std::string, MaxTerms + 1> exact{};
     bool solved = false; // false when the recomputed system is singular: no digit is proven
 };
 
-// From the term and function values (and weights) of the computed result's records, evaluated
-// again as the fit did and taken exactly as the 80-bit values they are; the normal equations
-// in 256 bits (each product of two values and a weight is exact there) solved by Gaussian
-// elimination with partial pivoting.
+// From the term and function values (and weights) of the computed result's records,
+// evaluated again as the fit did and taken exactly as the 80-bit values they are: the sums of
+// the normal equations formed exactly (rounded once to 256 bits), then solved in 256-bit
+// arithmetic. exactTexts: also the 40-digit texts of the recomputed values, which the window
+// does not show.
 VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
-                                        const FitResult& result);
+                                        const FitResult& result, bool exactTexts = true);
 
 // The number of significant digits of printed that agree with exact: the largest k up to 15
 // for which they differ by at most half a unit of the k-th digit of exact. Both decimal texts.

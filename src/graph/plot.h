@@ -29,7 +29,10 @@ class PlotKeyboard {
 class TerminalPlotKeyboard final : public PlotKeyboard {
   public:
     explicit TerminalPlotKeyboard(int fd) : reader_(fd) {}
-    std::optional<int> poll() override { return reader_.poll(); }
+    std::optional<int> poll() override {
+        const auto key = reader_.poll();
+        return key ? std::optional<int>(key->code()) : std::nullopt;
+    }
 
   private:
     sys::TerminalKeyReader reader_;

@@ -21,8 +21,8 @@ void ReportWriteError(Ui& ui) {
     ui.error("Fehler beim Schreiben der Datei"_cp);
 }
 
-// The save commands' common part: prompt, default extension, overwrite question. Empty when
-// the user cancelled.
+} // namespace
+
 std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::string_view title,
                                        std::string_view extension) {
     const auto name = ui.askFileName(pattern, title);
@@ -32,8 +32,6 @@ std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::st
     if (RegularFileExists(path) && !ConfirmOverwrite(ui)) return std::nullopt;
     return path;
 }
-
-} // namespace
 
 bool ConfirmOverwrite(Ui& ui) {
     return ui.ask(MessageKind::Warning,
@@ -112,6 +110,12 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
         ui.error("Fehler beim Lesen der Datei"_cp);
         return false;
     }
+    // The file holds the whole form, its weight too; a weight set before is not dropped
+    // unseen.
+    if (!IsBlank(form.weightText) && IsBlank(weight.text) && !weight.malformed)
+        ui.info(
+            "Die Formdatei hat keine Gewichtszeile: gerechnet wird ohne Gewichte\r(bisher w = "_cp +
+            form.weightText + ")");
     form.weightText = weight.text;
     // The older files rely on the cut; it is not made silently.
     for (int line : cut)

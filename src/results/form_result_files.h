@@ -6,10 +6,16 @@
 #include "fit/function_form.h"
 #include "results/result_text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zor {
+
+// The save commands' prompt: the file prompt with the title, the default extension, and the
+// overwrite question for a file that exists. Nothing when the user cancelled.
+std::optional<std::string> AskSaveName(Ui& ui, std::string_view pattern, std::string_view title,
+                                       std::string_view extension);
 
 // "Datei existiert bereits ... überschreiben": true only for Yes.
 bool ConfirmOverwrite(Ui& ui);

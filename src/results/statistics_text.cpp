@@ -78,11 +78,12 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
     lines.push_back("    die Werte hier durch m - n (m Datensätze, n Koeffizienten)."_cp);
     lines.push_back(" ");
     if (dof > 0) {
-        lines.push_back("           Standardfehler    t-Wert            p-Wert (zweiseitig)");
+        lines.push_back(
+            "           Wert              Standardfehler    t-Wert            p-Wert (zweiseitig)");
         for (int i = 1; i <= n; ++i) {
             const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.standardError) + " " +
-                            Short(c.t) + " " + Short(c.p));
+            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.value) + " " +
+                            Short(c.standardError) + " " + Short(c.t) + " " + Short(c.p));
         }
         lines.push_back(" ");
         lines.push_back("            95%-Konfidenzintervall");
@@ -93,6 +94,11 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                             Short(c.high));
         }
     } else {
+        lines.push_back("           Wert");
+        for (int i = 1; i <= n; ++i)
+            lines.push_back("    " + CoefficientLabel(i) + "  " +
+                            Short(s.coefficients[std::size_t(i)].value));
+        lines.push_back(" ");
         lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined);
     }
     lines.push_back(" ");
@@ -158,6 +164,7 @@ std::vector<Text> IntervalText(const ValueIntervals& v) {
 
 std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
     std::vector<Text> lines;
+    bool undetermined = false;
     lines.push_back(" ");
     lines.push_back(Text("   Nr.  Messwert y        angepasst         Residuum          ") +
                     "stand. Res.  Hebel        Cook-D" + (weighted ? "       Gewicht" : ""));
@@ -167,15 +174,22 @@ std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
         std::snprintf(number, sizeof number, "%5d", r.record);
         Text line = (int(i) == residuals.largest ? "*" : " ") + Text(number) + " " +
                     Short(r.measured) + " " + Short(r.fitted) + " " + Short(r.residual) + " ";
+        // A measure without a value (no degrees of freedom, or a leverage of 1) says so.
+        const auto measure = [&undetermined](Real x) {
+            if (!std::isnan(x)) return Tiny(x);
+            undetermined = true;
+            return Text(" n. best.   ");
+        };
         if (r.weight == 0)
             line += "  ausgelassen (Gewicht 0)";
         else
-            line += Tiny(r.standardised) + " " + Tiny(r.leverage) + " " + Tiny(r.cook);
+            line += measure(r.standardised) + " " + Tiny(r.leverage) + " " + measure(r.cook);
         if (weighted && r.weight != 0) line += " " + Tiny(r.weight);
         lines.push_back(line);
     }
     lines.push_back(" ");
     if (residuals.largest >= 0) lines.push_back("    * das größte |standardisierte Residuum|"_cp);
+    if (undetermined) lines.push_back("    n. best.: nicht bestimmbar (m <= n, oder Hebel 1)");
     lines.push_back("    stand. Res. = Wurzel(w) * Residuum / (s * Wurzel(1 - Hebel)),"_cp);
     lines.push_back("    Cook-D = stand. Res.^2 * Hebel / (n * (1 - Hebel))");
     lines.push_back(" ");

@@ -550,6 +550,33 @@ TEST_F(AppTest, SmallTerminalGetsANotice) {
     zor::test::ExpectScriptReached(small);
 }
 
+// A terminal made smaller than 80 x 25 while zor runs gets the same notice, once a run.
+TEST_F(AppTest, ASmallerTerminalLaterGetsTheNoticeOnce) {
+    auto noticeShown = [&] { return term.find("Terminal ist kleiner").y != -1; };
+    start();
+    term.pushIdle();
+    check([&] { EXPECT_FALSE(noticeShown()); });
+    term.pushResize(70, 20);
+    term.pushIdle();
+    check([&] { EXPECT_TRUE(noticeShown()) << term.dump(); });
+    term.pushKey(kbEnter);
+    check([&] { EXPECT_FALSE(noticeShown()); });
+    term.pushResize(80, 25);
+    term.pushResize(60, 24);
+    term.pushIdle();
+    check([&] { EXPECT_FALSE(noticeShown()) << "once is enough"; });
+    EXPECT_FALSE(run());
+
+    // Started small: the start-up notice was the one.
+    term = HeadlessBackend(80, 24);
+    term.pushKey(kbEnter);
+    term.pushResize(70, 20);
+    term.pushIdle();
+    check([&] { EXPECT_FALSE(noticeShown()); });
+    start();
+    EXPECT_FALSE(run());
+}
+
 TEST_F(AppTest, TinyTerminalsClipAndKeepWorking) {
     const Point sizes[] = {{1, 1}, {20, 5}, {40, 10}, {79, 24}};
     for (Point s : sizes) {

@@ -70,20 +70,26 @@ TEST_F(EditorMessages, EditorMessagesShowTheirTexts) {
         messages.notice(c.notice, name);
     }
     struct QuestionCase {
+        Answer (EditorMessage::*ask)(const std::string&);
         std::string fileName;
         const char* text;
         tui::KeyCode key;
         Answer answer;
     };
     const QuestionCase questions[] = {
-        {name, "/d/x.txt has been modified. Save?", tui::kbEnter, Answer::Yes},
-        {name, "/d/x.txt has been modified. Save?", tui::AltKey('N'), Answer::No},
-        {"", "Save untitled file?", tui::kbEsc, Answer::Cancel},
+        {&EditorMessage::saveModified, name, "/d/x.txt has been modified. Save?", tui::kbEnter,
+         Answer::Yes},
+        {&EditorMessage::saveModified, name, "/d/x.txt has been modified. Save?", tui::AltKey('N'),
+         Answer::No},
+        {&EditorMessage::saveModified, "", "Save untitled file?", tui::kbEsc, Answer::Cancel},
+        {&EditorMessage::saveOverChanged, name,
+         "/d/x.txt wurde seit dem Lesen ge\xC3\xA4ndert. Trotzdem speichern?", tui::AltKey('N'),
+         Answer::No},
     };
     for (const QuestionCase& c : questions) {
         backend.pushCall([&] { EXPECT_TRUE(Shows(backend, c.text)) << Words(backend); });
         backend.pushKey(c.key);
-        EXPECT_EQ(messages.saveModified(c.fileName), c.answer) << c.text;
+        EXPECT_EQ((messages.*c.ask)(c.fileName), c.answer) << c.text;
     }
     // The find dialog edits the editor's data; Cancel leaves it as it was.
     FindDialogData data{"alt", 0};

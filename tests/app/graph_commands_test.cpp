@@ -116,6 +116,18 @@ class GraphCommands : public test::AppTest {
         term.pushIdle();
         term.pushKey(key);
     }
+    // The program fitted and the format confirmed, on a terminal of that kind that gives
+    // these answers to the display's questions; the plot ends with a key once drawn.
+    GraphicsMode& onTerminal(const char* kind, const char* answers) {
+        startFitted();
+        confirm();
+        GraphicsMode& mode = app->graphics();
+        mode.environment.setting.clear();
+        mode.environment.tty = true;
+        mode.environment.term = kind;
+        term.answers = answers;
+        return mode;
+    }
     bool showsBraille() const {
         for (int y = 0; y < term.screen().height(); ++y)
             for (int x = 0; x < term.screen().width(); ++x)
@@ -295,14 +307,8 @@ TEST_F(GraphCommands, AnExceptionLeavesGraphicsAndTheScreenRestored) {
 }
 
 TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
-    startFitted();
-    confirm();
-    GraphicsMode& mode = app->graphics();
-    mode.environment.setting.clear();
-    mode.environment.tty = true;
-    mode.environment.term = "xterm";
     // xterm -ti vt340 with 8x19 cells, and an "x" typed meanwhile.
-    term.answers = "\x1B[4;475;640tx\x1B[?63;1;2;4;6;9;15;16;22;28c";
+    GraphicsMode& mode = onTerminal("xterm", "\x1B[4;475;640tx\x1B[?63;1;2;4;6;9;15;16;22;28c");
     endPlotWith();
     plot();
     EXPECT_EQ(term.queries, "\x1B[14t\x1B[c");
@@ -317,6 +323,41 @@ TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
     endPlotWith();
     plot();
     EXPECT_EQ(term.queries, "\x1B[14t\x1B[c") << "asked once";
+}
+
+// A terminal that claims a window of a million pixels square (or a ridiculous cell size):
+// the picture is shown in text cells instead of being scaled to gigabytes.
+TEST_F(GraphCommands, AHugeWindowInPixelsGetsTheTextDisplay) {
+    const struct {
+        const char* name;
+        const char* term;
+        const char* answers;
+        sys::PictureProtocol chosen;
+    } cases[] = {
+        {"sixel", "xterm", "\x1B[4;1000000;1000000t\x1B[?63;1;2;4;6c", sys::PictureProtocol::Sixel},
+        {"kitty", "xterm-kitty", "\x1B_Gi=31;OK\x1B\\\x1B[4;1000000;1000000t\x1B[?62c",
+         sys::PictureProtocol::Kitty},
+        {"sixel, just beyond 8K", "xterm", "\x1B[4;4320;7760t\x1B[?63;4c",
+         sys::PictureProtocol::Sixel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsMode& mode = onTerminal(c.term, c.answers);
+        check([&] { EXPECT_TRUE(showsBraille()); });
+        endPlotWith();
+        plot();
+        EXPECT_TRUE(term.scriptDone());
+        EXPECT_TRUE(ui.messages.empty()) << ui.texts().front();
+        EXPECT_EQ(mode.protocol(), c.chosen) << "the terminal's kind stays";
+        EXPECT_EQ(term.raw.find("\x1BP0;1;0q"), std::string::npos) << "no sixel";
+        EXPECT_EQ(term.raw.find("\x1B_Ga=T"), std::string::npos) << "no kitty picture";
+        EXPECT_EQ(term.pictures, 1);
+    }
+    // 8K itself is still a picture.
+    onTerminal("xterm", "\x1B[4;4320;7680t\x1B[?63;4c");
+    endPlotWith();
+    plot();
+    EXPECT_NE(term.raw.find("\x1BP0;1;0q"), std::string::npos);
 }
 
 TEST_F(GraphCommands, KittyPicturesAreDeletedWhenLeaving) {

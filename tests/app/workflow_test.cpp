@@ -73,7 +73,8 @@ TEST_F(Workflow, TextWindowsShareNumberingAndPlacesWithTheViewer) {
         auto windows = windowsOf<TextWindow>();
         ASSERT_EQ(windows.size(), 1u);
         EXPECT_EQ(windows[0]->number, 3);
-        EXPECT_EQ(windows[0]->getBounds(), Rect(2, 2, 47, 10));
+        // The text of two variables and the six lines of the intervals below it.
+        EXPECT_EQ(windows[0]->getBounds(), Rect(2, 2, 47, 16));
         EXPECT_EQ(windows[0]->helpCtx, 63);
         EXPECT_NE(term.find("═  Einzelwert  ═").y, -1) << term.dump();
     });
@@ -203,10 +204,21 @@ TEST_F(Workflow, ScenarioFromDataFileToSavedFilesMatchesZorfit) {
         auto windows = windowsOf<TextWindow>();
         ASSERT_EQ(windows.size(), 2u);
         EXPECT_EQ(windows[1]->number, 2);
-        EXPECT_EQ(windows[1]->getBounds(), Rect(2, 2, 47, 10));
+        EXPECT_EQ(windows[1]->getBounds(), Rect(2, 2, 47, 16));
         for (int i = 0; i < 7; ++i) {
             const std::string& want = single[std::size_t(14 + i)];
             EXPECT_EQ(term.text(3, 4 + i, Chars(want)), want) << "line " << i;
+        }
+        // Below it the intervals as zorfit --interval computes them, each bound on a line.
+        const auto interval = Lines(Zorfit("--single X1=" + x1 + ",X2=" + x2 + " --interval '" +
+                                           data + "' '" + file("DICHTE.ZOR") + "'"));
+        ASSERT_EQ(interval.size(), 14u + 7u + 5u);
+        EXPECT_EQ(term.text(3, 10, 40), "    Konfidenzintervall (95 %) von f(xi):");
+        EXPECT_EQ(term.text(3, 13, 43), "    Prognoseintervall (95 %), neue Messung:");
+        for (const auto& [row, line, from] :
+             {std::tuple{11, 22, 9}, {12, 22, 38}, {14, 24, 9}, {15, 24, 38}}) {
+            const std::string bound = interval[std::size_t(line)].substr(std::size_t(from), 23);
+            EXPECT_EQ(term.text(13, row, 23), bound) << row;
         }
     });
     // A form that fails: the messages, then the dialog again with the texts as typed.

@@ -46,11 +46,13 @@ std::string WideTable(int row) {
     return line;
 }
 
+constexpr const char* kThousands = "thousands in a file of decimal commas are whole numbers";
+
 TEST(ConvertCsv, TablesAsTheReaderReadsThem) {
     const Case cases[] = {
         {"a line of 20 cells is no longer as a table", WideLine(1) + "\r\n" + WideLine(2) + "\n",
          WideTable(1) + "\n" + WideTable(2) + "\n"},
-        {"thousands in a file of decimal commas are whole numbers",
+        {kThousands,
          "x;y\n1;1.234,5\n2;2.469\n3;-12.345.678\n",
          "C\n1 1234.5\n2 2469\n3 -12345678\n",
          {},
@@ -96,6 +98,7 @@ TEST(ConvertCsv, TablesAsTheReaderReadsThem) {
         CsvTable table = ConvertCsv(c.csv);
         EXPECT_EQ(table.table, c.table) << c.name;
         EXPECT_EQ(table.names, c.names) << c.name;
+        EXPECT_EQ(table.wholeGroupedLine, c.name == std::string_view(kThousands) ? 3 : 0) << c.name;
         for (const Refused& r : c.refused)
             EXPECT_EQ(table.original.refusal(r.line), r.why) << c.name << " line " << r.line;
         if (c.refused.empty()) {

@@ -473,8 +473,80 @@ TEST_F(DocumentationExamples, StatementsAboutFittingHold) {
     ASSERT_TRUE(std::regex_search(dok, m, std::regex(R"re(den Hinweis "(Hinweis: [^"]*)")re")));
     const Outcome noted = Zorfit({SyntheticData(2, 6), Form("X2", {"1", "1/2*X1^2"})});
     EXPECT_EQ(noted.status, 0);
-    EXPECT_NE(noted.err.find(m[1].str() + "\nAusdruck von a2: 1/2*X1^2\n"), std::string::npos)
-        << noted.err;
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(dok, example, std::regex(R"re(etwa "(Ausdruck von [^"]*)")re")));
+    const std::string reading = std::regex_replace(example[1].str(), std::regex("\n"), " ");
+    EXPECT_EQ(reading, "Ausdruck von a2: 1/2*X1^2 bedeutet 1/(2*X1^2)");
+    EXPECT_NE(noted.err.find(m[1].str() + "\n" + reading + "\n"), std::string::npos) << noted.err;
+}
+
+// ZOR.DOK's weighted example: its data block fitted without and with the weights it names,
+// the coefficients and standard errors it shows, and the residual standard error it quotes.
+TEST_F(DocumentationExamples, TheWeightedExampleOfZorDok) {
+    const std::vector<std::string> lines = DocLines("ZOR.DOK");
+    std::string data;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("C  Federweg") != std::string::npos)
+            for (; i < lines.size() && !Trim(lines[i]).empty(); ++i)
+                data += Trim(lines[i]) + "\n";
+    ASSERT_FALSE(data.empty());
+    const std::string file = dir.write("FEDER", data);
+    const std::string form = Form("X2", {"1", "X1"});
+    static const std::regex row(
+        R"( +(ohne Gewichte|mit w = (\S+)) +a1 = +(\S+) +a2 = (\S+) ± (\S+))");
+    int rows = 0;
+    std::smatch m;
+    for (const std::string& line : lines) {
+        if (!std::regex_match(line, m, row)) continue;
+        ++rows;
+        std::vector<std::string> args = {"--stats"};
+        if (m[2].matched) args.insert(args.end(), {"--weights", m[2].str()});
+        args.insert(args.end(), {file, form});
+        const Outcome run = Zorfit(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::map<std::string, long double> result = Result(run.out);
+        EXPECT_NEAR(double(result["1"]), double(Number(m[3])), double(RoundingOf(m[3]))) << line;
+        EXPECT_NEAR(double(result["X1"]), double(Number(m[4])), double(RoundingOf(m[4]))) << line;
+        std::smatch se;
+        ASSERT_TRUE(std::regex_search(run.out, se, std::regex(R"(a 2: +\S+ +(\S+))")));
+        EXPECT_NEAR(double(Number(se[1])), double(Number(m[5])), double(RoundingOf(m[5]))) << line;
+        if (m[2].matched) {
+            std::smatch quoted;
+            const std::string prose = Prose(lines);
+            ASSERT_TRUE(std::regex_search(prose, quoted, std::regex(R"(hier ist er ([0-9.]+):)")));
+            std::smatch s;
+            ASSERT_TRUE(
+                std::regex_search(run.out, s, std::regex(R"(Reststandardfehler +: +s += +(\S+))")));
+            EXPECT_NEAR(double(Number(s[1])), double(Number(quoted[1])),
+                        double(RoundingOf(quoted[1])));
+        }
+    }
+    EXPECT_EQ(rows, 2);
+}
+
+// BSP.DOK's intervals below the single value are those zorfit --interval computes.
+TEST_F(DocumentationExamples, TheSingleValueIntervalsOfBspDok) {
+    const std::string text = Prose(DocLines("BSP.DOK"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m,
+        std::regex(R"(Für X1 = ([0-9.]+) ergibt sich .*Konfidenzintervall \(95 %\) von f\(xi\), )"
+                   R"(([0-9.]+) bis ([0-9.]+), und das Prognoseintervall \(95 %\) einer neuen )"
+                   R"(Messung, ([0-9.]+) bis ([0-9.]+)\.)")));
+    std::string data;
+    for (const std::string& line : DocLines("BSP.DOK"))
+        if (std::regex_match(line, std::regex(R"( +\d +[0-9.]+)"))) data += line + "\n";
+    const Outcome run = Zorfit({"--single", "X1=" + m[1].str(), "--interval",
+                                dir.write("BSP.DAT", data), ZOR_SOURCE_DIR "/package/BSP.ZOR"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch bounds;
+    const std::string out = run.out;
+    ASSERT_TRUE(std::regex_search(
+        out, bounds, std::regex(R"(von f\(xi\):\n +(\S+) +bis +(\S+)\n.*\n +(\S+) +bis +(\S+))")));
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR(double(Number(bounds[k])), double(Number(m[k + 1])),
+                    double(RoundingOf(m[k + 1])))
+            << k;
 }
 
 } // namespace

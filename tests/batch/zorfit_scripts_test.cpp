@@ -51,8 +51,14 @@ TEST_F(ZorfitScripts, OperatorOrderNoteOnStderrAndTheSameResult) {
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(b.status, 0);
     const std::string read = "          4: Zeilen \n          2: Spalten\n           gelesen\n";
-    EXPECT_EQ(a.err, read + "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet "
-                            "1/(2*X1^2).\nAusdruck von a2: 1/2*X1^2\n");
+    EXPECT_EQ(a.err, read + "Hinweis: ZOR rechnet * vor / und + vor -.\nAusdruck von a2: "
+                            "1/2*X1^2 bedeutet 1/(2*X1^2)\n");
+    // The same in the JSON warnings, in one line.
+    const ShellRun json = Shell("zorfit --json " + q(data) + " " + q(noted));
+    EXPECT_NE(json.out.find("\"warnings\": [\"Hinweis: ZOR rechnet * vor / und + vor -. Ausdruck "
+                            "von a2: 1/2*X1^2 bedeutet 1/(2*X1^2)\"]"),
+              std::string::npos)
+        << json.out;
     EXPECT_EQ(b.err, read);
     const std::string term = "* 1/(2*X1^2)\n";
     ASSERT_NE(b.out.find(term), std::string::npos) << b.out;
@@ -201,10 +207,9 @@ TEST_F(ZorfitScripts, SeveralSingleValuesAndShortReasons) {
     EXPECT_NE(both.out.find("f(xi)  =  1.00000000000000E+0001"), std::string::npos);
     EXPECT_LT(both.out.find("1.00000000000000E+0001"), both.out.find("1.40000000000000E+0001"));
     const ShellRun json = Shell("zorfit --json --single X1=5 --single X1=7 " + files);
-    EXPECT_NE(
-        json.out.find("\"single\": [\n    {\"inputs\": {\"X1\": 5, \"X2\": 2}, \"value\": 10},\n"
-                      "    {\"inputs\": {\"X1\": 7, \"X2\": 2}, \"value\": 14}\n  ]"),
-        std::string::npos)
+    EXPECT_NE(json.out.find("\"single\": [\n    {\"inputs\": {\"X1\": 5}, \"value\": 10},\n"
+                            "    {\"inputs\": {\"X1\": 7}, \"value\": 14}\n  ]"),
+              std::string::npos)
         << json.out;
 
     struct Case {
@@ -318,6 +323,12 @@ TEST_F(ZorfitScripts, CsvExportsFitAsTheSpreadsheetMeantThem) {
         EXPECT_EQ(run.out, expected.out) << c.name;
         EXPECT_EQ(run.err.find("cut after"), std::string::npos) << c.name << run.err;
     }
+    const ShellRun thousands = Shell("zorfit --csv " + q(dir.write("e.csv", german)) + " " +
+                                     q(dir.write("f.zor", "X2\r\nX1\r\n")));
+    EXPECT_NE(thousands.err.find(
+                  ":3: 2.469 read as 2469: points group thousands beside decimal commas\n"),
+              std::string::npos)
+        << thousands.err;
     // Without --csv a UTF-16 file is refused, not read with a blank between its bytes.
     const ShellRun refused = Shell("zorfit " + q(dir.write("u", utf16("1 2\n2 4\n3 5\n", false))) +
                                    " " + q(dir.write("f.zor", "X2\r\n1\r\nX1\r\n")));

@@ -1,5 +1,6 @@
 // zorfit as a script sees it: its outputs, its messages on stderr and its exit statuses.
 #include "support/command_output.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
 
@@ -212,6 +213,8 @@ TEST_F(ZorfitTest, RecordsBeyondTheLimit) {
               "zorfit: ZOR_MAX_RECORDS is no whole number from 0\n"
               "Try 'zorfit --help' for more information.\n");
 
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
     // 1.5 million records need 48 MB; in 40 MB of address space the read into memory (a
     // single value needs the records) stops with a message.
     std::string many;
@@ -261,6 +264,8 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
         EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
         EXPECT_EQ(streamed.err, inMemory.err);
     }
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
     // In 40 MB of address space 1.5 million records stream, where in memory they would not
     // fit; the line that fits them all is found.
     std::string big;
@@ -557,7 +562,7 @@ TEST_F(ZorfitTest, JsonInsteadOfTheText) {
     EXPECT_NE(full.out.find("\"solver\": \"qr\""), std::string::npos);
     for (const std::string& key : withStats)
         EXPECT_NE(full.out.find(key), std::string::npos) << key;
-    EXPECT_NE(full.out.find("\"single\": {\"inputs\": {\"X1\": 10, \"X2\": 2.0999999999999999999"),
+    EXPECT_NE(full.out.find("\"single\": {\"inputs\": {\"X1\": 10}, \"value\": "),
               std::string::npos)
         << full.out;
     EXPECT_NE(full.out.find("\"pi95\": ["), std::string::npos);
@@ -676,6 +681,47 @@ TEST_F(ZorfitTest, WeightsFromTheFormOrTheOption) {
         EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(Zorfit({"--weights", std::string(51, '1'), data, plain}).status, 2);
+}
+
+// --single names what it took from the first record for the terms, on stderr and in the
+// warnings; the inputs are the terms' variables, not the function value's.
+TEST_F(ZorfitTest, SingleTellsTheValuesTakenFromTheFirstRecord) {
+    const std::string data = dir.write("d", "1 2 0.5 9\n2 4 1.5 9\n3 6 2 9\n4 9 3 9\n");
+    const std::string form = dir.write("f.zor", "X2+X4\r\n1\r\nX1\r\nX3\r\n");
+    const Outcome given = Zorfit({"--json", "--single", "X1=5,X3=1", data, form});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.err.find("--single nimmt"), std::string::npos) << given.err;
+    EXPECT_NE(given.out.find("\"inputs\": {\"X1\": 5, \"X3\": 1}, \"value\""), std::string::npos)
+        << given.out;
+    const Outcome taken = Zorfit({"--json", "--single", "X1=5", data, form});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    const std::string note = "Hinweis: --single nimmt aus dem ersten Datensatz X3 = 0.5";
+    EXPECT_NE(taken.err.find(note + "\n"), std::string::npos) << taken.err;
+    EXPECT_NE(taken.out.find("\"warnings\": [\"" + note + "\"]"), std::string::npos) << taken.out;
+    EXPECT_NE(taken.out.find("\"inputs\": {\"X1\": 5, \"X3\": 0.5}"), std::string::npos)
+        << taken.out;
+    // A variable only the function value names is given as any other.
+    const Outcome value = Zorfit({"--json", "--single", "X1=5,X3=1,X4=2", data, form});
+    EXPECT_NE(value.out.find("\"inputs\": {\"X1\": 5, \"X3\": 1, \"X4\": 2}"), std::string::npos)
+        << value.out;
+}
+
+// As many terms as records: what needs degrees of freedom says it cannot be determined, in
+// the statistics and in the residuals, and the coefficients' values still stand.
+TEST_F(ZorfitTest, NoDegreesOfFreedomLeft) {
+    const Outcome run = Zorfit({"--stats", "--residuals", dir.write("d", "1 2\n2 3.9\n3 6.5\n"),
+                                dir.write("f.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {"    a 1:   8.00000000E-0001\n",
+          "    Standardfehler, t, p und Intervalle: nicht bestimmbar (m <= n)\n",
+          "    Reststandardfehler :  s       =  nicht bestimmbar (m <= n)",
+          "    korrigiertes R²    :  R² korr =  nicht bestimmbar (m <= n)\n",
+          "    F-Statistik        :  nicht bestimmbar (m <= n)\n",
+          "    Kovarianz- und Korrelationsmatrix: nicht bestimmbar (m <= n)\n",
+          "  n. best.     1.000E+0000  n. best.", "    n. best.: nicht bestimmbar"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_EQ(run.out.find("NAN"), std::string::npos) << run.out;
 }
 
 } // namespace

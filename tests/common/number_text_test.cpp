@@ -176,6 +176,12 @@ TEST(FormatScientific, IsFormatAWithOtherDigits) {
     EXPECT_EQ(FormatScientific(1e300L, 20), " 1.0000000000000000000E+0300");
     for (Real x : {1.5L, -1e-40L, 123456.789L})
         EXPECT_EQ(FormatScientific(x, 15), FormatA(x));
+    // Nines after the rounding digit that a shorter print would round into it.
+    EXPECT_EQ(FormatScientific(1.2344999999L, 4), " 1.234E+0000");
+    EXPECT_EQ(FormatScientific(-9.9949999999999L, 4), "-9.995E+0000");
+    EXPECT_EQ(FormatScientific(1.23449L, 4), " 1.234E+0000");
+    EXPECT_EQ(FormatScientific(1.23451L, 4), " 1.235E+0000");
+    EXPECT_EQ(FormatScientific(0.99999999999L, 9), " 1.00000000E+0000");
 }
 
 TEST(FormatNumberForInput, WritesTheShortInputText) {

@@ -48,3 +48,32 @@ TEST(OperatorOrder, NotedWhereTheFixedOrderReadsDifferentlyFromTheSchoolRule) {
     for (const Case& c : cases)
         EXPECT_EQ(OrderDiffersFromSchoolRule(c.text), c.differs) << c.text;
 }
+
+TEST(OperatorOrder, TheReadingPutsTheParenthesesOfTheFixedOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"X1/11*2*PI", "X1/(11*2*PI)"},
+        {"1/2*X1^2", "1/(2*X1^2)"},
+        {"5-2+1", "5-(2+1)"},
+        {"X1-2*X2+1", "X1-(2*X2+1)"},
+        {"X1*X2/X3*X4", "X1*X2/(X3*X4)"},
+        {"5-2*3+1", "5-(2*3+1)"},
+        {"X1-X2+X3-X4+X5", "X1-(X2+X3)-(X4+X5)"},
+        {"1/SIN(X1)*2", "1/(SIN(X1)*2)"},
+        {"((X1-1+2))", "((X1-(1+2)))"},
+        {"SQR(X1/2*X2)+1", "SQR(X1/(2*X2))+1"},
+        {"X1/-2*X2", "X1/(-2*X2)"},
+        {"2^3^2", "(2^3)^2"},
+        {"-2^2+1", "(-2)^2+1"},
+        // Where the rules agree the text stands as it is.
+        {"X1/X2/X3", "X1/X2/X3"},
+        {"X1-X2-X3", "X1-X2-X3"},
+        {"-X1+2", "-X1+2"},
+        {"X1^-2+1", "X1^-2+1"},
+        // Nothing to read: unchanged.
+        {"X1)/2*X2", "X1)/2*X2"},
+        {"(X1/2*X2", "(X1/2*X2"},
+        {"", ""},
+    };
+    for (const auto& [text, reading] : cases)
+        EXPECT_EQ(SchoolReading(text), reading) << text;
+}

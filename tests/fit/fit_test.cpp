@@ -265,11 +265,13 @@ TEST_F(FitTest, OperatorOrderNoteNamesEachExpressionAndTheFitStillRuns) {
     form[6] = "x1";
     EXPECT_EQ(Fit(form), 0);
     ASSERT_TRUE(Computed());
-    const std::string note =
-        "Hinweis: ZOR rechnet * vor / und + vor -: 1/2*X1^2 bedeutet 1/(2*X1^2).\r";
-    EXPECT_EQ(ui.messages, (std::vector<RecordedMessage>{
-                               {MessageKind::Information, note + "Funktionswert: X2/2*X1"},
-                               {MessageKind::Information, note + "Ausdruck von a2: 1/2*X1^2"}}));
+    // Each quotes the expression and how the fixed order reads it.
+    const std::string note = "Hinweis: ZOR rechnet * vor / und + vor -.\r";
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<RecordedMessage>{
+            {MessageKind::Information, note + "Funktionswert: X2/2*X1 bedeutet X2/(2*X1)"},
+            {MessageKind::Information, note + "Ausdruck von a2: 1/2*X1^2 bedeutet 1/(2*X1^2)"}}));
     const FitResult noted = state.fit.fitResult;
 
     // The same fit written as the language reads it: the same coefficients, no note.
@@ -341,6 +343,31 @@ TEST_F(FitTest, ProgressStepsOnlyWhereTheyAreSeen) {
     EXPECT_EQ(failing.progressUpdates, 1);
     EXPECT_EQ(failing.lastProgress[5], "      Datensatz   :    7");
     EXPECT_EQ(failing.lastProgress[6], "      Variable    :    2");
+}
+
+// A failing function value names its record in the window before its messages, not the step
+// of an earlier computation.
+TEST_F(FitTest, FailingFunctionValueShowsItsRecordBeforeTheMessages) {
+    struct Unseen : RecordingUi {
+        bool progressDue() override { return false; }
+        void showProgress(const ProgressLines& lines, bool redraw) override {
+            RecordingUi::showProgress(lines, redraw);
+            if (!redraw) messagesBeforeUpdate = messages.size();
+        }
+        std::size_t messagesBeforeUpdate = 99;
+    };
+    Unseen ui;
+    SetData(state.data.dataTable, ZeroAtSeven());
+    state.form.workingForm = Form({"X2", "1", "LN(X1)"});
+    ComputeFit(state.fitContext(ui)); // leaves record 7, term 2 in the lines
+    ui.messages.clear();
+    SetData(state.data.dataTable, MinusOneAtTwelve());
+    state.form.workingForm = Form({"LN(X2)", "1", "X1"});
+    ComputeFit(state.fitContext(ui));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messagesBeforeUpdate, 0u);
+    EXPECT_EQ(ui.lastProgress[5], "      Datensatz   :   12");
+    EXPECT_EQ(ui.lastProgress[6], "      Variable    :    2");
 }
 
 // Design values of m records: t[d][f], y[d].

@@ -109,6 +109,28 @@ cpp_rational Exact(Real x) {
     return x < 0 ? cpp_rational(-r) : r;
 }
 
+// The n equations (column n the right-hand side) solved by Gauss-Jordan elimination in
+// fractions, exactly.
+std::vector<cpp_rational> SolveInFractions(std::vector<std::vector<cpp_rational>> a, int n) {
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        while (a[std::size_t(p)][std::size_t(k)] == 0)
+            ++p;
+        std::swap(a[std::size_t(p)], a[std::size_t(k)]);
+        for (int i = 0; i < n; ++i) {
+            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
+            const cpp_rational factor =
+                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
+            for (int j = k; j <= n; ++j)
+                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
+        }
+    }
+    std::vector<cpp_rational> x;
+    for (int i = 0; i < n; ++i)
+        x.push_back(a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)]);
+    return x;
+}
+
 // The exact least-squares solution for the values the table holds: the normal equations in
 // fractions, solved by Gauss-Jordan elimination. Independent of every solver under test.
 std::vector<Real> ExactSolution(const DataTable& table, const Model& model) {
@@ -129,25 +151,9 @@ std::vector<Real> ExactSolution(const DataTable& table, const Model& model) {
             a[std::size_t(i)][std::size_t(n)] += t[std::size_t(i)] * y;
         }
     }
-    for (int k = 0; k < n; ++k) {
-        int p = k;
-        while (a[std::size_t(p)][std::size_t(k)] == 0)
-            ++p;
-        std::swap(a[std::size_t(p)], a[std::size_t(k)]);
-        for (int i = 0; i < n; ++i) {
-            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
-            const cpp_rational factor =
-                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
-            for (int j = k; j <= n; ++j)
-                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
-        }
-    }
     std::vector<Real> solution;
-    for (int i = 0; i < n; ++i) {
-        const cpp_rational v =
-            a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)];
+    for (const cpp_rational& v : SolveInFractions(a, n))
         solution.push_back(v.convert_to<Real>());
-    }
     return solution;
 }
 
@@ -278,18 +284,7 @@ std::vector<cpp_rational> ExactOfStored(const DataTable& table, const FormState&
             for (int j = 0; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] += t[std::size_t(i)] * t[std::size_t(j)];
     }
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < n; ++i) {
-            if (i == k || a[std::size_t(i)][std::size_t(k)] == 0) continue;
-            const cpp_rational factor =
-                a[std::size_t(i)][std::size_t(k)] / a[std::size_t(k)][std::size_t(k)];
-            for (int j = k; j <= n; ++j)
-                a[std::size_t(i)][std::size_t(j)] -= factor * a[std::size_t(k)][std::size_t(j)];
-        }
-    std::vector<cpp_rational> x;
-    for (int i = 0; i < n; ++i)
-        x.push_back(a[std::size_t(i)][std::size_t(n)] / a[std::size_t(i)][std::size_t(i)]);
-    return x;
+    return SolveInFractions(a, n);
 }
 
 // A decimal text "-1.23E+0004" as the fraction it names.

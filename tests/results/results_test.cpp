@@ -181,8 +181,11 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
 }
 
 // The weight is a 22nd line "W=..." that only a weighted form has; a file without one loads
-// unweighted, a line 22 of another kind is told and skipped with the form loaded.
+// unweighted and says so when a weight was set, a line 22 of another kind is told and skipped
+// with the form loaded.
 TEST_F(ResultsTest, WeightLineOfTheFormFile) {
+    const std::string NoWeightLine =
+        "Die Formdatei hat keine Gewichtszeile: gerechnet wird ohne Gewichte\r(bisher w = X7)";
     std::string lines21 = "X2\r\n1\r\nX1\r\n";
     for (int i = 0; i < 18; ++i)
         lines21 += "\r\n";
@@ -191,10 +194,10 @@ TEST_F(ResultsTest, WeightLineOfTheFormFile) {
         const char* weight;
         std::vector<std::string> messages;
     } cases[] = {
-        {"", "", {}},
+        {"", "", {NoWeightLine}},
         {"W=1/X3^2\r\n", "1/X3^2", {}},
         {"w= x4\r\nX9\r\n", " x4", {}},
-        {"   \r\n", "", {}},
+        {"   \r\n", "", {NoWeightLine}},
         {"1/X3^2\r\n",
          "",
          {"Zeile 22 der Formdatei ist keine Gewichtszeile (W=Ausdruck) und wurde nicht "

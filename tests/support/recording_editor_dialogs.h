@@ -20,6 +20,7 @@ class RecordingEditorDialogs : public tui::EditorDialogs {
         OpenError,
         SaveModified,
         SaveUntitled,
+        SaveOverChanged,
         SaveAs,
         Find,
         Replace,
@@ -35,6 +36,11 @@ class RecordingEditorDialogs : public tui::EditorDialogs {
     }
     Answer saveModified(const std::string& fileName) override {
         asked.push_back(fileName.empty() ? Asked::SaveUntitled : Asked::SaveModified);
+        fileNames.push_back(fileName);
+        return next();
+    }
+    Answer saveOverChanged(const std::string& fileName) override {
+        asked.push_back(Asked::SaveOverChanged);
         fileNames.push_back(fileName);
         return next();
     }

@@ -32,6 +32,16 @@ class ProgramKeyboard final : public PlotKeyboard {
 // Questions from the terminal are answered within this time, or never.
 constexpr int kQueryTimeoutMs = 500;
 
+// The largest picture sent as pixels (8K). A terminal may claim any window size, truthfully
+// or not (any process on the tty can set it): beyond this the picture would take gigabytes,
+// and the text display shows it instead.
+constexpr long kMaxPictureWidth = 7680, kMaxPictureHeight = 4320;
+
+bool WithinPictureBudget(const gfx::PictureArea& a) {
+    return long(a.columns) * a.cellWidth <= kMaxPictureWidth &&
+           long(a.rows) * a.cellHeight <= kMaxPictureHeight;
+}
+
 } // namespace
 
 GraphicsMode::GraphicsMode(tui::Program& program)
@@ -59,7 +69,8 @@ void GraphicsMode::detect() {
     const std::string query = sys::GraphicsQuery(environment, needPixels);
     if (!query.empty()) {
         replies = sys::ParseReplies(backend.queryTerminal(query, kQueryTimeoutMs));
-        backend.unreadInput(replies.other);
+        // An answer cut off by the deadline goes back too: the input knows its rest.
+        backend.unreadInput(replies.other + replies.incomplete);
     }
     const tui::Point cells = backend.size();
     if (needPixels && replies.windowWidth > 0 && replies.windowHeight > 0 && cells.x > 0 &&
@@ -132,24 +143,29 @@ void GraphicsMode::show() {
     if (!display_ || !graphics_.active()) return;
     tui::Backend& backend = program_.backend();
     const gfx::PictureArea where = area();
+    const gfx::Display* display = display_.get();
+    if (display->writesBytes() && !WithinPictureBudget(where)) {
+        if (!textDisplay_) textDisplay_ = gfx::MakeDisplay(sys::PictureProtocol::Braille);
+        display = textDisplay_.get();
+    }
     gfx::Picture picture;
     if (!report_) {
-        picture = display_->render(*graphics_.canvas(), where);
-    } else if (display_->writesBytes()) {
-        const gfx::Size size = display_->imageSize(where);
+        picture = display->render(*graphics_.canvas(), where);
+    } else if (display->writesBytes()) {
+        const gfx::Size size = display->imageSize(where);
         // A terminal that reports an absurd size gets a picture of a sane one.
         const int w = std::clamp(size.width, 16, 8192), h = std::clamp(size.height, 16, 8192);
         const std::unique_ptr<gfx::Surface> surface =
             gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
         missingGlyphs_ = DrawReportPlot(*report_, *surface).missingGlyphs;
         std::string error;
-        if (!display_->takesPng())
-            picture = display_->renderImage(*surface->image(), where);
+        if (!display->takesPng())
+            picture = display->renderImage(*surface->image(), where);
         else if (const std::optional<std::string> png = surface->finish(error))
-            picture = display_->renderPng(*png, {w, h}, where);
+            picture = display->renderPng(*png, {w, h}, where);
     } else {
         picture.cells = ReportCells(*report_, where.columns, where.rows,
-                                    *protocol_ == sys::PictureProtocol::Braille);
+                                    display->protocol() == sys::PictureProtocol::Braille);
     }
     // The cells first: black everywhere (no text may show beside or through the picture),
     // and for the text displays the picture itself.
@@ -162,10 +178,8 @@ void GraphicsMode::show() {
             screen.set(x, y, {cells.at(x, y), cells.colour(x, y)});
     backend.show(screen);
     backend.setCursor({0, 0}, false, false);
-    if (display_->writesBytes()) {
-        if (shown_) backend.writeRaw(display_->removal());
-        backend.writeRaw(picture.bytes);
-    }
+    if (shown_) backend.writeRaw(display_->removal());
+    if (display->writesBytes()) backend.writeRaw(picture.bytes);
     shown_ = true;
 }
 
@@ -254,7 +268,13 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
             // The dump is not interrupted; a printer that stops taking bytes ends it.
             const bool opened = port.open();
             const bool printed = opened && PrintCanvas(graph.outputTarget, canvas, port, later);
-            if (!port.close() && printed) later.error(kPrinterWriteFault);
+            const bool closed = port.close();
+            if (port.commandEnd() == sys::PrinterPort::CommandEnd::RunsOn)
+                later.info(kPrintCommandRunsOn);
+            else if (port.commandEnd() == sys::PrinterPort::CommandEnd::Stopped)
+                later.error(kPrintCommandStopped);
+            else if (!closed && printed)
+                later.error(kPrinterWriteFault);
             if (!opened) later.error(kPrinterWriteFault);
         }
         mode.waitForKey();

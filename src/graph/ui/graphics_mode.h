@@ -22,6 +22,13 @@ namespace zor {
 inline constexpr std::string_view kNoGraphFormat = "Kein Grafik Format eingegeben";
 inline constexpr std::string_view kNoResult = "Kein Ergebnis berechnet";
 inline constexpr std::string_view kPrinterNotReady = "Drucker nicht OK an LPT1 ";
+// A print command not done within the port's deadline (5 s) after taking the printout, or
+// waiting for input from the terminal. CP437.
+inline constexpr std::string_view kPrintCommandRunsOn =
+    "Der Druckbefehl ist nach 5 Sekunden nicht fertig\r"
+    "und l\x84uft im Hintergrund weiter.";
+inline constexpr std::string_view kPrintCommandStopped = "Der Druckbefehl wartet auf eine Eingabe\r"
+                                                         "am Terminal und wurde beendet.";
 // kPrinterNotReady with a second line naming where LPT1 goes (CP437).
 std::string PrinterNotReadyMessage(const std::string& target);
 // Told once a run when the report's font is not installed.
@@ -84,6 +91,7 @@ class GraphicsMode {
     std::unique_ptr<PlotKeyboard> keyboard_;
     std::optional<sys::PictureProtocol> protocol_;
     std::unique_ptr<gfx::Display> display_;
+    std::unique_ptr<gfx::Display> textDisplay_;    // where a picture would be too large
     int replyCellWidth_ = 0, replyCellHeight_ = 0; // from the terminal's answer
     bool inPicture_ = false;
     bool shown_ = false;

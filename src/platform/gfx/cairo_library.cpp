@@ -29,6 +29,21 @@ CairoLibrary Load() {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOR_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOR_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ZOR_LEAK_CHECKED
+// fontconfig keeps its configuration until the process ends and frees it only in FcFini, which
+// must not run while Cairo may still hold fonts: what it keeps is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 std::string ReportBackendProblem() {
     return Cairo().problem;
 }

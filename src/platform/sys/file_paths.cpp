@@ -205,6 +205,11 @@ FileInput InterpretFileInput(std::string_view input, const std::string& shownDir
     std::string path = ApplyDefaultExtension(full, pattern);
     if (path != full) path = MatchAppendedExtensionCase(path, full.size());
     struct stat st {};
+    // A device or FIFO typed by its name ("/dev/null") is meant as typed, not with an
+    // extension that names nothing.
+    if (path != full && ::stat(path.c_str(), &st) != 0 && ::stat(full.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode))
+        path = full;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         r.kind = IsDirectory(path) ? FileInput::Directory : FileInput::NotAFile;
         if (r.kind == FileInput::Directory) r.directory = path;

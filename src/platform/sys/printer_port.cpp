@@ -1,12 +1,17 @@
 #include "platform/sys/printer_port.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zor::sys {
 namespace {
@@ -25,6 +30,76 @@ class IgnoreSigpipe {
 
 // Bytes are taken from the buffer in pieces of this size.
 constexpr std::size_t kBufferSize = 4096;
+
+// Commands left running; reaped whenever a port is used again.
+std::vector<pid_t>& Detached() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void ReapDetached() {
+    auto& pids = Detached();
+    std::erase_if(pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// Starts "sh -c command" with its standard input from a new pipe, in a process group of its
+// own; the pipe's writing end, or -1.
+int Spawn(const std::string& command, pid_t& pid) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    const int failed = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes,
+                                     const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[0]);
+    if (failed != 0) {
+        ::close(fds[1]);
+        return -1;
+    }
+    return fds[1];
+}
+
+enum class Wait { Exited, Stopped, Running };
+
+// Waits at most waitMs for the child to end (its status) or to stop.
+Wait WaitFor(pid_t pid, int waitMs, int& status) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (r == pid) return WIFSTOPPED(status) ? Wait::Stopped : Wait::Exited;
+        if (r < 0 && errno != EINTR) {
+            status = -1;
+            return Wait::Exited; // not ours to wait for any more
+        }
+        if (std::chrono::steady_clock::now() >= until) return Wait::Running;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Ends the command's process group; what does not end even so is left to run.
+void EndCommand(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    ::kill(-pid, SIGCONT);
+    int status = 0;
+    if (WaitFor(pid, 1000, status) == Wait::Exited) return;
+    ::kill(-pid, SIGKILL);
+    if (WaitFor(pid, 1000, status) != Wait::Exited) Detached().push_back(pid);
+}
 
 } // namespace
 
@@ -49,13 +124,13 @@ bool PrinterPort::open() {
     if (fd_ >= 0) return true;
     failed_ = false;
     buffer_.clear();
+    ReapDetached();
     if (isCommand()) {
         const std::string command = target_.substr(1);
         if (command.find_first_not_of(' ') == std::string::npos) return false;
         std::fflush(nullptr); // the command must not inherit our unwritten output
-        pipe_ = ::popen(command.c_str(), "we");
-        if (!pipe_) return false;
-        fd_ = fileno(pipe_);
+        fd_ = Spawn(command, pid_);
+        if (fd_ < 0) return false;
     } else {
         // A device that is not ready must not block the open nor any write.
         int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -108,13 +183,33 @@ bool PrinterPort::flush() {
 }
 
 bool PrinterPort::close() {
+    commandEnd_ = CommandEnd::Exited;
     if (fd_ < 0) return true;
     bool ok = flush();
     IgnoreSigpipe guard;
-    if (pipe_) {
-        const int status = ::pclose(pipe_);
-        ok = ok && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        pipe_ = nullptr;
+    if (pid_ > 0) {
+        ::close(fd_);
+        int status = 0;
+        switch (WaitFor(pid_, deadlineMs_, status)) {
+        case Wait::Exited:
+            ok = ok && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            break;
+        case Wait::Stopped:
+            EndCommand(pid_);
+            commandEnd_ = CommandEnd::Stopped;
+            ok = false;
+            break;
+        case Wait::Running:
+            if (ok) {
+                Detached().push_back(pid_);
+                commandEnd_ = CommandEnd::RunsOn;
+            } else {
+                EndCommand(pid_); // its printout is incomplete anyway
+                commandEnd_ = CommandEnd::Ended;
+            }
+            break;
+        }
+        pid_ = -1;
     } else {
         ok = ::close(fd_) == 0 && ok;
     }
@@ -123,7 +218,7 @@ bool PrinterPort::close() {
 }
 
 bool PrinterPort::commandReading(int waitMs) const {
-    if (!pipe_) return false;
+    if (pid_ <= 0) return false;
     // A pipe's writing end reports an error once nobody reads at the other end.
     pollfd p{fd_, 0, 0};
     while (::poll(&p, 1, waitMs) < 0 && errno == EINTR) {

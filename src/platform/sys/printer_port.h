@@ -7,7 +7,11 @@
 // opened without blocking and every write waits at most a deadline for the device to take
 // more bytes. The default device is never created (a plain file in /dev would swallow every
 // printout); a path the user named may be.
-#include <cstdio>
+//
+// Nor may a command that never ends (a stopped queue, a password prompt): closing waits the
+// deadline for it, then leaves it running on its own. It runs in a process group of its own,
+// so that it cannot read the keys meant for the program; one that stops for terminal input
+// is ended.
 #include <string>
 #include <string_view>
 
@@ -24,7 +28,8 @@ class ByteSink {
 class PrinterPort final : public ByteSink {
   public:
     static constexpr std::string_view kDefaultDevice = "/dev/lp0";
-    // How long a write may wait without the device taking a byte.
+    // How long a write may wait without the device taking a byte, and how long a command is
+    // waited for after the printout (the messages about it say 5 seconds).
     static constexpr int kDefaultDeadlineMs = 5000;
 
     // The configured target: $ZOR_LPT1, or /dev/lp0 when it is unset or empty.
@@ -46,9 +51,18 @@ class PrinterPort final : public ByteSink {
     bool isOpen() const { return fd_ >= 0; }
     bool write(std::string_view bytes) override;
     bool flush() override;
-    // Flushes and closes; for a command, waits for it and fails unless it exits with 0.
-    // Also false when an earlier write failed. Closing a closed port is true.
+    // Flushes and closes; for a command, waits for it and fails unless it exits with 0 or
+    // runs on (commandEnd). Also false when an earlier write failed. Closing a closed port is
+    // true.
     bool close();
+    // How the command of the last close ended.
+    enum class CommandEnd {
+        Exited,  // within the deadline (or no command)
+        RunsOn,  // every byte taken, but not done within the deadline: it goes on alone
+        Stopped, // it waited for input from the terminal and was ended
+        Ended,   // it took not every byte and did not end: it was ended
+    };
+    CommandEnd commandEnd() const { return commandEnd_; }
     // For a command: false when it has stopped reading (ended) within waitMs.
     bool commandReading(int waitMs) const;
 
@@ -59,9 +73,10 @@ class PrinterPort final : public ByteSink {
     bool mayCreate_;
     int deadlineMs_;
     int fd_ = -1;
-    std::FILE* pipe_ = nullptr;
+    int pid_ = -1;
     std::string buffer_;
     bool failed_ = false;
+    CommandEnd commandEnd_ = CommandEnd::Exited;
 };
 
 // The printer test before a plot: the port takes a blank, CR and LF. A device or file is

@@ -60,6 +60,24 @@ bool Parameters(std::string_view body, std::vector<int>& out) {
     return true;
 }
 
+// The answer to our query in its own form, "i=31;OK" (keys, then the message): an OK
+// somewhere in an error text is no yes.
+bool KittyQueryAnswered(std::string_view body) {
+    const std::size_t semicolon = body.find(';');
+    if (semicolon == std::string_view::npos || body.substr(semicolon + 1) != "OK") return false;
+    std::string_view keys = body.substr(0, semicolon);
+    bool ours = false;
+    while (!keys.empty()) {
+        const std::size_t comma = keys.find(',');
+        const std::string_view pair = keys.substr(0, comma);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos || eq == 0) return false;
+        if (pair == "i=31") ours = true;
+        keys = comma == std::string_view::npos ? std::string_view() : keys.substr(comma + 1);
+    }
+    return ours;
+}
+
 } // namespace
 
 GraphicsEnvironment GraphicsEnvironment::FromProcess(bool tty) {
@@ -96,9 +114,12 @@ TerminalReplies ParseReplies(std::string_view bytes) {
         if (kind == '_' && i + 2 < bytes.size() && bytes[i + 2] == 'G') {
             // A graphics answer: ESC _ G ... ESC backslash. Cut off: an answer still arriving.
             const std::size_t end = bytes.find("\x1B\\", i + 3);
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos) {
+                r.incomplete = bytes.substr(i);
+                break;
+            }
             const std::string_view body = bytes.substr(i + 3, end - i - 3);
-            if (!r.deviceAttributes && body.find(";OK") != std::string_view::npos) r.kittyOk = true;
+            if (!r.deviceAttributes && KittyQueryAnswered(body)) r.kittyOk = true;
             i = end + 2;
             continue;
         }
@@ -112,7 +133,10 @@ TerminalReplies ParseReplies(std::string_view bytes) {
                 ++j;
             if (j >= bytes.size()) {
                 // An answer still arriving; a bare ESC [ may be the start of a typed key.
-                if (privateMarker || j > i + 2) break;
+                if (privateMarker || j > i + 2) {
+                    r.incomplete = bytes.substr(i);
+                    break;
+                }
                 r.other += bytes.substr(i);
                 break;
             }

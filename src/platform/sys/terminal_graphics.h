@@ -32,7 +32,8 @@ struct TerminalReplies {
     bool deviceAttributes = false;         // DA1 arrived: every earlier question has been answered
     std::vector<int> attributes;           // the DA1 parameters
     int windowWidth = 0, windowHeight = 0; // pixels of the text area (CSI 4;h;w t)
-    std::string other; // bytes that belong to no answer: keys typed meanwhile, in order
+    std::string other;      // bytes that belong to no answer: keys typed meanwhile, in order
+    std::string incomplete; // the start of an answer still arriving when the bytes end
 };
 TerminalReplies ParseReplies(std::string_view bytes);
 

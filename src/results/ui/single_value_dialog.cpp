@@ -1,14 +1,49 @@
 #include "results/ui/single_value_dialog.h"
 
+#include "common/cp437.h"
+#include "fit/fit.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
+#include "results/statistics_report.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace zor {
 
+using namespace zor::literals;
 using tui::Rect;
+
+namespace {
+
+// The 95 % intervals below the window text, from line v + 4 on (the text's last, empty line);
+// the output holds them for 20 variables too. Without the fit's records no interval is told.
+void AppendIntervals(const SingleValueContext& c) {
+    OutputText& out = c.output;
+    std::vector<Text> lines;
+    if (DataFingerprint(c.dataTable) != c.fitResult.dataFingerprint) {
+        lines = {"    Intervalle: die Daten wurden nach der", "    Berechnung neu gelesen"};
+    } else {
+        std::array<Real, MaxTerms + 1> t{};
+        for (int i = 1; i <= c.form.termCount; ++i) {
+            // The terms evaluated for the window's sum before; they evaluate again.
+            EvalError error = 0;
+            t[std::size_t(i)] =
+                EvaluateExpression(c.form.workingForm[std::size_t(i)], c.variables, error);
+        }
+        const StatisticsContext statistics{c.dataTable, c.form, c.fitResult,
+                                           FitSolver::NormalEquations, c.ui};
+        lines = SingleValueIntervalLines(statistics, t);
+    }
+    int at = out.lastOutputLine;
+    for (const Text& line : lines) {
+        if (at >= OutputLineCount) break;
+        out.outputLines[std::size_t(at++)] = line;
+    }
+    out.lastOutputLine = std::int16_t(at - 1);
+}
+
+} // namespace
 
 Rect SingleValueDialogBounds(int v) {
     return Rect(3, 0, 50, v <= 5 ? 10 : v + 3);
@@ -54,6 +89,7 @@ void ComputeSingleValue(const TextWindowPlace& place, const SingleValueContext& 
     dialog->store(c.inputs);
     dialog.reset();
     if (!ComputeSingleValueText(c)) return;
+    AppendIntervals(c);
     OpenTextWindow(place, c.output, " Einzelwert ", 45, hcSingleValueWindow);
 }
 

@@ -84,6 +84,13 @@ TEST_F(FileDialogPaths, InterpretsTypedNames) {
     EXPECT_EQ(in.path, dir_ + "/neu.zor");
     in = InterpretFileInput("rohr", dir_, "*.zor");
     EXPECT_EQ(in.kind, FileInput::NotAFile);
+    // A device or FIFO by its own name, where the name with the extension is nothing.
+    ::mkfifo((dir_ + "/pipe").c_str(), 0644);
+    for (const std::string& typed : {std::string("pipe"), std::string("/dev/null")}) {
+        in = InterpretFileInput(typed, dir_, "*.zor");
+        EXPECT_EQ(in.kind, FileInput::NotAFile) << typed;
+        EXPECT_EQ(in.path, typed[0] == '/' ? typed : dir_ + "/" + typed);
+    }
     in = InterpretFileInput("z", dir_, "*.zor");
     EXPECT_EQ(in.kind, FileInput::Directory) << "z.zor is a directory, never returned as a file";
     EXPECT_EQ(InterpretFileInput("   ", dir_, "*.zor").kind, FileInput::Empty);

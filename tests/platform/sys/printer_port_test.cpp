@@ -1,14 +1,18 @@
 #include "platform/sys/printer_port.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zor::sys {
@@ -85,6 +89,61 @@ TEST_F(PrinterPortTest, FailuresAreReported) {
         EXPECT_FALSE(full.flush());
         EXPECT_FALSE(full.close());
     }
+}
+
+// A print command that does not end (a stopped queue, a password prompt, "|sleep 100") must
+// not hold the program: after the printout it gets the deadline, then runs on alone, or is
+// ended where its printout is incomplete or it waits for the terminal.
+TEST_F(PrinterPortTest, ACommandThatDoesNotEndIsWaitedForOnlyTheDeadline) {
+    using End = PrinterPort::CommandEnd;
+    const std::string job = path("job.bin"), pidFile = path("pid");
+    auto commandPid = [&] { return std::atoi(ReadFile(pidFile).c_str()); };
+    const auto start = std::chrono::steady_clock::now();
+    {
+        // Takes everything, then waits: it goes on in the background with the whole job.
+        PrinterPort port("|cat > '" + job + "'; echo $$ > '" + pidFile + "'; exec sleep 60", 300);
+        ASSERT_TRUE(port.open());
+        EXPECT_TRUE(port.write(kBinary));
+        EXPECT_TRUE(port.close());
+        EXPECT_EQ(port.commandEnd(), End::RunsOn);
+        EXPECT_EQ(ReadFile(job), kBinary);
+        const pid_t pid = commandPid();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(::kill(pid, 0), 0) << "still running";
+        ::kill(pid, SIGKILL);
+        // The next use of a port collects it.
+        for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) {
+            PrinterPort(path("other.prn")).open();
+            ::usleep(10000);
+        }
+        EXPECT_NE(::kill(pid, 0), 0) << "no zombie left";
+    }
+    {
+        // Reads nothing: the printout stalls, and the command is ended with it.
+        PrinterPort port("|echo $$ > '" + pidFile + "'; exec sleep 60", 300);
+        ASSERT_TRUE(port.open());
+        const std::string page(1 << 20, '\x55');
+        EXPECT_FALSE(port.write(page) && port.flush());
+        EXPECT_FALSE(port.close());
+        EXPECT_EQ(port.commandEnd(), End::Ended);
+        EXPECT_NE(::kill(commandPid(), 0), 0) << "ended and collected";
+    }
+    {
+        // Waits for the terminal (ssh asking for a password): in a process group of its own
+        // it cannot take the program's keys; it stops, and is ended.
+        const int status = test::RunInChild([&] {
+            std::signal(SIGHUP, SIG_IGN); // the terminal goes away with the child
+            test::PtyPair pty;
+            if (!pty.ok() || ::setsid() < 0 || ::ioctl(pty.slave, TIOCSCTTY, 0) != 0) return 2;
+            PrinterPort port("|cat >/dev/null; read answer </dev/tty", 300);
+            if (!port.open() || !port.write(kBinary)) return 3;
+            if (port.close()) return 4;
+            return port.commandEnd() == End::Stopped ? 0 : 5;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "no hang";
 }
 
 TEST_F(PrinterPortTest, PrinterTestSendsBlankCarriageReturnLineFeed) {

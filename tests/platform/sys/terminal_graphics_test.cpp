@@ -87,14 +87,33 @@ TEST(TerminalGraphics, RepliesAreTakenApartAndTypedKeysKept) {
     EXPECT_EQ(r.windowWidth, 639);
     EXPECT_EQ(r.windowHeight, 396);
     EXPECT_EQ(r.other, "a\x1B[Ab") << "an arrow key and letters typed meanwhile";
-    // An answer cut off by the deadline is dropped, a lone Escape is a key.
+    // An answer cut off by the deadline is no key but kept as begun, so that the input can
+    // recognise its rest; a lone Escape is a key.
     EXPECT_EQ(ParseReplies("x\x1B[?63;1;").other, "x");
+    EXPECT_EQ(ParseReplies("x\x1B[?63;1;").incomplete, "\x1B[?63;1;");
     EXPECT_FALSE(ParseReplies("x\x1B[?63;1;").deviceAttributes);
     EXPECT_EQ(ParseReplies("\x1B_Gi=31;O").other, "");
+    EXPECT_EQ(ParseReplies("\x1B_Gi=31;O").incomplete, "\x1B_Gi=31;O");
     EXPECT_EQ(ParseReplies("\x1B").other, "\x1B");
     EXPECT_EQ(ParseReplies("\x1B[").other, "\x1B[");
-    // A kitty error answer is no OK.
-    EXPECT_FALSE(ParseReplies("\x1B_Gi=31;ENOTSUPPORTED\x1B\\").kittyOk);
+    EXPECT_EQ(ParseReplies("\x1B[").incomplete, "");
+    // Only the answer's own form is an OK, not an OK somewhere in its text.
+    const struct {
+        const char* body;
+        bool ok;
+    } kitty[] = {
+        {"i=31;OK", true},
+        {"i=31,p=1;OK", true},
+        {"i=31;ENOTSUPPORTED", false},
+        {"i=31;ENOTSUPPORTED:;OK", false},
+        {"i=31;EINVAL:bad;OK;", false},
+        {"i=32;OK", false},
+        {";OK", false},
+        {"OK", false},
+        {"i=31;OKAY", false},
+    };
+    for (const auto& k : kitty)
+        EXPECT_EQ(ParseReplies("\x1B_G" + std::string(k.body) + "\x1B\\").kittyOk, k.ok) << k.body;
 }
 
 // A terminal on the far side of two pipes: it reads the question, then answers in pieces.

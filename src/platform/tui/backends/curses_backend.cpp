@@ -4,9 +4,11 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/terminal_hangup.h"
 #include "platform/sys/terminal_graphics.h"
+#include "platform/sys/terminal_keys.h"
 #include "platform/tui/backends/terminal_description.h"
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -63,6 +65,126 @@ constexpr int kKeyCtrlShiftRight = KEY_MAX + 10;
 constexpr int kKeyCtrlShiftHome = KEY_MAX + 11;
 constexpr int kKeyCtrlShiftEnd = KEY_MAX + 12;
 
+// How long the rest of an escape sequence may take to arrive.
+constexpr int kEscapeDelayMs = 25;
+// Answers to the terminal's questions that are overdue may still arrive this long after.
+constexpr std::chrono::seconds kLateRepliesFor{10};
+
+// The key of a control sequence that the terminal description did not know: a curses key
+// code (arrows, Home/End in their CSI, SS3 and "~" forms, function keys, with xterm's
+// modifiers) or, for the keypad's operators, point, digits and Enter in application mode,
+// the character. 0 and no character: no key (mouse reports, answers, unknown keys).
+int SequenceKey(const sys::TerminalSequence& s, char& character) {
+    character = 0;
+    if (s.intermediates == "[") // the Linux console's F1..F5
+        return s.final >= 'A' && s.final <= 'E' ? KEY_F(s.final - 'A' + 1) : 0;
+    if (!s.intermediates.empty()) return 0;
+    if (s.introducer == 'O') {
+        static constexpr std::string_view kKeypad = "o/j*m-k+l,n.X=";
+        for (std::size_t i = 0; i + 1 < kKeypad.size(); i += 2)
+            if (s.final == kKeypad[i]) {
+                character = kKeypad[i + 1];
+                return 0;
+            }
+        if (s.final >= 'p' && s.final <= 'y') {
+            character = char('0' + (s.final - 'p'));
+            return 0;
+        }
+        if (s.final == 'M') {
+            character = '\r';
+            return 0;
+        }
+    }
+    const auto first = s.parameter(0);
+    if (!first) return 0; // a private marker: a mouse report or an answer
+    const int modifiers = std::max(s.parameter(1).value_or(1), 1) - 1;
+    const bool shift = modifiers & 1, ctrl = modifiers & 4, alt = modifiers & 2;
+    enum Base { None, Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, Fn };
+    Base base = None;
+    int fn = 0;
+    switch (s.final) {
+    case 'A':
+        base = Up;
+        break;
+    case 'B':
+        base = Down;
+        break;
+    case 'C':
+        base = Right;
+        break;
+    case 'D':
+        base = Left;
+        break;
+    case 'H':
+        base = Home;
+        break;
+    case 'F':
+        base = End;
+        break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        base = Fn;
+        fn = s.final - 'P' + 1;
+        break;
+    case 'Z':
+        return s.introducer == '[' ? KEY_BTAB : 0;
+    case '~': {
+        if (s.introducer != '[') return 0;
+        static constexpr Base kTilde[] = {None, Home, Ins, Del,  End,  PgUp,
+                                          PgDn, Home, End, None, None, None};
+        if (*first >= 1 && *first <= 8) {
+            base = kTilde[*first];
+        } else if (*first >= 11 && *first <= 24 && *first != 16 && *first != 22) {
+            static constexpr int kNumber[] = {1, 2, 3, 4, 5, 0, 6, 7, 8, 9, 10, 0, 11, 12};
+            base = Fn;
+            fn = kNumber[*first - 11];
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // A combination the program has no key for is no key, as where ncurses knows it.
+    if (modifiers > 7 || (alt && base != Fn) || (base == Fn && fn > 10 && modifiers != 0) ||
+        (base == Fn && shift + ctrl + alt > 1) ||
+        ((base == Up || base == Down || base == Ins || base == Del) && ctrl) ||
+        ((base == PgUp || base == PgDn) && ctrl && shift))
+        return 0;
+    switch (base) {
+    case None:
+        return 0;
+    case Up:
+        return shift ? kKeyShiftUp : KEY_UP;
+    case Down:
+        return shift ? kKeyShiftDown : KEY_DOWN;
+    case Right:
+        return ctrl ? (shift ? kKeyCtrlShiftRight : kKeyCtrlRight) : shift ? KEY_SRIGHT : KEY_RIGHT;
+    case Left:
+        return ctrl ? (shift ? kKeyCtrlShiftLeft : kKeyCtrlLeft) : shift ? KEY_SLEFT : KEY_LEFT;
+    case Home:
+        return ctrl ? (shift ? kKeyCtrlShiftHome : kKeyCtrlHome) : shift ? KEY_SHOME : KEY_HOME;
+    case End:
+        return ctrl ? (shift ? kKeyCtrlShiftEnd : kKeyCtrlEnd) : shift ? KEY_SEND : KEY_END;
+    case PgUp:
+        return ctrl ? kKeyCtrlPgUp : shift ? KEY_SPREVIOUS : KEY_PPAGE;
+    case PgDn:
+        return ctrl ? kKeyCtrlPgDn : shift ? KEY_SNEXT : KEY_NPAGE;
+    case Ins:
+        return shift ? KEY_SIC : KEY_IC;
+    case Del:
+        return shift ? KEY_SDC : KEY_DC;
+    case Fn:
+        if (fn > 10) return KEY_F(fn);
+        if (alt) return KEY_F(fn + 48);
+        if (ctrl) return KEY_F(fn + 24);
+        if (shift) return KEY_F(fn + 12);
+        return KEY_F(fn);
+    }
+    return 0;
+}
+
 // DOS colour number to curses colour number.
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -116,6 +238,9 @@ struct CursesBackend::Impl {
     std::uint8_t held = 0; // mouse buttons down
     sys::HangUpWatch hangUp;
     int cursorMode = -1;
+    // The rest of an escape sequence the terminal description does not know, and the
+    // terminal's late answers, read whole: never an Escape or Alt key of their own.
+    sys::TerminalKeyDecoder decoder{std::chrono::milliseconds(kEscapeDelayMs)};
 
     void writeModes(const char* s) {
         std::fflush(out);
@@ -368,6 +493,157 @@ struct CursesBackend::Impl {
         }
     }
 
+    enum class Read { Key, None, Timeout };
+
+    // After an ESC that ncurses did not match: Alt with a key, the Escape key, or a
+    // sequence read whole.
+    Read escape(Event& event, int leftMs) {
+        using Clock = sys::TerminalKeyDecoder::Clock;
+        wtimeout(stdscr, 0);
+        wint_t next;
+        const int r = wget_wch(stdscr, &next);
+        if (r == ERR) {
+            // ncurses has waited for a sequence's rest already and nothing came; only an
+            // answer's ESC may come alone, and is waited for a little longer.
+            if (!decoder.expectingReplies(Clock::now())) {
+                event = Event::key(kbEsc);
+                return Read::Key;
+            }
+            decoder.push(27, Clock::now());
+        } else if (r == KEY_CODE_YES) {
+            // ESC before a key the description knows: Alt with that key.
+            Event f;
+            if (next != KEY_RESIZE && next != KEY_MOUSE && functionKey(int(next), f)) {
+                f.keyDown.shiftState |= kbAltShift;
+                if (f.keyDown.keyCode >= kbF(1) && f.keyDown.keyCode <= kbF(10))
+                    f.keyDown.keyCode = kbAltF((f.keyDown.keyCode >> 8) - 0x3A);
+                event = f;
+                return Read::Key;
+            }
+            ungetch(int(next));
+            event = Event::key(kbEsc);
+            return Read::Key;
+        } else {
+            decoder.push(27, Clock::now());
+            pushCharacter(next);
+        }
+        return sequence(event, leftMs);
+    }
+
+    // Reads on until the bytes held are a key or no key, or the caller's time is over (then
+    // they stay held for the next call).
+    Read sequence(Event& event, int leftMs) {
+        using Clock = sys::TerminalKeyDecoder::Clock;
+        const auto until = leftMs < 0 ? Clock::time_point::max()
+                                      : Clock::now() + std::chrono::milliseconds(leftMs);
+        for (;;) {
+            const auto now = Clock::now();
+            if (auto key = decoder.take(now)) {
+                unreadHeld();
+                return keyEvent(*key, event) ? Read::Key : Read::None;
+            }
+            if (decoder.held() == 0) return Read::None; // all of it an answer
+            const auto by = std::min(decoder.deadline().value_or(now), until);
+            if (by <= now && now >= until) return Read::Timeout;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(by - now);
+            wtimeout(stdscr, int(std::max<std::int64_t>(wait.count(), 0)));
+            wint_t next;
+            const int r = wget_wch(stdscr, &next);
+            if (r == ERR) {
+                // Back long before the wait was over: the input has ended (or a signal came),
+                // and the rest will not come; else the wait is over and take() decides.
+                if ((Clock::now() - now) * 2 < wait) {
+                    decoder.release();
+                    return Read::None;
+                }
+                continue;
+            }
+            if (r == KEY_CODE_YES) {
+                // A key of its own, a mouse event or a resize: what was held broke off.
+                ungetch(int(next));
+                decoder.release();
+                return Read::None;
+            }
+            pushCharacter(next);
+        }
+    }
+
+    void pushCharacter(wint_t c) {
+        const auto now = sys::TerminalKeyDecoder::Clock::now();
+        std::string bytes;
+        AppendUtf8(bytes, static_cast<char32_t>(c));
+        for (char b : bytes)
+            decoder.push(static_cast<unsigned char>(b), now);
+    }
+
+    // A key ncurses knows by a code of the description's own (the keypad's kpDIV, ka1, ...):
+    // what its sequence means.
+    bool boundKey(int code, Event& event) {
+        char* bound = keybound(code, 0);
+        if (!bound) return false;
+        sys::TerminalKeyDecoder d;
+        const sys::TerminalKeyDecoder::Clock::time_point t0{};
+        for (const char* p = bound; *p; ++p)
+            d.push(static_cast<unsigned char>(*p), t0);
+        std::free(bound);
+        const auto key = d.take(t0 + std::chrono::hours(1));
+        if (!key || key->kind != sys::TerminalKey::Kind::Sequence || d.held() != 0) return false;
+        char character = 0;
+        const int mapped = SequenceKey(key->sequence, character);
+        if (character != 0) {
+            event = charKey(static_cast<unsigned char>(character));
+            return true;
+        }
+        return mapped != 0 && mapped != code && functionKey(mapped, event);
+    }
+
+    // Bytes read beyond the key go back to the input, in their order.
+    void unreadHeld() {
+        const std::string rest = decoder.release();
+        for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+            ungetch(static_cast<unsigned char>(*it));
+    }
+
+    bool keyEvent(const sys::TerminalKey& key, Event& event) {
+        using Kind = sys::TerminalKey::Kind;
+        switch (key.kind) {
+        case Kind::Escape:
+            event = Event::key(kbEsc);
+            return true;
+        case Kind::Character:
+            event = charKey(key.character);
+            return true;
+        case Kind::Alt: {
+            const char32_t c = key.character;
+            const KeyCode alt = c < 128 ? AltKey(static_cast<char>(c)) : kbNoKey;
+            if (alt != kbNoKey) {
+                event = Event::key(alt, kbAltShift);
+                return true;
+            }
+            if (c < 0x20 || c == 0x7F) {
+                // Escape typed before Enter, Tab or Backspace: both keys.
+                event = Event::key(kbEsc);
+                queued.push_back(charKey(c));
+                return true;
+            }
+            event = charKey(c); // no Alt key of that character: the character
+            return true;
+        }
+        case Kind::Sequence: {
+            char character = 0;
+            const int code = SequenceKey(key.sequence, character);
+            if (character != 0) {
+                event = charKey(static_cast<unsigned char>(character));
+                return true;
+            }
+            return code != 0 && functionKey(code, event);
+        }
+        case Kind::Broken:
+            break;
+        }
+        return false;
+    }
+
     void enter() {
         raw();
         noecho();
@@ -375,7 +651,7 @@ struct CursesBackend::Impl {
         keypad(stdscr, TRUE);
         meta(stdscr, TRUE);
         intrflush(stdscr, FALSE);
-        set_escdelay(25);
+        set_escdelay(kEscapeDelayMs);
         curs_set(0);
         mousemask(kMouseMask, nullptr);
         mouseinterval(0);
@@ -441,68 +717,68 @@ bool CursesBackend::waitEvent(Event& event, int timeoutMs) {
         impl_->queued.pop_front();
         return true;
     }
-    wtimeout(stdscr, timeoutMs);
-    wint_t ch;
-    std::uint64_t start = nowMs();
-    int r = wget_wch(stdscr, &ch);
-    if (r == ERR) {
-        // Nothing read well before the timeout (or from a wait without one): either a signal
-        // woke the read, or the input has ended without a hang-up.
+    const std::uint64_t start = nowMs();
+    for (;;) {
+        // What was read and was no key (an unknown sequence, a late answer) leaves the rest
+        // of the wait.
         const std::uint64_t waited = nowMs() - start;
-        const bool early =
-            timeoutMs < 0 || (timeoutMs > 0 && waited * 2 < static_cast<std::uint64_t>(timeoutMs));
-        if (!early)
-            impl_->hangUp.reset();
-        else if (impl_->hangUp.emptyRead(fileno(impl_->in)))
-            sys::EndAsHungUp();
-        return false;
-    }
-    impl_->hangUp.reset();
-    if (r == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-            impl_->full = true;
-            event = Event::broadcast(cmScreenResized);
-            return true;
+        const int left = timeoutMs < 0 ? -1
+                         : waited >= std::uint64_t(timeoutMs)
+                             ? 0
+                             : int(std::uint64_t(timeoutMs) - waited);
+        if (impl_->decoder.held() > 0) {
+            // A sequence or answer begun in an earlier call.
+            const Impl::Read got = impl_->sequence(event, left);
+            if (got == Impl::Read::Key) return true;
+            if (got == Impl::Read::Timeout || left == 0) return false;
+            continue;
         }
-        if (ch == KEY_MOUSE) {
-            impl_->readMouse();
-            if (impl_->queued.empty()) return false;
-            event = impl_->queued.front();
-            impl_->queued.pop_front();
-            return true;
+        wtimeout(stdscr, left);
+        wint_t ch;
+        const std::uint64_t readFrom = nowMs();
+        int r = wget_wch(stdscr, &ch);
+        if (r == ERR) {
+            // Nothing read well before the timeout (or from a wait without one): either a
+            // signal woke the read, or the input has ended without a hang-up.
+            const std::uint64_t idle = nowMs() - readFrom;
+            const bool early =
+                left < 0 || (left > 0 && idle * 2 < static_cast<std::uint64_t>(left));
+            if (!early)
+                impl_->hangUp.reset();
+            else if (impl_->hangUp.emptyRead(fileno(impl_->in)))
+                sys::EndAsHungUp();
+            return false;
         }
-        return impl_->functionKey(static_cast<int>(ch), event);
-    }
-    if (ch == 27) {
-        // Alt+key arrives as ESC followed by the key; a bare Escape has nothing after it.
-        wtimeout(stdscr, 0);
-        wint_t next;
-        int r2 = wget_wch(stdscr, &next);
-        if (r2 == OK && next != 27) {
-            KeyCode alt = next < 128 ? AltKey(static_cast<char>(next)) : kbNoKey;
-            if (alt != kbNoKey) {
-                event = Event::key(alt, kbAltShift);
+        impl_->hangUp.reset();
+        if (r == KEY_CODE_YES) {
+            if (ch == KEY_RESIZE) {
+                impl_->full = true;
+                event = Event::broadcast(cmScreenResized);
                 return true;
             }
-            impl_->queued.push_back(impl_->charKey(next));
-        } else if (r2 == OK) {
-            unget_wch(next); // Escape twice: the second is a key of its own
-        } else if (r2 == KEY_CODE_YES) {
-            Event f;
-            if (impl_->functionKey(static_cast<int>(next), f)) {
-                f.keyDown.shiftState |= kbAltShift;
-                if (f.keyDown.keyCode >= kbF(1) && f.keyDown.keyCode <= kbF(10))
-                    f.keyDown.keyCode = kbAltF((f.keyDown.keyCode >> 8) - 0x3A);
-                event = f;
+            if (ch == KEY_MOUSE) {
+                impl_->readMouse();
+                if (impl_->queued.empty()) {
+                    if (left == 0) return false;
+                    continue; // a button or wheel the program takes no events of
+                }
+                event = impl_->queued.front();
+                impl_->queued.pop_front();
                 return true;
             }
-            ungetch(static_cast<int>(next));
+            if (impl_->functionKey(static_cast<int>(ch), event)) return true;
+            if (impl_->boundKey(static_cast<int>(ch), event)) return true;
+            if (left == 0) return false;
+            continue;
         }
-        event = Event::key(kbEsc);
-        return true;
+        if (ch != 27) {
+            event = impl_->charKey(ch);
+            return true;
+        }
+        const Impl::Read got = impl_->escape(event, left);
+        if (got == Impl::Read::Key) return true;
+        if (got == Impl::Read::Timeout || left == 0) return false;
     }
-    event = impl_->charKey(ch);
-    return true;
 }
 
 void CursesBackend::show(const Screen& s) {
@@ -598,7 +874,11 @@ int CursesBackend::terminalFd() const {
 std::string CursesBackend::queryTerminal(std::string_view query, int timeoutMs) {
     doupdate();
     std::fflush(impl_->out);
-    return sys::QueryTerminal(fileno(impl_->in), fileno(impl_->out), query, timeoutMs);
+    std::string got = sys::QueryTerminal(fileno(impl_->in), fileno(impl_->out), query, timeoutMs);
+    // Over a long round trip the answers come after the deadline, as input.
+    if (!sys::ParseReplies(got).deviceAttributes)
+        impl_->decoder.expectReplies(sys::TerminalKeyDecoder::Clock::now() + kLateRepliesFor);
+    return got;
 }
 
 void CursesBackend::unreadInput(std::string_view bytes) {

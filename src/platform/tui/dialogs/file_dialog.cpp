@@ -1,5 +1,6 @@
 #include "platform/tui/dialogs/file_dialog.h"
 
+#include "common/cp437.h"
 #include "platform/sys/editor_files.h"
 #include "platform/tui/core/root.h"
 #include "platform/tui/dialogs/msgbox.h"
@@ -190,7 +191,8 @@ bool FileDialog::accept() {
         fileNameLine->select();
         return false;
     case zor::FileInput::NotAFile:
-        ShowError(*this, "Invalid file name.");
+        ShowError(*this,
+                  zor::Utf8ToCp437("Keine reguläre Datei, sondern ein Gerät oder eine FIFO."));
         fileNameLine->select();
         return false;
     case zor::FileInput::File:

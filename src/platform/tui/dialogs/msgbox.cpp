@@ -97,9 +97,9 @@ Command MessageBox(Root& root, std::string_view text, std::uint16_t options) {
     } catch (const std::bad_alloc&) {
         return cmCancel;
     }
-    Command c = root.execView(d);
-    delete d;
-    return c;
+    // Also gone when the modal loop ends by an exception (execView has taken it out then).
+    const std::unique_ptr<Dialog> box(d);
+    return root.execView(box.get());
 }
 
 void ReportLowMemory(Root& root) {

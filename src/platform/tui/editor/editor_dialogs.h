@@ -21,6 +21,9 @@ class EditorDialogs {
     // The modified text is about to close: Yes saves, No discards, Cancel keeps it open. An
     // empty name is an untitled text.
     virtual Answer saveModified(const std::string& fileName) = 0;
+    // The file was changed on the disk since the editor read or saved it (another program,
+    // another zor): Yes saves over that change, No and Cancel do not save.
+    virtual Answer saveOverChanged(const std::string& fileName) = 0;
     // The name to save under, edited in place; false when cancelled.
     virtual bool saveAsName(std::string& fileName) = 0;
     // The find and replace dialogs on the data; false when cancelled.

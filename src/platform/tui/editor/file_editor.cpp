@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zor::tui {
@@ -40,6 +41,7 @@ FileEditor::FileEditor(const Rect& bounds, ScrollBar* h, ScrollBar* v, Indicator
     core.width = static_cast<std::size_t>(std::max(size.x, 1));
     core.height = static_cast<std::size_t>(std::max(size.y, 1));
     if (!fileName_.empty()) {
+        stamp_ = StampOf(fileName_);
         try {
             std::string bytes;
             // The file and its buffer, with room to edit: at most a third of what is left.
@@ -150,8 +152,24 @@ bool FileEditor::valid(Command command) {
     return true;
 }
 
+FileEditor::FileStamp FileEditor::StampOf(const std::string& name) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.seconds = st.st_mtim.tv_sec;
+    stamp.nanoseconds = st.st_mtim.tv_nsec;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    return stamp;
+}
+
 bool FileEditor::save() {
     if (fileName_.empty()) return saveAs();
+    // Saving would silently undo a change made meanwhile by somebody else.
+    if (StampOf(fileName_) != stamp_ && dialogs_.saveOverChanged(fileName_) != Answer::Yes)
+        return false;
     return saveTo(fileName_);
 }
 
@@ -182,6 +200,7 @@ bool FileEditor::saveTo(const std::string& name) {
         return false;
     }
     core.buffer.modified = false;
+    stamp_ = StampOf(name);
     updateAfterChange();
     return true;
 }

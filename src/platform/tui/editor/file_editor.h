@@ -48,6 +48,15 @@ class FileEditor : public View {
     Indicator* indicator;
 
   private:
+    // What the file on the disk was when it was read or last saved: a later difference is
+    // somebody else's change.
+    struct FileStamp {
+        bool exists = false;
+        long long size = 0, seconds = 0, nanoseconds = 0;
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp StampOf(const std::string& name);
     bool saveTo(const std::string& name);
     void doSearch(bool replacing);
     void updateAfterChange();
@@ -60,6 +69,7 @@ class FileEditor : public View {
     bool loaded_ = true;
     bool ctrlQ_ = false;
     bool lastWasReplace_ = false;
+    FileStamp stamp_;
 };
 
 // Line, column and the modified mark, in the lower frame line of the editor window.

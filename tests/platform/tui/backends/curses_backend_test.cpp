@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -142,6 +143,143 @@ TEST_P(CursesKeys, ModifiedKeysArriveAsKeyCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, CursesKeys,
                          ::testing::Values("xterm-256color", "screen", "tmux-256color"));
+
+// What real terminals send for keys their terminal description may not know (tmux and screen
+// under TERM=xterm-256color, a keypad in application mode, other Home and End forms): each
+// arrives as its key or not at all, never as Escape, an Alt key or stray characters.
+struct SequenceCase {
+    const char* bytes;
+    KeyCode code; // kbNoKey: no key at all
+    std::uint8_t shift = 0;
+};
+
+struct TerminalCase {
+    const char* name;
+    const char* term;
+    std::vector<SequenceCase> keys;
+};
+
+const SequenceCase kHomeEndForms[] = {
+    {"\033[H", kbHome},  {"\033[F", kbEnd},   {"\033OH", kbHome},
+    {"\033OF", kbEnd},   {"\033[1~", kbHome}, {"\033[4~", kbEnd},
+    {"\033[7~", kbHome}, {"\033[8~", kbEnd},  {"\033[1;2H", kbHome, kbShift},
+};
+const SequenceCase kKeypad[] = {
+    {"\033Oo", '/'}, {"\033Oj", '*'}, {"\033Om", '-'}, {"\033Ok", '+'},     {"\033On", '.'},
+    {"\033Ol", ','}, {"\033Op", '0'}, {"\033Oy", '9'}, {"\033OM", kbEnter}, {"\033OX", '='},
+};
+const SequenceCase kUnknown[] = {
+    {"\033[200~", kbNoKey},       // bracketed paste
+    {"\033[I", kbNoKey},          // focus in
+    {"\033OE", kbNoKey},          // the keypad's 5 without NumLock
+    {"\033[E", kbNoKey},          //
+    {"\033[G", kbNoKey},          // the same on the Linux console
+    {"\033[57399u", kbNoKey},     // kitty's keypad 0 in its own protocol
+    {"\033[?62;4c", kbNoKey},     // device attributes
+    {"\033[4;600;800t", kbNoKey}, // window size in pixels
+    {"\033[<64;10;5M", kbNoKey},  // a wheel report
+    {"\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;"
+     "31;32;33;34;35;36;37;38;39;40~",
+     kbNoKey},
+};
+
+std::vector<SequenceCase> Join(std::initializer_list<std::vector<SequenceCase>> parts) {
+    std::vector<SequenceCase> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    all.insert(all.end(), std::begin(kHomeEndForms), std::end(kHomeEndForms));
+    all.insert(all.end(), std::begin(kKeypad), std::end(kKeypad));
+    all.insert(all.end(), std::begin(kUnknown), std::end(kUnknown));
+    return all;
+}
+
+const TerminalCase kTerminals[] = {
+    {"xterm", "xterm-256color",
+     Join({{{"\033OP", kbF1}, {"\033OR", kbF3}, {"\033[15~", kbF5}, {"\033[1;5A", kbNoKey}}})},
+    {"tmux inside xterm-256color", "xterm-256color",
+     Join({{{"\033[1~", kbHome}, {"\033[4~", kbEnd}, {"\033[5;3~", kbNoKey}}})},
+    {"tmux", "tmux-256color", Join({{{"\033[1~", kbHome}, {"\033[4~", kbEnd}}})},
+    {"screen", "screen",
+     Join({{{"\033[1~", kbHome}, {"\033[4~", kbEnd}, {"\033[11~", kbF1}, {"\033[3~", kbDel}}})},
+    {"Linux console", "linux",
+     Join({{{"\033[[A", kbF1}, {"\033[[E", kbF5}, {"\033[1~", kbHome}, {"\033[4~", kbEnd}}})},
+    {"kitty", "xterm-kitty",
+     Join({{{"\033[13~", kbF3},
+            {"\033[1;5H", kbCtrlHome, kbCtrlShift},
+            {"\033[2;2~", kbIns, kbShift}}})},
+};
+
+class CursesSequences : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(CursesSequences, ArriveAsTheirKeyOrNotAtAll) {
+    const TerminalCase& t = GetParam();
+    setenv("TERM", t.term, 1);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    CursesBackend b(pty.out, pty.in);
+    Event e;
+    for (const SequenceCase& k : t.keys) {
+        // A letter behind every sequence shows that nothing else came of it.
+        pty.send(std::string(k.bytes) + "z");
+        const std::string name = std::string(t.name) + ": " + (k.bytes + 1);
+        if (k.code != kbNoKey) {
+            ASSERT_TRUE(b.waitEvent(e, 1000)) << name;
+            EXPECT_EQ(e.what, evKeyDown) << name;
+            EXPECT_EQ(e.keyDown.keyCode, k.code) << name << ": expected " << KeyName(k.code)
+                                                 << ", got " << KeyName(e.keyDown.keyCode);
+            EXPECT_EQ(e.keyDown.shiftState & (kbShift | kbCtrlShift | kbAltShift), k.shift) << name;
+        }
+        ASSERT_TRUE(b.waitEvent(e, 1000)) << name;
+        EXPECT_EQ(e.keyDown.keyCode, 'z') << name << ": got " << KeyName(e.keyDown.keyCode);
+    }
+    // Alt+O alone is still Alt+O; Escape before Enter is both keys.
+    pty.send("\033O");
+    ASSERT_TRUE(b.waitEvent(e, 1000));
+    EXPECT_EQ(e.keyDown.keyCode, AltKey('O'));
+    pty.send("\033\r");
+    for (KeyCode k : {kbEsc, kbEnter}) {
+        ASSERT_TRUE(b.waitEvent(e, 1000));
+        EXPECT_EQ(e.keyDown.keyCode, k) << KeyName(e.keyDown.keyCode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CursesSequences, ::testing::ValuesIn(kTerminals),
+                         [](const auto& info) {
+                             std::string n;
+                             for (char c : std::string(info.param.name))
+                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return n;
+                         });
+
+// Answers to a query that come after its deadline (a long round trip) are no keys: their ESC
+// would close the plot and their text arrive as typing. Also when they come in pieces, and
+// when the query had read the start of one.
+TEST(CursesBackend, LateAnswersAreNoKeys) {
+    setenv("TERM", "xterm-kitty", 1);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    CursesBackend b(pty.out, pty.in);
+    EXPECT_EQ(b.queryTerminal("\033[c", 50), "") << "nobody answers in time";
+    Event e;
+    auto expectOnly = [&](KeyCode key, const char* name) {
+        ASSERT_TRUE(b.waitEvent(e, 1000)) << name;
+        EXPECT_EQ(e.keyDown.keyCode, key) << name << ": got " << KeyName(e.keyDown.keyCode);
+    };
+    pty.send("a\033_Gi=31;OK\033\\b");
+    expectOnly('a', "before the kitty answer");
+    expectOnly('b', "after the kitty answer");
+    pty.send("\033[4;60");
+    EXPECT_FALSE(b.waitEvent(e, 200)) << "half an answer";
+    pty.send("0;800tc");
+    expectOnly('c', "after the window size");
+    b.unreadInput("\033[?62;"); // what the query had read of the last answer
+    pty.send("4cd");
+    expectOnly('d', "after the device attributes");
+    // They were the last answer: what looks like one is typing again.
+    pty.send("\033_G");
+    expectOnly('_', "Alt and _ after the answers");
+    expectOnly('G', "and the key after it");
+}
 
 TEST(CursesBackend, MouseReportsPressDragRelease) {
     setenv("TERM", "xterm-256color", 1);
