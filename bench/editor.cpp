@@ -145,6 +145,7 @@ class SilentDialogs : public EditorDialogs {
   public:
     void notice(Notice, const std::string&) override {}
     Answer saveModified(const std::string&) override { return Answer::No; }
+    Answer saveOverChanged(const std::string&) override { return Answer::No; }
     bool saveAsName(std::string&) override { return false; }
     bool find(FindDialogData&) override { return false; }
     bool replace(ReplaceDialogData&) override { return false; }
