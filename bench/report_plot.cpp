@@ -5,6 +5,7 @@
 // kitty) against the classic 640x480 path (drawing, kitty picture). Each ratio is the median
 // over rounds that run both back to back.
 #include "ratio_reporter.h"
+#include "spawn.h"
 
 #include "data/reader.h"
 #include "fit/fit.h"
@@ -17,50 +18,13 @@
 #include "results/form_result_files.h"
 #include "state/program_state.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-struct Run {
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-Run Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Run run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run.maxRssKb = usage.ru_maxrss;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            std::fprintf(stderr, "%s failed\n", argv[0]);
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 struct Paired {
     double ratio = 0, aMs = 0, bMs = 0;
@@ -75,13 +39,13 @@ Paired Compare(const std::vector<std::string>& a, const std::vector<std::string>
     Spawn(b);
     p.ratio = MedianOfRatios(
         [&] {
-            const Run run = Spawn(a);
+            const SpawnRun run = Spawn(a);
             as.push_back(run.seconds);
             p.aMaxRssKb = std::max(p.aMaxRssKb, run.maxRssKb);
             return run.seconds;
         },
         [&] {
-            const Run run = Spawn(b);
+            const SpawnRun run = Spawn(b);
             bs.push_back(run.seconds);
             p.bMaxRssKb = std::max(p.bMaxRssKb, run.maxRssKb);
             return run.seconds;
@@ -169,6 +133,7 @@ int main() {
         {"PDF", "pdfcairo size 6.67in,5in", dir + "/g.pdf", {dir + "/z.pdf"}},
     };
     const bool haveGnuplot = std::system("gnuplot -e 'set terminal pngcairo' 2>/dev/null") == 0;
+    const std::string gnuplot = "/usr/bin/gnuplot";
     std::printf("Processes, medians of 15 rounds (ms):\n");
     std::vector<std::pair<std::string, double>> goals;
     long reportRss = 0;
@@ -180,7 +145,7 @@ int main() {
             goals.emplace_back(c.name, 0);
             continue;
         }
-        const Paired p = Compare(with(c.zorArgs), {"gnuplot", dir + "/plot.gp"});
+        const Paired p = Compare(with(c.zorArgs), {gnuplot, dir + "/plot.gp"});
         std::printf("  %-14s zorfit %7.1f   gnuplot %7.1f\n", c.name, p.aMs, p.bMs);
         goals.emplace_back(c.name, p.ratio);
         if (c.file.ends_with(".png")) reportRss = p.aMaxRssKb;

@@ -51,11 +51,8 @@ const std::string& FilePath() {
     return path;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const zor::batch::CsvTable csv =
-        zor::batch::ConvertCsv(std::string(reinterpret_cast<const char*>(data), size));
+// The promises of one conversion, and that the reader then reads no NaN or infinity.
+void Check(const zor::CsvTable& csv) {
     const std::vector<std::string_view> source = Lines(csv.original.bytes());
     const std::vector<std::string_view> table = Lines(csv.table);
     // One table line for each line of the export, LF ends only.
@@ -76,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(csv.table.data(), 1, csv.table.size(), f);
         std::fclose(f);
     } else {
-        return 0;
+        return;
     }
     zor::DataState state;
     state.dataFormat = zor::DataFormat::Table;
@@ -88,5 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int v = 1; v <= t.variableCount; ++v)
             if (!std::isfinite(t.value(r, v))) std::abort(); // never a NaN or an infinity
     ::unlink(path.c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const bool skipEmpty : {false, true})
+        Check(zor::ConvertCsv(bytes, skipEmpty));
     return 0;
 }

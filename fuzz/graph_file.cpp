@@ -1,9 +1,13 @@
 // Any bytes as a zorfit graph file: read the fields, run the checks on the steel-rod data,
-// and when the format is confirmed draw the plot and dump it to the laser printer.
+// and when the format is confirmed draw the plot, dump it to the laser printer and draw the
+// report style as SVG and in text cells.
 #include "graph/graph_file.h"
 #include "graph/graph_format_edit.h"
 #include "graph/plot.h"
+#include "graph/plot_model.h"
 #include "graph/printer_output.h"
+#include "graph/report_cells.h"
+#include "graph/report_plot.h"
 #include "state/program_state.h"
 
 #include <cmath>
@@ -112,6 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DrawPlot(ctx, canvas, keys);
         NullSink sink;
         PrintLaser(canvas, sink, ui);
+        // The report style of the same format, as SVG (no raster) and in text cells.
+        const PlotModel model = BuildPlotModel(ctx);
+        const std::unique_ptr<gfx::Surface> svg = gfx::MakeSvgSurface(320, 240);
+        DrawReportPlot(model, *svg, {mode == 4});
+        std::string error;
+        if (!svg->finish(error)) std::abort();
+        ReportCells(model, 60, 20, mode == 0);
     }
     return 0;
 }

@@ -5,6 +5,8 @@ set -euo pipefail
 build=$1
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
+# fontconfig and Cairo keep caches for the life of the process (tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 jobs=$(nproc)
 status=0
 pids=()

@@ -11,8 +11,7 @@ void RegisterDataCommands(CommandTable& table) {
         ProgramState& s = c.app.state;
         ReadDataCommand(s.data, s.formatEntered, c.app.ui(), c.pattern.empty() ? "*.*" : c.pattern);
     });
-    table.add(cmDataFormat,
-              [](CommandContext& c) { DataFormatDialog(c.app, c.app.state.data.dataFormat); });
+    table.add(cmDataFormat, [](CommandContext& c) { DataFormatDialog(c.app, c.app.state.data); });
 }
 
 } // namespace zor

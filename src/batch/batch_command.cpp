@@ -78,7 +78,9 @@ class Batch {
     }
 
     // Runs the fits on threads workers; the caller takes the results in order with take.
+    // One thread fits in the caller's, file by file as wait asks for them: no hand-over.
     void start(int threads) {
+        if (threads == 1) return;
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] { work(); });
     }
@@ -88,6 +90,10 @@ class Batch {
     }
     // Waits up to the time for file i; false when it is not done yet.
     bool wait(std::size_t i, std::chrono::milliseconds time) {
+        if (workers_.empty()) {
+            run(i);
+            return true;
+        }
         std::unique_lock lock(mutex_);
         return ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
     }
@@ -99,22 +105,26 @@ class Batch {
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
             if (i >= files_.size()) return;
-            FileResult result;
-            try {
-                result = fit(files_[i]);
-            } catch (const std::bad_alloc&) {
-                result = {};
-                result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
-                result.output = failure(files_[i], result.messages);
-            }
-            {
-                std::lock_guard lock(mutex_);
-                results_[i] = std::move(result);
-                done_[i] = 1;
-            }
-            completed_.fetch_add(1);
-            ready_.notify_all();
+            run(i);
         }
+    }
+
+    void run(std::size_t i) {
+        FileResult result;
+        try {
+            result = fit(files_[i]);
+        } catch (const std::bad_alloc&) {
+            result = {};
+            result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
+            result.output = failure(files_[i], result.messages);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            results_[i] = std::move(result);
+            done_[i] = 1;
+        }
+        completed_.fetch_add(1);
+        ready_.notify_all();
     }
 
     std::string failure(const std::string& file, const std::string& messages) const {
@@ -183,7 +193,7 @@ class Batch {
                           nullptr,
                           {},
                           warnings,
-                          &state.data.columnNames,
+                          &state.data.dataTable.columnNames,
                           DisplayName(file),
                           true};
         out.output = JsonText(report);
@@ -258,24 +268,34 @@ int RunBatch(std::span<const std::string_view> args) {
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const auto begin = std::chrono::steady_clock::now();
     bool anyFailed = false, writeFailed = false;
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    double shownAt = 0; // when the progress line was last written; 0 while it is not shown
     for (std::size_t i = 0; i < files.size(); ++i) {
         while (!batch.wait(i, std::chrono::milliseconds(200)))
-            if (progress)
-                ShowProgress(batch.completed(), files.size(),
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
-                                 .count());
+            if (progress) {
+                ShowProgress(batch.completed(), files.size(), elapsed());
+                shownAt = elapsed();
+            }
         FileResult result = batch.take(i);
         anyFailed = anyFailed || !result.ok;
-        if (progress) std::fputs("\r\033[K", stderr);
+        if (shownAt > 0 && !result.messages.empty()) {
+            std::fputs("\r\033[K", stderr);
+            shownAt = 0;
+        }
         std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
         writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
                                                  stdout) != result.output.size();
+        // Five times a second, also where the fits come faster than the waits.
+        if (progress && elapsed() - shownAt >= 0.2) {
+            ShowProgress(batch.completed(), files.size(), elapsed());
+            shownAt = elapsed();
+        }
     }
     batch.finish();
     if (progress && !files.empty()) {
-        ShowProgress(
-            files.size(), files.size(),
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        ShowProgress(files.size(), files.size(), elapsed());
         std::fputs("\n", stderr);
     }
     if (writeFailed) return ExitFailed;

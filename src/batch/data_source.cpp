@@ -1,10 +1,10 @@
 #include "batch/data_source.h"
 
 #include "batch/batch_commands.h"
-#include "batch/csv_input.h"
 #include "common/cp437.h"
 #include "common/line_files.h"
 #include "common/text.h"
+#include "data/csv_input.h"
 #include "data/reader.h"
 #include "platform/os/atomic_file.h"
 #include "platform/sys/editor_files.h"
@@ -117,6 +117,11 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, s
     return true;
 }
 
+void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data) {
+    if (!state.data.dataTable.dataValid && FileLooksLikeCsv(data.path))
+        ui.problem(data.name + " looks like a spreadsheet export: --csv reads it");
+}
+
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                     const std::string& form, bool csv, bool skipEmpty) {
     PreparedInput dataInput, formInput;
@@ -151,9 +156,14 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    if (!csv) HintCsv(state, ui, dataInput);
+    // An export of its header alone reads as no data, which says nothing of why.
+    if (csv && read && dataInput.headerLine > 0 && state.data.dataTable.recordCount == 0)
+        ui.problem(dataInput.name + ":" + std::to_string(dataInput.headerLine) +
+                   ": a header and no data line");
     if (state.data.dataTable.dataValid)
         for (const std::string& name : dataInput.columnNames)
-            state.data.columnNames.push_back(Utf8ToCp437(name));
+            state.data.dataTable.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
     const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
     ui.setSubject("");

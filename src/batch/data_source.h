@@ -53,6 +53,10 @@ struct PreparedInput {
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
                   bool skipEmpty = false);
 
+// After a read without --csv that gave no data: one line that --csv reads DATA, where it looks
+// like a spreadsheet export.
+void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data);
+
 // Reads DATA as the read-data command does and loads FORM, every message naming the file it
 // is about and each line the reader names given with its number in DATA; with csv, DATA is a
 // spreadsheet export, whose column names are reported first. The data format is the state's.

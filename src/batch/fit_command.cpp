@@ -310,6 +310,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
     table.recordSink = nullptr;
+    HintCsv(state, ui, dataInput);
     ui.setSubject("");
     if (!read) {
         status = ExitUsage;
@@ -333,6 +334,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
             DataState second;
             second.dataFormat = state.data.dataFormat;
             second.blockLength = state.data.blockLength;
+            second.detectCsv = state.data.detectCsv;
             second.dataTable.storage = table.storage;
             second.dataTable.maxRecords = table.maxRecords;
             second.dataTable.recordSink = [&](int, const Real* values, int) {
@@ -357,6 +359,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
+    state.data.detectCsv = false;
     state.fit.solver = options.solver;
     if (options.csv) state.data.dataFormat = DataFormat::Table;
     // Only what the records are not needed for again streams: no plot, residuals, single
@@ -494,7 +497,9 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         }
         if (!options.json) {
             if (!PrintLines(state.output, state.output.lastOutputLine, ui)) return ExitFailed;
-            if (options.interval && !PrintLines(IntervalText(single.value), ui)) return ExitFailed;
+            if (options.interval &&
+                !PrintLines(IntervalText(single.value, !result.weights.empty()), ui))
+                return ExitFailed;
         }
     }
     if (options.json) {
@@ -507,7 +512,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                                 verified ? &*verified : nullptr,
                                 singles,
                                 warnings,
-                                &state.data.columnNames,
+                                &state.data.dataTable.columnNames,
                                 {},
                                 false};
         if (!Print(JsonText(report), ui)) return ExitFailed;
@@ -652,7 +657,7 @@ const Command FitCommand = {
     "                             variables: write a decimal point\n"
     "  --interval                 with --single: also the 95 % confidence interval of the\n"
     "                             fitted value and the 95 % prediction interval of a new\n"
-    "                             observation there\n"
+    "                             observation there (with weights: of weight 1)\n"
     "  --plot OUT.png             then plots the fit as zor's graphics command does and\n"
     "                             writes the 640x480 picture as a PNG file: the graph format\n"
     "                             is built as the graph format dialog first shows it and\n"

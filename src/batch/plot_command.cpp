@@ -238,6 +238,10 @@ int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
         ShowPlotOutcome(ui, outcome);
         return ExitFailed;
     }
+    if (const Text missing = ClassicMissingGlyphs(state.graph.graphFormat);
+        !report && !missing.empty())
+        std::fprintf(stderr, "zorfit: the classic font has no glyph for: %s\n",
+                     Cp437ToUtf8(missing).c_str());
     std::string error;
     if (!report && !gfx::WritePng(canvas, *options.file, &error))
         return Fail(AboutFile(*options.file, error));

@@ -1,8 +1,8 @@
 #pragma once
 // The Ui of zorfit: messages go to stderr in UTF-8; there is nobody to answer questions.
 // What a message quotes of a file shows its control characters escaped.
-#include "batch/original_lines.h"
 #include "common/ui.h"
+#include "data/original_lines.h"
 
 #include <set>
 #include <string>

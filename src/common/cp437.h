@@ -24,6 +24,9 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The code points of UTF-8 text (valid text is assumed; a cut sequence ends it).
+std::u32string Utf8CodePoints(std::string_view utf8);
+
 // True when the bytes are valid UTF-8 (used to tell UTF-8 files from CP437 ones).
 bool IsValidUtf8(std::string_view bytes);
 

@@ -36,6 +36,9 @@ class DataTable {
     bool dataValid = false;
     DataStorage storage = DataStorage::Extended;
     int maxRecords = MaxRecords; // the records a read may hold; 0 for as many as memory takes
+    // The names a spreadsheet's header gives X1, X2, ... (CP437); empty without a header. The
+    // default captions of the plot's axes and the column names of the reports.
+    std::vector<Text> columnNames;
 
     // Asked before each new block with the bytes the table will then hold: true when that
     // leaves too little memory. Without one the system's available memory decides.
@@ -97,16 +100,17 @@ class DataTable {
     std::vector<LineMark> lineMarks_;
 };
 
-enum class DataFormat : std::uint16_t { Automatic = 0, Table = 1, Lines = 2 };
+// Automatic also recognises a spreadsheet export (see csv_input.h); Csv reads every file so.
+enum class DataFormat : std::uint16_t { Automatic = 0, Table = 1, Lines = 2, Csv = 3 };
 
 // Everything the data commands keep between reads.
 struct DataState {
     DataTable dataTable;
     DataFormat dataFormat = DataFormat::Automatic;
     Text blockLength = "2"; // the block-length dialog's text
-    // The names a spreadsheet's header gives X1, X2, ... (CP437); empty without a header. The
-    // default captions of the plot's axes and the column names of the reports.
-    std::vector<Text> columnNames;
+    bool skipEmpty = false; // a spreadsheet's lines with an empty cell are dropped and counted
+    // Automatic reads a spreadsheet export as one; zorfit leaves that to its --csv.
+    bool detectCsv = true;
 };
 
 } // namespace zor

@@ -4,6 +4,9 @@
 #include "common/line_files.h"
 #include "common/number_text.h"
 #include "common/text.h"
+#include "data/csv_input.h"
+#include "platform/sys/anonymous_file.h"
+#include "platform/sys/editor_files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,6 +62,8 @@ bool BeginRecord(DataTable& table, Ui& ui, int r) {
 }
 
 constexpr std::size_t MaxLineLength = 255;
+// A spreadsheet export is converted in memory: up to this size.
+constexpr std::uint64_t MaxCsvBytes = std::uint64_t(1) << 30;
 
 // The data lines of a file with their line numbers; the lines it has to repair it names
 // through ui.dataLine.
@@ -308,6 +313,77 @@ bool RecordLimitFromEnvironment(int& limit) {
     return ParseRecordLimit(text, limit);
 }
 
+namespace {
+
+Text Summary(const DataTable& table) {
+    return "       " + RightAligned(table.recordCount, 4) + ": Zeilen " + "\r" + "       " +
+           RightAligned(table.variableCount, 4) + ": Spalten" + "\r" + "           gelesen";
+}
+
+} // namespace
+
+bool FileLooksLikeCsv(const std::string& fileName) {
+    std::FILE* f = std::fopen(fileName.c_str(), "rbe");
+    if (!f) return false;
+    char start[8192];
+    const std::size_t n = std::fread(start, 1, sizeof start, f);
+    std::fclose(f);
+    return LooksLikeCsv(std::string_view(start, n));
+}
+
+namespace {
+
+// A spreadsheet export, converted into a table and read as one; the summary says what the
+// conversion took the file for and the names of its columns.
+void ReadCsvFile(DataState& data, Ui& ui, const std::string& fileName) {
+    DataTable& table = data.dataTable;
+    table.recordCount = 0;
+    table.variableCount = 0;
+    std::string bytes;
+    sys::AnonymousFile converted;
+    CsvTable csv;
+    bool read = false;
+    try {
+        read = ReadWholeFile(fileName, bytes, MaxCsvBytes) == ReadResult::Ok;
+        if (read) csv = ConvertCsv(std::move(bytes), data.skipEmpty);
+    } catch (const std::bad_alloc&) {
+        ui.error("Nicht genug Arbeitsspeicher."_cp);
+        return;
+    }
+    if (!read || !converted.create(csv.table)) {
+        ui.error(InputFileError());
+        return;
+    }
+    csv.table = std::string();
+    ReadTableFormat(table, ui, converted.path(), false);
+    if (!table.dataValid) return;
+    table.ReleaseSlotsAbove(table.recordCount);
+    for (const std::string& name : csv.names)
+        table.columnNames.push_back(Utf8ToCp437(name));
+    const std::string separator = csv.separator == '\t' ? std::string("Tabulator")
+                                                        : "'" + std::string(1, csv.separator) + "'";
+    Text text = Summary(table) + "\rCSV-Datei: Trennzeichen " + separator +
+                (csv.decimalComma ? ", Dezimalkomma" : ", Dezimalpunkt");
+    if (csv.emptySkipped > 0)
+        text += "\r" + std::to_string(csv.emptySkipped) +
+                (csv.emptySkipped == 1 ? " Zeile mit leeren Zellen übergangen"_cp
+                                       : " Zeilen mit leeren Zellen übergangen"_cp);
+    // The names beside X1..Xn, as many lines as they need.
+    Text line;
+    for (std::size_t i = 0; i < table.columnNames.size() && int(i) < table.variableCount; ++i) {
+        const Text item = "X" + std::to_string(i + 1) + " " + table.columnNames[i].substr(0, 30);
+        if (!line.empty() && line.size() + item.size() + 2 > 44) {
+            text += "\r" + line + ",";
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + item;
+    }
+    if (!line.empty()) text += "\r" + line;
+    ui.info(text);
+}
+
+} // namespace
+
 bool ConvertBlockLength(std::string_view text, int& n) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -328,7 +404,12 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
-    data.columnNames.clear();
+    table.columnNames.clear();
+    if (data.dataFormat == DataFormat::Csv || (data.dataFormat == DataFormat::Automatic &&
+                                               data.detectCsv && FileLooksLikeCsv(fileName))) {
+        ReadCsvFile(data, ui, fileName);
+        return;
+    }
     if (StartsWithUtf16Mark(fileName)) {
         table.recordCount = 0;
         table.variableCount = 0;
@@ -348,11 +429,12 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     case DataFormat::Lines:
         ReadLineFormat(data, ui, fileName);
         break;
+    case DataFormat::Csv:
+        break;
     }
     if (!table.dataValid) return;
     table.ReleaseSlotsAbove(table.recordCount);
-    ui.info("       " + RightAligned(table.recordCount, 4) + ": Zeilen " + "\r" + "       " +
-            RightAligned(table.variableCount, 4) + ": Spalten" + "\r" + "           gelesen");
+    ui.info(Summary(table));
 }
 
 bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {

@@ -33,6 +33,9 @@ bool ParseRecordLimit(std::string_view text, int& limit);
 // it is set to a text ParseRecordLimit refuses.
 bool RecordLimitFromEnvironment(int& limit);
 
+// Whether the file's first bytes are those of a spreadsheet export (LooksLikeCsv).
+bool FileLooksLikeCsv(const std::string& fileName);
+
 // Replaces the table with the file's data, reporting through ui; clears formatEntered. The
 // outcome is in data.dataTable.dataValid. The file should exist (the read-data command checks).
 void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);

@@ -89,16 +89,20 @@ std::vector<int> VariablesOf(std::string_view text) {
 
 std::vector<Text> OperatorOrderNotes(const FormState& state) {
     std::vector<Text> notes;
-    const FunctionForm& form = state.workingForm;
-    for (int i = 0; i <= state.termCount; ++i) {
-        const Text& text = form[std::size_t(i)];
-        if (!OrderDiffersFromSchoolRule(text)) continue;
-        const Text name =
-            i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ";
+    const auto note = [&notes](const Text& name, const Text& text) {
+        if (!OrderDiffersFromSchoolRule(text)) return;
         notes.push_back(Text(OperatorOrderNote) + "\r" + name +
                         EscapeControls(text, QuotedEncoding::Cp437) + " bedeutet " +
                         EscapeControls(SchoolReading(text), QuotedEncoding::Cp437));
-    }
+    };
+    const FunctionForm& form = state.workingForm;
+    for (int i = 0; i <= state.termCount; ++i)
+        note(i == 0 ? "Funktionswert: "_cp : "Ausdruck von a" + std::to_string(i) + ": ",
+             form[std::size_t(i)]);
+    // The weight reads in the same order.
+    Text weight = state.weightText;
+    NormaliseExpression(weight);
+    note("Gewicht: ", weight);
     return notes;
 }
 

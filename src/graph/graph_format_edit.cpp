@@ -144,8 +144,20 @@ void FillRangeDefaults(GraphContext& ctx) {
     if (!anyValue) yMin = yMax = 0;
     RangeTexts(xMin, xMax, f.xFromText, f.xToText, f.xStepText);
     RangeTexts(yMin, yMax, f.yFromText, f.yToText, f.yStepText);
+    // A spreadsheet's header names the axes: the abscissa's column, and the function value's
+    // where it is a column.
+    const std::vector<Text>& names = table.columnNames;
+    const auto named = [&names](int variable) {
+        return variable >= 1 && variable <= int(names.size()) &&
+               !IsBlank(names[std::size_t(variable - 1)]);
+    };
     f.ordinateLabel = valueText.substr(0, 40);
-    f.abscissaLabel = "X" + std::to_string(abscissa);
+    if (valueText.size() >= 2 && valueText[0] == 'X' &&
+        valueText.find_first_not_of("0123456789", 1) == Text::npos && valueText.size() <= 3 &&
+        named(std::stoi(valueText.substr(1))))
+        f.ordinateLabel = names[std::size_t(std::stoi(valueText.substr(1)) - 1)].substr(0, 40);
+    f.abscissaLabel = named(abscissa) ? names[std::size_t(abscissa - 1)].substr(0, 40)
+                                      : "X" + std::to_string(abscissa);
 }
 
 bool CheckGraphFormat(GraphContext& ctx) {

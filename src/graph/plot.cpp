@@ -4,6 +4,7 @@
 #include "expr/evaluator.h"
 #include "expr/expression_series.h"
 #include "graph/graph_format_edit.h"
+#include "platform/gfx/font8x8.h"
 
 #include <algorithm>
 #include <array>
@@ -368,6 +369,15 @@ bool Matches(const VariableArray& vars, const DataTable& table, int r) {
 }
 
 } // namespace
+
+Text ClassicMissingGlyphs(const GraphFormat& f) {
+    Text missing;
+    for (const Text* text : {&f.title, &f.abscissaLabel, &f.ordinateLabel})
+        for (const char c : *text)
+            if (!gfx::HasGlyph(static_cast<unsigned char>(c)) && missing.find(c) == Text::npos)
+                missing += c;
+    return missing;
+}
 
 std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
     const GraphFormat& f = ctx.graph.graphFormat;

@@ -94,6 +94,10 @@ struct CurveSample {
 };
 std::vector<CurveSample> CurveSamples(GraphContext& context, int p);
 
+// The characters of the title and captions that the classic font has no glyph for (it shows
+// a small box), each once, CP437; empty when it has them all.
+Text ClassicMissingGlyphs(const GraphFormat& format);
+
 // The whole plot with the confirmed format, the plot mode, the data and the last fit: frame,
 // grid and labels, captions, then per parameter value its points (and connections) and its
 // curve of 101 samples. Ends at once on Escape, on an evaluation error of a curve sample

@@ -27,10 +27,22 @@ std::optional<Real> PlotModel::curve(const ModelSeries& s, Real x) const {
     VariableArray vars = fixed;
     vars[std::size_t(abscissaVar - 1)] = x;
     if (parameterVar > 0 && s.parameter) vars[std::size_t(parameterVar - 1)] = *s.parameter;
-    EvalError error = 0;
-    const Real y = FittedValue(form, terms, coefficients, vars, error);
-    if (error != 0 || !std::isfinite(y)) return std::nullopt;
+    // As FittedValue forms it, with the terms' rewriting recorded once.
+    Real y = 0;
+    for (int t = 1; t <= terms; ++t) {
+        EvalError error = 0;
+        const Real value = (*compiledTerms)[std::size_t(t - 1)].evaluate(vars, error);
+        if (error != 0) return std::nullopt;
+        y = coefficients[std::size_t(t)] * value + y;
+    }
+    if (!std::isfinite(y)) return std::nullopt;
     return y;
+}
+
+std::optional<double> PlotModel::drawnCurve(const ModelSeries& s, double x) const {
+    const std::optional<Real> y = curve(s, Real(x));
+    if (!y) return std::nullopt;
+    return std::clamp(double(*y), -1e300, 1e300);
 }
 
 namespace {
@@ -85,6 +97,9 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     m.form = ctx.form.workingForm;
     m.terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
     m.coefficients = ctx.fitResult.coefficients;
+    m.compiledTerms = std::make_shared<std::vector<CompiledExpression>>(std::size_t(m.terms));
+    for (int t = 1; t <= m.terms; ++t)
+        (*m.compiledTerms)[std::size_t(t - 1)].compile(m.form[std::size_t(t)]);
     for (int j = 1; j <= GraphVariableCount; ++j) {
         const Text& text = f.constantText[std::size_t(j - 1)];
         m.fixed[std::size_t(j - 1)] = GraphTextValue(text);

@@ -3,12 +3,14 @@
 // the data points of every parameter value (matched as the classic plot matches them), the
 // fitted function of every curve, the ranges, steps and captions, and the constants.
 #include "common/types.h"
+#include "expr/compiled_expression.h"
 #include "expr/evaluator.h"
 #include "fit/function_form.h"
 #include "graph/graph_state.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,9 +47,13 @@ struct PlotModel {
     bool connectsPoints() const;
     // The fitted function of a series at x; nothing where a term fails or the sum overflows.
     std::optional<Real> curve(const ModelSeries& series, Real x) const;
+    // The same as drawn: a double, values beyond the doubles cut to +-1E300.
+    std::optional<double> drawnCurve(const ModelSeries& series, double x) const;
 
     FunctionForm form;
     int terms = 0;
+    // The terms recorded once for the many curve samples; evaluate() uses their registers.
+    std::shared_ptr<std::vector<CompiledExpression>> compiledTerms;
     std::array<Real, MaxTerms + 1> coefficients{};
     VariableArray fixed{}; // the constants, NoValue for the others
 };

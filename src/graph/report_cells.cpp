@@ -12,17 +12,7 @@ namespace {
 constexpr std::uint8_t kWhite = 15, kGreyText = 7;
 
 std::u32string Wide(const std::string& utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + std::size_t(k) < utf8.size(); ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
-        out += cp;
-        i += std::size_t(n);
-    }
-    return out;
+    return Utf8CodePoints(utf8);
 }
 
 // The classic marker shapes as single characters.
@@ -80,7 +70,10 @@ CellTicks TicksFor(bool typed, double from, double to, double step, int cells, b
     CellTicks t;
     if (typed) {
         t.ticks = TypedTicks(from, to, step);
-        for (std::size_t every = 1; every <= t.ticks.values.size(); ++every) {
+        // A label takes at least two cells: typed steps may give thousands of ticks.
+        const std::size_t n = t.ticks.values.size();
+        std::size_t every = std::max<std::size_t>(1, n * 2 / std::size_t(std::max(cells, 1)) / 2);
+        for (; every <= n; ++every) {
             t.labelled.assign(t.ticks.values.size(), false);
             for (std::size_t i = 0; i < t.labelled.size(); i += every)
                 t.labelled[i] = true;
@@ -88,7 +81,7 @@ CellTicks TicksFor(bool typed, double from, double to, double step, int cells, b
         }
         return t;
     }
-    for (int most = std::max(2, across ? cells / 4 : cells / 2); most >= 2; --most) {
+    for (int most = std::clamp(across ? cells / 4 : cells / 2, 2, 60); most >= 2; --most) {
         t.ticks = RoundTicks(from, to, most);
         t.labelled.assign(t.ticks.values.size(), true);
         if (fits(t)) break;
@@ -168,17 +161,12 @@ gfx::CellPicture ReportCells(const PlotModel& m, int columns, int rows, bool bra
     for (const ModelSeries& s : m.series) {
         const std::uint8_t colour = std::uint8_t(SeriesTextColour(s.kind) + 1);
         if (m.showsCurve()) {
-            const CurveRuns runs = SampleCurve(
-                [&](double x) -> std::optional<double> {
-                    const std::optional<Real> v = m.curve(s, Real(x));
-                    if (!v) return std::nullopt;
-                    return std::clamp(double(*v), -1e300, 1e300);
-                },
-                x0, x1, 2.0 * W,
-                [&](double x, double y) {
-                    return std::pair{dotX(x), dotY(y)};
-                },
-                double(H));
+            const CurveRuns runs =
+                SampleCurve([&](double x) { return m.drawnCurve(s, x); }, x0, x1, 2.0 * W,
+                            [&](double x, double y) {
+                                return std::pair{dotX(x), dotY(y)};
+                            },
+                            double(H));
             for (const auto& run : runs)
                 for (std::size_t i = 1; i < run.size(); ++i)
                     line(run[i - 1].first, run[i - 1].second, run[i].first, run[i].second, colour);

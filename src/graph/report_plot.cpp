@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace zor {
 
@@ -310,14 +311,23 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
                        const TextStyle& font, bool horizontal) {
     const gfx::FontMetrics& metrics = gfx::FontMetrics::Shared();
     const double gap = font.size * (horizontal ? 1.0 : 0.4);
+    // Each label measured once, however often the candidates repeat it.
+    std::map<std::string, double> extents;
+    auto extent = [&](const std::string& label) {
+        auto [it, added] = extents.try_emplace(label, 0.0);
+        if (added) {
+            const gfx::TextExtent e = metrics.measure(label, font.size);
+            it->second = horizontal ? e.width : e.height();
+        }
+        return it->second;
+    };
     auto fits = [&](const AxisTicks& t, const std::vector<bool>& labelled) {
         double lastEnd = -1e300;
         std::vector<std::pair<double, double>> spans;
         for (std::size_t i = 0; i < t.values.size(); ++i) {
             if (!labelled[i]) continue;
             const double at = axis.map(t.values[i], 0, length);
-            const gfx::TextExtent e = metrics.measure(t.labels[i], font.size);
-            const double half = (horizontal ? e.width : e.height()) / 2;
+            const double half = extent(t.labels[i]) / 2;
             spans.emplace_back(at - half, at + half);
         }
         std::sort(spans.begin(), spans.end());
@@ -331,7 +341,18 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
     if (typed) {
         placed.ticks = TypedTicks(axis.from, axis.to, step);
         const std::size_t n = placed.ticks.values.size();
-        for (std::size_t every = 1; every <= n; ++every) {
+        // No fewer ticks between labels than the narrowest label needs: typed steps may give
+        // thousands of ticks.
+        double narrowest = 1e300;
+        for (const std::string& label : placed.ticks.labels)
+            narrowest = std::min(narrowest, extent(label));
+        const double span = std::fabs(axis.map(placed.ticks.values.back(), 0, length) -
+                                      axis.map(placed.ticks.values.front(), 0, length));
+        std::size_t every = 1;
+        if (n > 1 && span > 0)
+            every = std::max<std::size_t>(
+                1, std::size_t(double(n - 1) * (narrowest + gap) / span * 0.9));
+        for (; every <= n; ++every) {
             placed.labelled.assign(n, false);
             for (std::size_t i = 0; i < n; i += every)
                 placed.labelled[i] = true;
@@ -339,7 +360,7 @@ PlacedTicks PlaceTicks(const Axis& axis, bool typed, double step, double length,
         }
         return placed;
     }
-    for (int most = std::max(2, int(length / (font.size * 2.5))); most >= 2; --most) {
+    for (int most = std::clamp(int(length / (font.size * 2.5)), 2, 60); most >= 2; --most) {
         placed.ticks = RoundTicks(axis.from, axis.to, most);
         placed.labelled.assign(placed.ticks.values.size(), true);
         if (fits(placed.ticks, placed.labelled)) break;
@@ -398,7 +419,7 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     const double tickH = metrics.measure("0", fonts.tick.size).height();
     const double labelH = metrics.measure("X", fonts.label.size).height();
     const double bottom = pad + tickH + 0.8 * u + labelH + pad;
-    const double right = 3 * u;
+    double right = 3 * u;
 
     // The vertical split: the main frame, and the residual panel below it.
     const double plotH = std::max(H - top - bottom, 10.0);
@@ -427,15 +448,30 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                 widest =
                     std::max(widest, metrics.measure(t->ticks.labels[i], fonts.tick.size).width);
     const double left = pad + labelH + 0.8 * u + widest + 0.8 * u;
+    // A label centred on the last tick may reach past the frame: the margin makes room.
+    PlacedTicks xTicks;
+    for (int pass = 0; pass < 2; ++pass) {
+        xTicks = PlaceTicks(xAxis, m.rangesTyped, double(m.xStep), std::max(W - left - right, 10.0),
+                            fonts.tick, true);
+        double reach = 0;
+        const double width = std::max(W - left - right, 10.0);
+        for (std::size_t i = 0; i < xTicks.ticks.values.size(); ++i)
+            if (xTicks.labelled[i])
+                reach = std::max(
+                    reach, xAxis.map(xTicks.ticks.values[i], 0, width) +
+                               metrics.measure(xTicks.ticks.labels[i], fonts.tick.size).width / 2 -
+                               width);
+        if (reach + 0.5 * u <= right) break;
+        right = reach + 0.5 * u;
+    }
     const RectF frame{left, top, std::max(W - left - right, 10.0), mainH};
     layout.frame = frame;
     if (options.residuals) layout.residualFrame = {left, top + mainH + gapH, frame.w, residualH};
-    const PlacedTicks xTicks =
-        PlaceTicks(xAxis, m.rangesTyped, double(m.xStep), frame.w, fonts.tick, true);
 
     auto X = [&](double x) { return Clamp(xAxis.map(x, frame.x, frame.w)); };
     auto Y = [&](double y) { return Clamp(yAxis.map(y, frame.bottom(), -frame.h)); };
-    const Stroke gridStroke{kGrid, std::max(0.1 * u, 0.5), gfx::Dash::Solid};
+    // At least a device unit, or a raster picture's grid fades into single dots.
+    const Stroke gridStroke{kGrid, std::max(0.1 * u, 1.0), gfx::Dash::Solid};
     const Stroke frameStroke{kBlack, std::max(0.15 * u, 0.7), gfx::Dash::Solid};
     const double tickLength = 0.7 * u;
 
@@ -515,17 +551,12 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     for (const ModelSeries& s : m.series) {
         const Stroke curveStroke{SeriesColour(s.kind), line, SeriesDash(s.kind)};
         if (m.showsCurve()) {
-            const CurveRuns runs = SampleCurve(
-                [&](double x) -> std::optional<double> {
-                    const std::optional<Real> v = m.curve(s, Real(x));
-                    if (!v) return std::nullopt;
-                    return std::clamp(double(*v), -1e300, 1e300);
-                },
-                xAxis.from, xAxis.to, frame.w,
-                [&](double x, double v) {
-                    return std::pair{X(x), Y(v)};
-                },
-                frame.h);
+            const CurveRuns runs = SampleCurve([&](double x) { return m.drawnCurve(s, x); },
+                                               xAxis.from, xAxis.to, frame.w,
+                                               [&](double x, double v) {
+                                                   return std::pair{X(x), Y(v)};
+                                               },
+                                               frame.h);
             for (const auto& run : runs) {
                 std::vector<PointF> points;
                 for (auto [px, py] : run)

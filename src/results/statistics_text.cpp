@@ -152,11 +152,12 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
     return lines;
 }
 
-std::vector<Text> IntervalText(const ValueIntervals& v) {
+std::vector<Text> IntervalText(const ValueIntervals& v, bool weighted) {
     return {
         "    Konfidenzintervall (95 %) von f(xi):",
         "         " + FormatA(v.confidenceLow) + "  bis " + FormatA(v.confidenceHigh),
-        "    Prognoseintervall (95 %) einer neuen Messung:",
+        weighted ? "    Prognoseintervall (95 %) einer neuen Messung mit Gewicht 1:"
+                 : "    Prognoseintervall (95 %) einer neuen Messung:",
         "         " + FormatA(v.predictionLow) + "  bis " + FormatA(v.predictionHigh),
         "",
     };

@@ -17,8 +17,9 @@ namespace zor {
 std::vector<Text> StatisticsText(const FitStatistics& statistics, FitSolver solver,
                                  const VerifiedCoefficients* verified = nullptr);
 
-// The 95 % intervals of a single value.
-std::vector<Text> IntervalText(const ValueIntervals& intervals);
+// The 95 % intervals of a single value; the prediction of a weighted fit is that of a new
+// measurement of weight 1, whose variance the residual variance is.
+std::vector<Text> IntervalText(const ValueIntervals& intervals, bool weighted = false);
 
 // One line a record: number, measured, fitted, residual, standardised residual, leverage,
 // Cook's distance (and the weight of a weighted fit); the largest |standardised| marked "*".

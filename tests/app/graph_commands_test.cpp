@@ -325,6 +325,16 @@ TEST_F(GraphCommands, DetectionAsksOnceAndKeepsTypedKeys) {
     EXPECT_EQ(term.queries, "\x1B[14t\x1B[c") << "asked once";
 }
 
+// An answer that the deadline cut in two (a long round trip) goes back to the input whole as
+// far as it came, so that the input knows its rest for no keys.
+TEST_F(GraphCommands, AnAnswerCutOffByTheDeadlineGoesBackWhole) {
+    GraphicsMode& mode = onTerminal("xterm", "x\x1B[4;475;640t\x1B[?63;1;");
+    endPlotWith();
+    plot();
+    EXPECT_EQ(term.unread, "x\x1B[?63;1;");
+    EXPECT_EQ(mode.protocol(), sys::PictureProtocol::Braille) << "no attributes came in time";
+}
+
 // A terminal that claims a window of a million pixels square (or a ridiculous cell size):
 // the picture is shown in text cells instead of being scaled to gigabytes.
 TEST_F(GraphCommands, AHugeWindowInPixelsGetsTheTextDisplay) {
@@ -575,6 +585,7 @@ TEST_F(GraphCommands, ReportStyleInTheDisplaysAndThePrinter) {
     plot();
     EXPECT_NE(term.raw.find("\x1B_Ga=T,f=100,i=5117,C=1,c=80,r=24,"), std::string::npos)
         << "the whole area of 80 x 24 cells";
+
     app->graphics().environment.setting = "none";
 }
 

@@ -90,14 +90,16 @@ TEST_F(Workflow, DataFormatDialogLayoutAndChoice) {
     term.pushKey(AltKey('F'));
     term.pushText("F"); // "Daten ~F~ormat"
     check([&] {
-        // Desktop 1,2,59,12: screen rows 3 to 12.
+        // Desktop 1,2,59,15: screen rows 3 to 15.
         EXPECT_NE(row(3).find("═ Daten Formate ═"), std::string::npos) << row(3);
-        EXPECT_EQ(term.text(58, 12, 1), "╝");
+        EXPECT_EQ(term.text(58, 15, 1), "╝");
         ExpectRows(term, {
                              {5, 3, " ( ) automatische Erkennung "},
                              {6, 3, " (•) Tabellen Format "},
                              {7, 3, " ( ) Zeilen (Werte stehen zeilenweise untereinander)"},
-                             {10, 6, " Cancel  ▄        OK    ▄"},
+                             {8, 3, " ( ) CSV (Export einer Tabellenkalkulation)"},
+                             {10, 3, " [ ] Leere Zellen: Zeile übergehen (CSV)"},
+                             {13, 6, " Cancel  ▄        OK    ▄"},
                          });
         auto* d = modal<DataFormatDialogView>();
         ASSERT_NE(d, nullptr);
@@ -119,8 +121,27 @@ TEST_F(Workflow, DataFormatDialogLayoutAndChoice) {
     term.pushKey(kbUp);
     term.pushKey(kbUp);
     term.pushKey(kbEnter);
+    check([&] { EXPECT_EQ(app->state.data.dataFormat, DataFormat::Automatic); });
+    // CSV by its hot key, and the check box by its own; both stay for the next opening.
+    term.pushKey(AltKey('F'));
+    term.pushText("F");
+    term.pushText("c");
+    term.pushKey(kbTab);
+    term.pushText(" ");
+    term.pushKey(kbEnter);
+    check([&] {
+        EXPECT_EQ(app->state.data.dataFormat, DataFormat::Csv);
+        EXPECT_TRUE(app->state.data.skipEmpty);
+    });
+    term.pushKey(AltKey('F'));
+    term.pushText("F");
+    check([&] {
+        EXPECT_NE(term.find("(•) CSV").y, -1);
+        EXPECT_NE(term.find("[X] Leere Zellen").y, -1);
+        EXPECT_EQ(modal<DataFormatDialogView>()->skipEmpty->helpCtx, 66);
+    });
+    term.pushKey(kbEsc);
     EXPECT_FALSE(run());
-    EXPECT_EQ(app->state.data.dataFormat, DataFormat::Automatic);
 }
 
 TEST(SingleValueDialog, BoundsFollowTheVariables) {

@@ -224,6 +224,20 @@ TEST_F(BatchTest, SkipEmptyCells) {
     EXPECT_NE(skipped.out.find("\"records\": 15"), std::string::npos);
     EXPECT_NE(skipped.out.find("\"columns\": [\"Zeit\", \"Wert\"]"), std::string::npos)
         << skipped.out;
+    const test::ProgramRun header = test::RunProgram(
+        ZOR_BINARY_DIR "/zorfit", {"--csv", dir.write("head.csv", "Zeit;Wert\n\n"), lineForm}, dir);
+    EXPECT_EQ(header.status, 1);
+    EXPECT_NE(
+        header.err.find("zorfit: " + dir.file("head.csv") + ":1: a header and no data line\n"),
+        std::string::npos)
+        << header.err;
+    // Without --csv one line says what reads such a file.
+    const test::ProgramRun plain =
+        test::RunProgram(ZOR_BINARY_DIR "/zorfit", {data, lineForm}, dir);
+    EXPECT_NE(
+        plain.err.find("zorfit: " + data + " looks like a spreadsheet export: --csv reads it\n"),
+        std::string::npos)
+        << plain.err;
     const test::ProgramRun strict =
         test::RunProgram(ZOR_BINARY_DIR "/zorfit", {"--csv", data, lineForm}, dir);
     EXPECT_EQ(strict.status, 1);

@@ -273,6 +273,14 @@ TEST_F(ZorfitPlot, BadPlotArgumentsAreUsageErrors) {
         EXPECT_EQ(test::Names(dir.path()), (std::vector<std::string>{"stderr", "stdout"}))
             << "nothing written for " << extra.back();
     }
+    // A command option after the files says where it belongs.
+    const Outcome late = Zorfit({Sample("DEMO1"), Sample("DEMO1.ZOR"), "--graph-template"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_EQ(late.err.rfind("zorfit: --graph-template must be the first argument: zorfit "
+                             "--graph-template ...\n",
+                             0),
+              0u)
+        << late.err;
     // A graph file without its 44 lines.
     std::vector<std::string> lines = GraphLines();
     lines.pop_back();
@@ -353,6 +361,21 @@ TEST_F(ZorfitPlot, ReportWritesAreWholeOrNotAtAll) {
     std::vector<std::string> args = fit;
     args.push_back(dir.file("no/such/dir/x.svg"));
     EXPECT_EQ(Zorfit(args).status, 1);
+}
+
+// The classic font lacks many letters (it draws a box): zorfit names them; the report's font
+// has them.
+TEST_F(ZorfitPlot, GlyphsTheClassicFontLacksAreNamed) {
+    const std::string graph = GraphFile(GraphLines({{41, "Façade und Fassade, ça"}}));
+    for (const char* file : {"c.png", "r.svg"}) {
+        SCOPED_TRACE(file);
+        const Outcome run = Zorfit(
+            {Sample("DEMO2"), Sample("DEMO2.ZOR"), "--plot", dir.file(file), "--graph", graph});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string told = "zorfit: the classic font has no glyph for: ç\n";
+        EXPECT_EQ(run.err.find(told) != std::string::npos, std::string(file) == "c.png") << run.err;
+        EXPECT_EQ(run.err.find("glyph"), run.err.rfind("glyph")) << "once";
+    }
 }
 
 TEST_F(ZorfitPlot, MissingFontIsToldOnce) {

@@ -681,6 +681,11 @@ TEST_F(ZorfitTest, WeightsFromTheFormOrTheOption) {
         EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(Zorfit({"--weights", std::string(51, '1'), data, plain}).status, 2);
+    // A new measurement of a weighted fit is one of weight 1.
+    const Outcome single = Zorfit({"--single", "X1=2", "--interval", data, weighted});
+    EXPECT_NE(single.out.find("Prognoseintervall (95 %) einer neuen Messung mit Gewicht 1:\n"),
+              std::string::npos)
+        << single.out;
 }
 
 // --single names what it took from the first record for the terms, on stderr and in the

@@ -125,6 +125,74 @@ TEST_F(ReaderTest, Utf16FilesAreRefused) {
         }
 }
 
+// A spreadsheet export is told from a table by its first data line and read as the
+// converter makes it a table, in the automatic format as in CSV; the summary says what it was
+// taken for and names the columns, which the table keeps. A table line with a mistake stays
+// one; lines with gaps are dropped and counted only when asked.
+TEST_F(ReaderTest, SpreadsheetExports) {
+    struct Case {
+        const char* bytes;
+        DataFormat format;
+        bool skipEmpty;
+        int records;
+        std::vector<std::string> messages;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"Zeit;Temperatur;Druck\n1;20,5;1013\n2;21,0;1012\n3;22,5;1010\n",
+         DataFormat::Automatic,
+         false,
+         3,
+         {Summary(3, 3) + "\rCSV-Datei: Trennzeichen ';', Dezimalkomma\rX1 Zeit, X2 Temperatur, "
+                          "X3 Druck"},
+         {"Zeit", "Temperatur", "Druck"}},
+        {"Zeit\tWert\n1\t2,5\n2\t3,5\n",
+         DataFormat::Automatic,
+         false,
+         2,
+         {Summary(2, 2) + "\rCSV-Datei: Trennzeichen Tabulator, Dezimalkomma\rX1 Zeit, X2 Wert"},
+         {"Zeit", "Wert"}},
+        {"1,5,2\n2.5,3,4\n",
+         DataFormat::Automatic,
+         false,
+         2,
+         {Summary(2, 3) + "\rCSV-Datei: Trennzeichen ',', Dezimalpunkt"},
+         {}},
+        // Tables: one with a decimal comma by mistake, one separated by tabs.
+        {"1 1,5\n2 2.5\n3 3.5\n", DataFormat::Automatic, false, 2, {Question, Summary(2, 2)}, {}},
+        {"C Zeit, Wert\n1\t2\n2\t4\n", DataFormat::Automatic, false, 2, {Summary(2, 2)}, {}},
+        {"a;b\n1;2\n2;\n3;4\n",
+         DataFormat::Csv,
+         false,
+         2,
+         {Question, Summary(2, 2) + "\rCSV-Datei: Trennzeichen ';', Dezimalkomma\rX1 a, X2 b"},
+         {"a", "b"}},
+        {"a;b\n1;2\n2;\n3;4\n",
+         DataFormat::Csv,
+         true,
+         2,
+         {Summary(2, 2) + "\rCSV-Datei: Trennzeichen ';', Dezimalkomma\r1 Zeile mit leeren Zellen "
+                          "übergangen\rX1 a, X2 b"},
+         {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ui = RecordingUi();
+        data.skipEmpty = c.skipEmpty;
+        Read(c.bytes, c.format);
+        EXPECT_TRUE(table().dataValid);
+        EXPECT_EQ(table().recordCount, c.records);
+        EXPECT_EQ(ui.texts(), c.messages);
+        std::vector<std::string> names;
+        for (const Text& name : table().columnNames)
+            names.push_back(Cp437ToUtf8(name));
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(Value(1, 2), 2);
+    // A table read afterwards has no names.
+    Read("1 2\n3 4\n");
+    EXPECT_TRUE(table().columnNames.empty());
+}
+
 TEST_F(ReaderTest, CommentsBlankLinesAndControlCharacters) {
     // "*" and "c" begin comments; umlauts and tabs become blanks; a blank before C makes a data
     // line whose first value does not convert.

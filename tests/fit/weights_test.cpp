@@ -148,5 +148,13 @@ TEST(WeightedFit, BadWeightsAreRefusedWithTheRecord) {
     }
 }
 
+// The weight is read in the fixed operator order too, and noted where the school rule differs.
+TEST(WeightedFit, TheOperatorOrderNoteNamesTheWeight) {
+    Fixture f(Rows);
+    ASSERT_TRUE(f.fit("1/2*(x3+1)"));
+    EXPECT_EQ(f.ui.texts(), std::vector<std::string>{"Hinweis: ZOR rechnet * vor / und + vor -.\r"
+                                                     "Gewicht: 1/2*(X3+1) bedeutet 1/(2*(X3+1))"});
+}
+
 } // namespace
 } // namespace zor

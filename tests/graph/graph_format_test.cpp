@@ -132,6 +132,22 @@ TEST(GraphDefaults, EdgeCasesOfTheRanges) {
         EXPECT_EQ(w.format().ordinateLabel, "SQRT(X2)");
     }
     {
+        // A spreadsheet's header names the axes: the abscissa's column, and the function
+        // value where it is a column; an expression keeps its text.
+        GraphWorld w;
+        w.setData({{1, 2, 3}, {2, 4, 5}, {3, 7, 8}});
+        w.state.data.dataTable.columnNames = {"Zeit", "", "Druck"};
+        for (const auto& [value, ordinate] :
+             {std::pair<Text, Text>{"X3", "Druck"}, {"X2", "X2"}, {"SQRT(X3)", "SQRT(X3)"}}) {
+            w.setFit(value, {{"X1", 1}});
+            GraphContext ctx = w.context();
+            ASSERT_TRUE(BuildVariableDefaults(ctx));
+            FillRangeDefaults(ctx);
+            EXPECT_EQ(w.format().abscissaLabel, "Zeit");
+            EXPECT_EQ(w.format().ordinateLabel, ordinate);
+        }
+    }
+    {
         // The ordinate caption is the value expression cut to 40 characters.
         GraphWorld w;
         w.setData({{1, 1}, {2, 2}});

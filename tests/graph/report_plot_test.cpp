@@ -4,6 +4,7 @@
 #include "fit/fit.h"
 #include "graph/graph_file.h"
 #include "graph/plot_model.h"
+#include "graph/report_cells.h"
 #include "graph/report_plot.h"
 #include "graph_fixture.h"
 #include "results/form_result_files.h"
@@ -251,6 +252,25 @@ TEST_F(ReportPicture, CurvesFarOutsideTheRangeStayInTheFrame) {
         }
     }
     EXPECT_GT(lines, 0);
+}
+
+// A typed step that gives thousands of ticks: every tick drawn, only as many labelled as fit.
+TEST_F(ReportPicture, TypedStepsWithThousandsOfTicksLabelSome) {
+    GraphFormat& f = state.graph.graphFormat;
+    f.xStep = (f.xTo - f.xFrom) / 5000;
+    f.xStepText = "0.028";
+    const PlotModel m = model();
+    ASSERT_TRUE(m.rangesTyped);
+    const std::unique_ptr<gfx::Surface> svg = gfx::MakeSvgSurface(480, 360);
+    const ReportLayout layout = DrawReportPlot(m, *svg, {});
+    ASSERT_GE(layout.xTicks.size(), 2u);
+    EXPECT_LT(layout.xTicks.size(), 20u);
+    for (std::size_t i = 1; i < layout.xTicks.size(); ++i)
+        EXPECT_FALSE(layout.xTicks[i].box.overlaps(layout.xTicks[i - 1].box));
+    for (const bool braille : {true, false}) {
+        const gfx::CellPicture cells = ReportCells(m, 80, 24, braille);
+        EXPECT_EQ(cells.columns, 80);
+    }
 }
 
 TEST_F(ReportPicture, LegendAvoidsTheData) {

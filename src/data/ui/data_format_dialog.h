@@ -9,14 +9,17 @@ namespace zor {
 
 inline constexpr std::uint16_t hcDataFormatDialog = 7;
 inline constexpr std::uint16_t hcDataFormatChoice = 8;
+inline constexpr std::uint16_t hcSkipEmptyCells = 66;
 
 class DataFormatDialogView : public tui::Dialog {
   public:
     DataFormatDialogView();
     tui::RadioButtons* choice = nullptr;
+    tui::CheckBoxes* skipEmpty = nullptr;
 };
 
-// "Daten Formate": any end but Cancel stores the choice; it takes effect at the next read.
-void DataFormatDialog(tui::Program& program, DataFormat& format);
+// "Daten Formate": any end but Cancel stores the format and whether a spreadsheet's lines
+// with empty cells are dropped; they take effect at the next read.
+void DataFormatDialog(tui::Program& program, DataState& data);
 
 } // namespace zor

@@ -19,14 +19,7 @@ std::string CannotWrite(std::string_view path, std::string_view reason) {
 }
 
 void ExportGraph(GraphContext& ctx) {
-    if (!ctx.formatEntered) {
-        ctx.ui.error(kNoGraphFormat);
-        return;
-    }
-    if (!ctx.fitResult.computed) {
-        ctx.ui.error(kNoResult);
-        return;
-    }
+    if (!PlotReady(ctx)) return;
     if (const std::string problem = gfx::ReportBackendProblem(); !problem.empty()) {
         ctx.ui.error("Der Export braucht die Bibliothek Cairo:\r" + Utf8ToCp437(problem));
         return;

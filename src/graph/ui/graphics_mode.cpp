@@ -221,16 +221,21 @@ void TellFontProblems(Ui& ui, const std::string& missingGlyphs) {
     if (!missingGlyphs.empty()) ui.info(std::string(kGlyphsMissing) + Utf8ToCp437(missingGlyphs));
 }
 
-void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
+bool PlotReady(GraphContext& ctx) {
     if (!ctx.formatEntered) {
         ctx.ui.error(kNoGraphFormat);
-        return;
+        return false;
     }
     // After a failed fit the format may still stand, but its coefficients are gone.
     if (!ctx.fitResult.computed) {
         ctx.ui.error(kNoResult);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
+    if (!PlotReady(ctx)) return;
     GraphState& graph = ctx.graph;
     sys::PrinterPort port;
     if (graph.outputTarget != OutputScreen && !sys::TestPrinter(port)) {
@@ -281,7 +286,10 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
         mode.setReport(std::nullopt);
     }
     graph.outputTarget = OutputScreen;
-    if (report) TellFontProblems(ctx.ui, mode.missingGlyphs());
+    if (report)
+        TellFontProblems(ctx.ui, mode.missingGlyphs());
+    else if (const Text missing = ClassicMissingGlyphs(graph.graphFormat); !missing.empty())
+        ctx.ui.info(std::string(kGlyphsMissing) + missing);
     later.replay(ctx.ui);
 }
 

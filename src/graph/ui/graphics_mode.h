@@ -25,10 +25,9 @@ inline constexpr std::string_view kPrinterNotReady = "Drucker nicht OK an LPT1 "
 // A print command not done within the port's deadline (5 s) after taking the printout, or
 // waiting for input from the terminal. CP437.
 inline constexpr std::string_view kPrintCommandRunsOn =
-    "Der Druckbefehl ist nach 5 Sekunden nicht fertig\r"
-    "und l\x84uft im Hintergrund weiter.";
-inline constexpr std::string_view kPrintCommandStopped = "Der Druckbefehl wartet auf eine Eingabe\r"
-                                                         "am Terminal und wurde beendet.";
+    "Der Druckbefehl ist nach 5 Sekunden nicht fertig und l\x84uft im Hintergrund weiter.";
+inline constexpr std::string_view kPrintCommandStopped =
+    "Der Druckbefehl wartet auf eine Eingabe am Terminal und wurde beendet.";
 // kPrinterNotReady with a second line naming where LPT1 goes (CP437).
 std::string PrinterNotReadyMessage(const std::string& target);
 // Told once a run when the report's font is not installed.
@@ -131,6 +130,9 @@ class DeferredUi final : public Ui {
 // The font problems of a report plot, as information boxes: a missing font once a run,
 // missing glyphs each time.
 void TellFontProblems(Ui& ui, const std::string& missingGlyphs);
+
+// Whether there is a plot to draw: a confirmed format and a result; else the message.
+bool PlotReady(GraphContext& context);
 
 // The plot command: the printer test when a printer is chosen, graphics mode, the plot, the
 // printout, a key, and the windows back. A printer choice holds for one completed plot.

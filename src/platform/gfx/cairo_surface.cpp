@@ -68,20 +68,6 @@ cairo_scaled_font_t* ScaledFont(const FontMetrics::Face& face, double size) {
     return cairo_scaled_font_create(face.face, &matrix, &identity, UnhintedOptions());
 }
 
-std::u32string CodePoints(std::string_view utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + std::size_t(k) < utf8.size(); ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
-        out += cp;
-        i += std::size_t(n);
-    }
-    return out;
-}
-
 } // namespace
 
 FontMetrics::FontMetrics() {
@@ -116,7 +102,7 @@ TextExtent FontMetrics::measure(std::string_view utf8, double size, bool bold) c
 std::u32string FontMetrics::missing(std::string_view utf8) const {
     std::u32string out;
     cairo_scaled_font_t* font = ScaledFont(face(false), 10);
-    for (char32_t cp : CodePoints(utf8)) {
+    for (char32_t cp : Utf8CodePoints(utf8)) {
         if (cp < 0x20 || out.find(cp) != std::u32string::npos) continue;
         std::string one;
         AppendUtf8(one, cp);

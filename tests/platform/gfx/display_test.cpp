@@ -211,6 +211,31 @@ TEST(SixelDisplay, DecodesToTheScaledCanvasWithEveryPixelPainted) {
                 << "sixel2png pixel " << x << "," << y;
 }
 
+// A report picture in RGB as sixel: six levels a channel, each pixel the nearest level.
+TEST(SixelDisplay, RgbPicturesDecodeToTheirNearestColours) {
+    RgbImage image;
+    image.width = 48;
+    image.height = 18;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int k = 0; k < 3; ++k)
+                image.rgb.push_back(std::uint8_t((x * 5 + y * 11 + k * 80) % 256));
+    const PictureArea area{80, 24, 6, 13, true};
+    const auto display = MakeDisplay(PictureProtocol::Sixel);
+    EXPECT_EQ(display->imageSize(area), (Size{480, 312}));
+    const Picture p = display->renderImage(image, area);
+    const SixelImage img = DecodeSixel(Payload(p.bytes));
+    ASSERT_EQ(img.width, 48);
+    ASSERT_EQ(img.height, 18);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Rgb got = img.palette.at(img.pixels[std::size_t(y) * img.width + x]);
+            const std::uint8_t* want = &image.rgb[(std::size_t(y) * image.width + x) * 3];
+            for (int k = 0; k < 3; ++k)
+                ASSERT_LE(std::abs(int((&got.r)[k]) - int(want[k])), 26) << x << "," << y;
+        }
+}
+
 TEST(KittyDisplay, ChunksDecodeToThePngOfTheScaledCanvas) {
     const Canvas c = LineArt();
     const PictureArea area{80, 24, 8, 16, true};

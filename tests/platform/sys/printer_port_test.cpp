@@ -133,6 +133,9 @@ TEST_F(PrinterPortTest, ACommandThatDoesNotEndIsWaitedForOnlyTheDeadline) {
         // it cannot take the program's keys; it stops, and is ended.
         const int status = test::RunInChild([&] {
             std::signal(SIGHUP, SIG_IGN); // the terminal goes away with the child
+            // As zor has them under ncurses: ignored here, not in the command.
+            std::signal(SIGTTIN, SIG_IGN);
+            std::signal(SIGTTOU, SIG_IGN);
             test::PtyPair pty;
             if (!pty.ok() || ::setsid() < 0 || ::ioctl(pty.slave, TIOCSCTTY, 0) != 0) return 2;
             PrinterPort port("|cat >/dev/null; read answer </dev/tty", 300);

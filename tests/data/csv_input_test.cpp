@@ -1,12 +1,12 @@
 // The spreadsheet converter: what the table reader gets, and what the messages quote.
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zor::batch {
+namespace zor {
 namespace {
 
 using namespace std::string_literals;
@@ -143,4 +143,4 @@ TEST(OriginalLines, ByNumberInAnyOrder) {
 }
 
 } // namespace
-} // namespace zor::batch
+} // namespace zor

@@ -18,12 +18,12 @@
 // their meaning; each cell is one value text of printable ASCII; and no table line is longer
 // than the line (or the quoted record) it comes from, but for a refused line, which becomes a
 // "?" for each of its first 20 cells.
-#include "batch/original_lines.h"
+#include "data/original_lines.h"
 
 #include <string>
 #include <vector>
 
-namespace zor::batch {
+namespace zor {
 
 struct CsvTable {
     char separator = ';';
@@ -45,4 +45,10 @@ struct CsvTable {
 // it, and counted.
 CsvTable ConvertCsv(std::string bytes, bool skipEmpty = false);
 
-} // namespace zor::batch
+// Whether the start of a file is a spreadsheet export rather than a table of ZOR: its first
+// line that is neither blank nor a comment does not read as a line of a table, but split at
+// its separator (as ConvertCsv splits) gives two cells or more, all numbers or all names (a
+// header). A line with a mistake among blanks ("1 1,5") stays a table's bad line.
+bool LooksLikeCsv(std::string_view start);
+
+} // namespace zor

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zor::batch {
+namespace zor {
 
 enum class SourceEncoding { Utf8, Cp437, Windows1252 };
 
@@ -50,4 +50,4 @@ class OriginalLines {
     mutable std::size_t cursorAt_ = 0;
 };
 
-} // namespace zor::batch
+} // namespace zor

@@ -1,4 +1,4 @@
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 
 #include "common/cp437.h"
 #include "common/types.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zor::batch {
+namespace zor {
 
 namespace {
 
@@ -285,6 +285,41 @@ std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguous
 
 } // namespace
 
+bool LooksLikeCsv(std::string_view start) {
+    std::string decoded;
+    if (DecodeUtf16(start, decoded)) start = decoded;
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    while (!start.empty()) {
+        const std::size_t end = std::min(start.find_first_of("\r\n"), start.size());
+        const std::string_view line = start.substr(0, end);
+        start.remove_prefix(std::min(end + 1, start.size()));
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        // A comment of ZOR: its first character decides, as the reader's.
+        if (line[0] == 'C' || line[0] == 'c' || line[0] == '*') continue;
+        // A line the table reader reads as it stands stays a table.
+        bool table = true;
+        for (std::size_t i = first; i < line.size() && table;) {
+            const std::size_t end = std::min(line.find_first_of(" \t", i), line.size());
+            Real value;
+            table = ConvertTableValue(line.substr(i, end - i), DataStorage::Extended, value);
+            i = line.find_first_not_of(" \t", end);
+            if (i == std::string_view::npos) break;
+        }
+        if (table) return false;
+        const char separator = SeparatorOf(line);
+        if (line.find(separator) == std::string_view::npos) return false;
+        Cells cells;
+        Split(line, separator, cells);
+        int numbers = 0, names = 0;
+        for (const std::string& cell : cells.cells)
+            if (!cell.empty()) ++(IsNumber(cell, separator != ',') ? numbers : names);
+        // Cells of numbers, or a header of names only; a mix is a table line with a mistake.
+        return numbers + names >= 2 && (numbers == 0 || names == 0);
+    }
+    return false;
+}
+
 CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     CsvTable out;
     if (std::string decoded; DecodeUtf16(bytes, decoded)) bytes = std::move(decoded);
@@ -383,4 +418,4 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     return out;
 }
 
-} // namespace zor::batch
+} // namespace zor

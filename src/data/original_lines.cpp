@@ -1,4 +1,4 @@
-#include "batch/original_lines.h"
+#include "data/original_lines.h"
 
 #include "common/cp437.h"
 #include "data/reader.h"
@@ -8,7 +8,7 @@
 #include <array>
 #include <new>
 
-namespace zor::batch {
+namespace zor {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::string OriginalLines::refusal(int n) const {
     return found == refused_.end() ? std::string() : found->second;
 }
 
-} // namespace zor::batch
+} // namespace zor
