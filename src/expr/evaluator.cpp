@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace zor {
 
@@ -56,10 +59,25 @@ struct CacheEntry {
     CompiledExpression compiled;
 };
 constexpr int CacheSize = 32;
-// Each thread of a batch run keeps its own.
-thread_local CacheEntry cache[CacheSize];
-thread_local int lastHit = 0;
-thread_local int nextVictim = 0;
+// Each thread of a batch run keeps its own, made where the thread first evaluates; its entries
+// are built where they are first taken, in order, in storage nothing writes before. A run that
+// evaluates little (zorfit --help, a short fit) touches no more of the cache's pages than it
+// uses, and nothing of it before main, as a cache in static or thread storage would be.
+struct Cache {
+    alignas(CacheEntry) unsigned char storage[CacheSize][sizeof(CacheEntry)];
+    int built = 0;
+    int lastHit = 0;
+    int nextVictim = 0;
+    CacheEntry& entry(int i) { return *std::launder(reinterpret_cast<CacheEntry*>(storage[i])); }
+};
+static_assert(std::is_trivially_destructible_v<CacheEntry>, "entries are never destroyed");
+thread_local std::unique_ptr<Cache> threadCache;
+
+Cache& TheCache() {
+    // Not make_unique: value-initialisation would write the whole storage.
+    if (!threadCache) threadCache.reset(new Cache);
+    return *threadCache;
+}
 
 // The texts are short: compared eight bytes at a time in place, without a library call.
 inline bool Holds(const CacheEntry& entry, std::string_view text) {
@@ -79,23 +97,30 @@ inline bool Holds(const CacheEntry& entry, std::string_view text) {
 }
 
 CompiledExpression& CompiledFor(std::string_view text) {
-    const int following = (lastHit + 1) % CacheSize;
-    if (Holds(cache[following], text)) {
-        lastHit = following;
-        return cache[following].compiled;
-    }
-    // A caller that evaluates one text for many values (a single value, a plot's points).
-    if (Holds(cache[lastHit], text)) return cache[lastHit].compiled;
-    for (int i = 0; i < CacheSize; ++i) {
-        const int k = (lastHit + i) % CacheSize;
-        if (Holds(cache[k], text)) {
-            lastHit = k;
-            return cache[k].compiled;
+    Cache& c = TheCache();
+    if (c.built > 0) {
+        const int following = (c.lastHit + 1) % CacheSize;
+        if (following < c.built && Holds(c.entry(following), text)) {
+            c.lastHit = following;
+            return c.entry(following).compiled;
+        }
+        // A caller that evaluates one text for many values (a single value, a plot's points).
+        if (Holds(c.entry(c.lastHit), text)) return c.entry(c.lastHit).compiled;
+        for (int i = 0; i < c.built; ++i) {
+            const int k = (c.lastHit + i) % c.built;
+            if (Holds(c.entry(k), text)) {
+                c.lastHit = k;
+                return c.entry(k).compiled;
+            }
         }
     }
-    CacheEntry& entry = cache[nextVictim];
-    lastHit = nextVictim;
-    nextVictim = (nextVictim + 1) % CacheSize;
+    if (c.nextVictim == c.built) {
+        new (c.storage[c.built]) CacheEntry;
+        ++c.built;
+    }
+    CacheEntry& entry = c.entry(c.nextVictim);
+    c.lastHit = c.nextVictim;
+    c.nextVictim = (c.nextVictim + 1) % CacheSize;
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = int(text.size());
     entry.compiled.compile(text);

@@ -132,6 +132,7 @@ bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fi
     }
     result.condition = normR * normInverse;
     if (!std::isfinite(result.condition)) result.condition = std::numeric_limits<Real>::infinity();
+    result.normalInverseKnown = true;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             Real s = 0;

@@ -294,6 +294,16 @@ class Painter {
         for (const auto& piece : ClipPolyline(points, frame))
             surface.polyline(piece, stroke);
     }
+    // The markers of a series in one stroke.
+    void markers(int kind, const std::vector<PointF>& at, double radius, const RectF& frame,
+                 const Stroke& stroke) {
+        std::vector<std::vector<PointF>> lines;
+        for (const PointF& p : at)
+            for (const auto& shape : MarkerShape(kind, p, radius))
+                for (auto& piece : ClipPolyline(shape, frame))
+                    lines.push_back(std::move(piece));
+        surface.polylines(lines, stroke);
+    }
 };
 
 struct Fonts {
@@ -478,24 +488,34 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
     // Grid, frame, ticks and labels of one panel.
     auto panel = [&](const RectF& f, const PlacedTicks& ys, const Axis& ya, bool xLabels,
                      std::vector<ReportLayout::Label>& yOut) {
-        for (std::size_t i = 0; i < xTicks.ticks.values.size(); ++i) {
-            const double x = Clamp(xAxis.map(xTicks.ticks.values[i], f.x, f.w));
-            surface.polyline(std::vector<PointF>{{x, f.y}, {x, f.bottom()}}, gridStroke);
-            surface.polyline(std::vector<PointF>{{x, f.bottom()}, {x, f.bottom() - tickLength}},
-                             frameStroke);
+        // The grid and the tick marks each in one stroke, then the labels.
+        std::vector<std::vector<PointF>> grid, marks;
+        std::vector<double> xs, ysAt;
+        for (double v : xTicks.ticks.values) {
+            const double x = Clamp(xAxis.map(v, f.x, f.w));
+            xs.push_back(x);
+            grid.push_back({{x, f.y}, {x, f.bottom()}});
+            marks.push_back({{x, f.bottom()}, {x, f.bottom() - tickLength}});
+        }
+        for (double v : ys.ticks.values) {
+            const double y = Clamp(ya.map(v, f.bottom(), -f.h));
+            ysAt.push_back(y);
+            grid.push_back({{f.x, y}, {f.right(), y}});
+            marks.push_back({{f.x, y}, {f.x + tickLength, y}});
+        }
+        surface.polylines(grid, gridStroke);
+        surface.polylines(marks, frameStroke);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
             if (!xLabels || !xTicks.labelled[i]) continue;
-            const PointF at{x, f.bottom() + 0.6 * u};
+            const PointF at{xs[i], f.bottom() + 0.6 * u};
             paint.text(at, xTicks.ticks.labels[i], fonts.tick, HAlign::Centre, VAlign::Top);
             layout.xTicks.push_back(
                 {xTicks.ticks.labels[i], gfx::TextBox(at, xTicks.ticks.labels[i], fonts.tick,
                                                       HAlign::Centre, VAlign::Top)});
         }
-        for (std::size_t i = 0; i < ys.ticks.values.size(); ++i) {
-            const double y = Clamp(ya.map(ys.ticks.values[i], f.bottom(), -f.h));
-            surface.polyline(std::vector<PointF>{{f.x, y}, {f.right(), y}}, gridStroke);
-            surface.polyline(std::vector<PointF>{{f.x, y}, {f.x + tickLength, y}}, frameStroke);
+        for (std::size_t i = 0; i < ysAt.size(); ++i) {
             if (!ys.labelled[i]) continue;
-            const PointF at{f.x - 0.6 * u, y};
+            const PointF at{f.x - 0.6 * u, ysAt[i]};
             paint.text(at, ys.ticks.labels[i], fonts.tick, HAlign::Right, VAlign::Centre);
             yOut.push_back({ys.ticks.labels[i], gfx::TextBox(at, ys.ticks.labels[i], fonts.tick,
                                                              HAlign::Right, VAlign::Centre)});
@@ -573,11 +593,8 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
         if (m.connectsPoints())
             paint.clipped(points, frame, {SeriesColour(s.kind), line * 0.8, gfx::Dash::Solid});
         const Stroke markerStroke{SeriesColour(s.kind), line * 0.9, gfx::Dash::Solid};
-        for (const PointF& p : points) {
-            for (const auto& shape : MarkerShape(s.kind, p, markerR))
-                paint.clipped(shape, frame, markerStroke);
-            pointPositions.push_back(p);
-        }
+        paint.markers(s.kind, points, markerR, frame, markerStroke);
+        pointPositions.insert(pointPositions.end(), points.begin(), points.end());
     }
     surface.clip(nullptr);
 
@@ -589,13 +606,12 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                          {kGrey, line * 0.8, gfx::Dash::Dashed});
         for (const ModelSeries& s : m.series) {
             const Stroke markerStroke{SeriesColour(s.kind), line * 0.9, gfx::Dash::Solid};
-            for (const ModelPoint& p : s.points) {
-                if (!p.hasResidual) continue;
-                const PointF at{Clamp(xAxis.map(double(p.x), rf.x, rf.w)),
-                                Clamp(rAxis.map(double(p.residual), rf.bottom(), -rf.h))};
-                for (const auto& shape : MarkerShape(s.kind, at, markerR * 0.8))
-                    paint.clipped(shape, rf, markerStroke);
-            }
+            std::vector<PointF> at;
+            for (const ModelPoint& p : s.points)
+                if (p.hasResidual)
+                    at.push_back({Clamp(xAxis.map(double(p.x), rf.x, rf.w)),
+                                  Clamp(rAxis.map(double(p.residual), rf.bottom(), -rf.h))});
+            paint.markers(s.kind, at, markerR * 0.8, rf, markerStroke);
         }
         surface.clip(nullptr);
     }

@@ -2,6 +2,7 @@
 #include "platform/gfx/png_file.h"
 #include "platform/gfx/surface.h"
 #include "support/golden.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "support/zorfit_run.h"
 
@@ -361,6 +362,18 @@ TEST_F(ZorfitPlot, ReportWritesAreWholeOrNotAtAll) {
     std::vector<std::string> args = fit;
     args.push_back(dir.file("no/such/dir/x.svg"));
     EXPECT_EQ(Zorfit(args).status, 1);
+
+    // The largest size where the memory for its pixels is not there: told, nothing written.
+    if (test::kAddressSanitizer) return;
+    const std::string big = dir.file("big.png");
+    const Outcome run = test::RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v 600000; exec \"$0\" \"$@\"", ZOR_BINARY_DIR "/zorfit", Sample("DEMO2"),
+         Sample("DEMO2.ZOR"), "--plot", big, "--style", "report", "--size", "20000x20000"},
+        dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("zorfit: " + big + ": out of memory"), std::string::npos) << run.err;
+    EXPECT_NE(::access(big.c_str(), F_OK), 0);
 }
 
 // The classic font lacks many letters (it draws a box): zorfit names them; the report's font

@@ -204,6 +204,19 @@ class CairoSurface final : public Surface {
         this->stroke(stroke);
     }
 
+    void polylines(const std::vector<std::vector<PointF>>& lines, const Stroke& s) override {
+        cairo_new_path(cr_);
+        bool any = false;
+        for (const std::vector<PointF>& l : lines) {
+            if (l.size() < 2) continue;
+            cairo_move_to(cr_, l[0].x, l[0].y);
+            for (std::size_t i = 1; i < l.size(); ++i)
+                cairo_line_to(cr_, l[i].x, l[i].y);
+            any = true;
+        }
+        if (any) stroke(s);
+    }
+
     void fillRect(const RectF& r, const Colour& c) override {
         cairo_new_path(cr_);
         cairo_rectangle(cr_, r.x, r.y, r.w, r.h);

@@ -97,6 +97,11 @@ class Surface {
     virtual void clip(const RectF* rect) = 0;
     virtual void polyline(std::span<const PointF> points, const Stroke& stroke,
                           bool closed = false) = 0;
+    // Many open polylines in one stroke (markers, a grid): the same as drawing each.
+    virtual void polylines(const std::vector<std::vector<PointF>>& lines, const Stroke& stroke) {
+        for (const std::vector<PointF>& l : lines)
+            polyline(l, stroke);
+    }
     virtual void fillRect(const RectF& rect, const Colour& colour) = 0;
     virtual void circle(PointF centre, double radius, const Stroke& stroke) = 0;
     virtual void text(PointF at, std::string_view utf8, const TextStyle& style, HAlign h,

@@ -80,6 +80,17 @@ class SvgSurface final : public Surface {
         out_ += "\" fill=\"none\"" + strokeAttributes(stroke) + "/>\n";
     }
 
+    void polylines(const std::vector<std::vector<PointF>>& lines, const Stroke& stroke) override {
+        std::string d;
+        for (const std::vector<PointF>& l : lines) {
+            if (l.size() < 2) continue;
+            for (std::size_t i = 0; i < l.size(); ++i)
+                d += (i == 0 ? (d.empty() ? "M" : " M") : " L") + Num(l[i].x) + "," + Num(l[i].y);
+        }
+        if (d.empty()) return;
+        out_ += "<path d=\"" + d + "\" fill=\"none\"" + strokeAttributes(stroke) + "/>\n";
+    }
+
     void fillRect(const RectF& r, const Colour& c) override {
         out_ += "<rect x=\"" + Num(r.x) + "\" y=\"" + Num(r.y) + "\" width=\"" + Num(r.w) +
                 "\" height=\"" + Num(r.h) + "\" fill=\"" + Hex(c) + "\"/>\n";
