@@ -1,5 +1,6 @@
 #pragma once
 // The least-squares computation: normal equations, their solution and the error statistics.
+#include "common/debug_check.h"
 #include "common/types.h"
 #include "common/ui.h"
 #include "data/data_table.h"

@@ -195,7 +195,9 @@ bool SolveSums(const FitContext& c, const NormalSums& sums) {
 
 } // namespace
 
-NormalSums::NormalSums(int n) : n_(n) {}
+NormalSums::NormalSums(int n) : n_(n) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
+}
 
 // No product of safe factors can fail its check, and a zero factor's product adds nothing to
 // a sum (a sum begun at +0 takes -0 as +0), so a record of safe factors is added with plain

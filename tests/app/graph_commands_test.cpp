@@ -657,7 +657,7 @@ TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
         {"editor behind a viewer",
          [](Desktop& d, EditorDialogs& e, const std::string& f) {
              d.insert(new EditWindow(d.getExtent(), f, e));
-             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", 2));
+             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", e, 2));
          },
          false},
         {"editor behind a result window",
