@@ -1,5 +1,5 @@
 // Any bytes as a spreadsheet export: the converter's promises, and what the reader then reads.
-#include "batch/csv_input.h"
+#include "data/csv_input.h"
 #include "data/reader.h"
 
 #include <cmath>
