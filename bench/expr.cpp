@@ -1,5 +1,9 @@
 // Nanoseconds per evaluation of a fixed set of expressions: ZOR (replayed recording), ZOR's
 // plain rewriting, muparser (double) and hand-written long double code; ratios at the end.
+// The hand-written code is what a person writes: x*x*x for X1^3, Horner's rule for the
+// polynomial, the C library's functions elsewhere. The C library's power function in their
+// place ("libm") is the reference the goal keeps: the evaluator's powers are exact to half a
+// unit in the last place, which neither x*x*x nor Horner's rule are.
 #include "expr/compiled_expression.h"
 #include "expr/evaluator.h"
 
@@ -26,6 +30,8 @@ struct Subject {
     const char* zor;
     const char* muparser;
     Real (*hand)(Real x1, Real x2);
+    // The same with the C library's power function where the expression has a power.
+    Real (*libm)(Real x1, Real x2);
     // x^y as e^(y ln x), the formula of the range rule, without the checks.
     Real (*sameMath)(Real x1, Real x2);
 };
@@ -36,17 +42,22 @@ Real Pow(Real x, Real y) {
 
 const Subject subjects[] = {
     {"constant", "2.5", "2.5", [](Real, Real) { return Real(2.5); },
-     [](Real, Real) { return Real(2.5); }},
-    {"power", "X1^3", "X1^3", [](Real x1, Real) { return std::pow(x1, Real(3)); },
-     [](Real x1, Real) { return Pow(x1, 3); }},
-    {"fraction", "X2^2.5", "X2^2.5", [](Real, Real x2) { return std::pow(x2, Real(2.5)); },
+     [](Real, Real) { return Real(2.5); }, [](Real, Real) { return Real(2.5); }},
+    {"power", "X1^3", "X1^3", [](Real x1, Real) { return x1 * x1 * x1; },
+     [](Real x1, Real) { return std::pow(x1, Real(3)); }, [](Real x1, Real) { return Pow(x1, 3); }},
+    {"fraction", "X2^2.5", "X2^2.5", [](Real, Real x2) { return x2 * x2 * std::sqrt(x2); },
+     [](Real, Real x2) { return std::pow(x2, Real(2.5)); },
      [](Real, Real x2) { return Pow(x2, Real(2.5)); }},
     {"sin_times", "SIN(X1)*X2", "sin(X1)*X2", [](Real x1, Real x2) { return std::sin(x1) * x2; },
+     [](Real x1, Real x2) { return std::sin(x1) * x2; },
      [](Real x1, Real x2) { return std::sin(x1) * x2; }},
     {"ln", "LN(X2)", "ln(X2)", [](Real, Real x2) { return std::log(x2); },
-     [](Real, Real x2) { return std::log(x2); }},
+     [](Real, Real x2) { return std::log(x2); }, [](Real, Real x2) { return std::log(x2); }},
     {"polynomial", "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
      "1.5+2*X1+3*X1^2+4*X1^3+5*X1^4+6*X1^5+7*X1^6+8*X1^7",
+     [](Real x, Real) {
+         return ((((((8 * x + 7) * x + 6) * x + 5) * x + 4) * x + 3) * x + 2) * x + Real(1.5);
+     },
      [](Real x, Real) {
          return Real(1.5) + 2 * x + 3 * std::pow(x, Real(2)) + 4 * std::pow(x, Real(3)) +
                 5 * std::pow(x, Real(4)) + 6 * std::pow(x, Real(5)) + 7 * std::pow(x, Real(6)) +
@@ -128,7 +139,9 @@ void Muparser(benchmark::State& state, const Subject* s) {
 }
 #endif
 
-// Keeps ns per iteration of every run for the ratio table.
+// One evaluation through the cache against the library's functions.
+constexpr double kEvaluatorGoal = 1.5;
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +151,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("rewriting/") + s.name).c_str(),
                                      Zor<EvaluateByRewriting>, &s);
         benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), Hand, s.hand);
+        benchmark::RegisterBenchmark((std::string("libm/") + s.name).c_str(), Hand, s.libm);
         benchmark::RegisterBenchmark((std::string("samemath/") + s.name).c_str(), Hand, s.sameMath);
 #ifdef ZOR_HAVE_MUPARSER
         benchmark::RegisterBenchmark((std::string("muparser/") + s.name).c_str(), Muparser, &s);
@@ -146,26 +160,25 @@ int main(int argc, char** argv) {
     InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/samemath",
-                "zor/muparser", "rewriting/hand", "zor ns");
+    std::printf("\n%-12s %10s %10s %14s %12s %14s %10s\n", "expression", "zor/hand", "zor/libm",
+                "zor/samemath", "zor/muparser", "rewriting/hand", "zor ns");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
             return reporter.get(std::string(kind) + "/" + s.name);
         };
-        std::printf("%-12s %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name,
-                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("samemath")),
-                    ratio(get("zor"), get("muparser")), ratio(get("rewriting"), get("hand")),
-                    get("zor"));
+        std::printf("%-12s %10.2f %10.2f %14.2f %12.2f %14.2f %10.1f\n", s.name,
+                    ratio(get("zor"), get("hand")), ratio(get("zor"), get("libm")),
+                    ratio(get("zor"), get("samemath")), ratio(get("zor"), get("muparser")),
+                    ratio(get("rewriting"), get("hand")), get("zor"));
     }
     std::puts("");
     for (const Subject& s : subjects) {
         ZorStep zor(EvaluateExpression, &s);
-        HandStep hand{s.hand};
-        PrintGoal(("EvaluateExpression " + std::string(s.zor) + ", zor / hand-written")
-                      .substr(0, 44)
-                      .c_str(),
-                  PairedRatio(zor, hand), 1.5);
+        HandStep libm{s.libm};
+        PrintGoal(
+            ("EvaluateExpression " + std::string(s.zor) + ", zor / libm").substr(0, 44).c_str(),
+            PairedRatio(zor, libm), kEvaluatorGoal);
     }
     benchmark::Shutdown();
     return 0;

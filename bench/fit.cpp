@@ -1,7 +1,8 @@
-// One complete fit (evaluation, set-up, solution, statistics) through the engine against a
-// hand-written long double program that computes the same design values with the C library
-// and solves with the same elimination; ratios at the end, with the goals of P20 (the powers
-// X1^0..X1^19) and M20 (20 mixed terms).
+// One complete fit (evaluation, set-up, solution, statistics) through the engine against the
+// tuned long double fit of bench/tuned_fit.h, the floor; ratios at the end, with the goals of
+// P20 (the powers X1^0..X1^19) and M20 (20 mixed terms). The hand-written fit with the same
+// elimination as the engine (bench/hand_fit.h) stays beside it: its ratio shows what the
+// elimination itself costs.
 #include "fit/fit.h"
 #include "fit/statistics.h"
 #include "state/program_state.h"
@@ -10,6 +11,7 @@
 
 #include "fit_data.h"
 #include "ratio_reporter.h"
+#include "tuned_fit.h"
 
 #include <array>
 #include <cmath>
@@ -74,16 +76,21 @@ hand::Model HandModel(const Subject* s) {
     return s->terms == 4 ? hand::Model::Start : s->model;
 }
 
-void HandFit(benchmark::State& bs, const Subject* s) {
+// A hand-written fit: hand::Fit (the same elimination as ZOR's) or hand::TunedFit (the floor).
+template <class Fit> void HandWritten(benchmark::State& bs, const Subject* s) {
     zor::DataTable table;
     FillData(table);
     const HandRecords records(table);
-    static hand::Fit fit;
+    static Fit fit;
     for (auto _ : bs) {
         if (!fit.run(records.values, Records, HandModel(s))) bs.SkipWithError("no solution");
         benchmark::DoNotOptimize(fit.variance);
     }
 }
+
+// The complete fit of zorfit --stats should stay within this of the tuned floor; the spread
+// of the ratio between runs on the shared machine is in bench/README.md.
+constexpr double kFitGoal = 1.5;
 
 // The set-up alone, with the range check decided once a record and with a check for every
 // product, over the design values of the fit.
@@ -123,7 +130,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("qr/") + s.name).c_str(),
                                      Engine<FitSolver::Qr, false>, &s)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(), HandFit, &s)
+        benchmark::RegisterBenchmark((std::string("hand/") + s.name).c_str(),
+                                     HandWritten<hand::Fit>, &s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("tuned/") + s.name).c_str(),
+                                     HandWritten<hand::TunedFit>, &s)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("setup-once/") + s.name).c_str(), SetUp<true>, &s)
             ->Unit(benchmark::kMicrosecond);
@@ -134,16 +145,17 @@ int main(int argc, char** argv) {
     InitializeWithRepetitions(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %10s %10s %26s %18s %12s\n", "fit", "zor us", "hand us",
+    std::printf("\n%-8s %10s %10s %10s %26s %18s %12s\n", "fit", "zor us", "hand us", "tuned us",
                 "set-up checked each/once", "with --stats/plain", "qr/normal");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Subject& s : subjects) {
         const auto get = [&](const char* kind) {
             return reporter.get(std::string(kind) + "/" + s.name);
         };
-        std::printf("%-8s %10.1f %10.1f %26.2f %18.3f %12.2f\n", s.name, get("zor") / 1000,
-                    get("hand") / 1000, ratio(get("setup-each"), get("setup-once")),
-                    ratio(get("stats"), get("zor")), ratio(get("qr"), get("zor")));
+        std::printf("%-8s %10.1f %10.1f %10.1f %26.2f %18.3f %12.2f\n", s.name, get("zor") / 1000,
+                    get("hand") / 1000, get("tuned") / 1000,
+                    ratio(get("setup-each"), get("setup-once")), ratio(get("stats"), get("zor")),
+                    ratio(get("qr"), get("zor")));
     }
     std::puts("");
     for (const Subject& s : subjects) {
@@ -156,19 +168,26 @@ int main(int argc, char** argv) {
         FillData(table);
         const HandRecords records(table);
         static hand::Fit fit;
-        const std::string what = std::string("complete fit ") + s.name + ", zor / hand-written";
+        static hand::TunedFit tuned;
+        const auto engine = [&] {
+            state.form.workingForm = form;
+            zor::ComputeFit(state.fitContext(ui));
+            benchmark::DoNotOptimize(state.fit.fitResult.variance);
+        };
+        const double sameElimination = PairedRatio(engine, [&] {
+            fit.run(records.values, Records, HandModel(&s));
+            benchmark::DoNotOptimize(fit.variance);
+        });
+        std::printf("complete fit %s, zor / hand-written with the same elimination: %.2f\n", s.name,
+                    sameElimination);
+        const std::string what = std::string("complete fit ") + s.name + ", zor / tuned floor";
         PrintGoal(what.c_str(),
-                  PairedRatio(
-                      [&] {
-                          state.form.workingForm = form;
-                          zor::ComputeFit(state.fitContext(ui));
-                          benchmark::DoNotOptimize(state.fit.fitResult.variance);
-                      },
-                      [&] {
-                          fit.run(records.values, Records, HandModel(&s));
-                          benchmark::DoNotOptimize(fit.variance);
-                      }),
-                  2);
+                  PairedRatio(engine,
+                              [&] {
+                                  tuned.run(records.values, Records, HandModel(&s));
+                                  benchmark::DoNotOptimize(tuned.variance);
+                              }),
+                  kFitGoal);
     }
     benchmark::Shutdown();
     return 0;

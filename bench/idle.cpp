@@ -1,7 +1,7 @@
-// An idle zor: how often it wakes in 10 s while its clock is shown (once a second, just after
+// An idle zor: how often it wakes in 30 s while its clock is shown (once a second, just after
 // the second has begun) and while a plot is shown instead (never), over a pseudo-terminal as
 // xterm, as the Linux console (TERM=linux) and in tmux; and its peak memory. Wake-ups are the
-// process's context switches, read from /proc.
+// process's voluntary context switches, read from /proc.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -22,10 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Peak memory of an idle zor before the work on speed, measured on this machine in the same
-// way (VmHWM of zor waiting in its About box over the pseudo-terminal, 80 x 25), when it also
-// woke 50 times in 10 s: 5.12 MB.
-constexpr double BaselineIdleMb = 5.12;
+// Peak memory of an idle zor before the work on the fair references, measured on this machine
+// in the same way (VmHWM of zor waiting in its About box over the pseudo-terminal, 80 x 25):
+// 4.65 MB. It must not grow; the margin is a page or two of the loader's.
+constexpr double BaselineIdleMb = 4.65;
+constexpr double kMemoryMargin = 1.02;
+
+// The window the wake-ups are counted in, and the most allowed in it: one a second for the
+// clock, and one more for a second that begins at both ends of the window.
+constexpr int kWindowSeconds = 30;
+constexpr long kMostClockWakeUps = kWindowSeconds + 1;
 
 std::uint64_t WallMs() {
     using namespace std::chrono;
@@ -42,9 +48,11 @@ long StatusField(pid_t pid, const char* field) {
     return -1;
 }
 
+// A wake-up is a voluntary context switch: the process slept and was woken. A nonvoluntary one
+// is the scheduler taking the processor from a process that runs (in tmux, the server woken by
+// zor's output often does); it wakes nothing and is not counted.
 long Switches(pid_t pid) {
-    return StatusField(pid, "voluntary_ctxt_switches") +
-           StatusField(pid, "nonvoluntary_ctxt_switches");
+    return StatusField(pid, "voluntary_ctxt_switches");
 }
 
 std::string Shell(const std::string& command) {
@@ -192,7 +200,7 @@ Measured Measure(const std::string& name, Terminal& t) {
     m.peakMb = double(StatusField(t.pid(), "VmHWM")) / 1024;
     t.arrivals();
     const long before = Switches(t.pid());
-    t.wait(10);
+    t.wait(kWindowSeconds);
     m.clockWakeUps = Switches(t.pid()) - before;
     std::vector<int> at = t.arrivals();
     if (!at.empty()) {
@@ -206,7 +214,7 @@ Measured Measure(const std::string& name, Terminal& t) {
     t.wait(2);
     if (t.plotShown()) {
         const long start = Switches(t.pid());
-        t.wait(10);
+        t.wait(kWindowSeconds);
         m.plotWakeUps = Switches(t.pid()) - start;
     }
     return m;
@@ -239,8 +247,8 @@ int main() {
 
     std::printf("Idle zor, 80 x 25:\n");
     for (const Measured& m : results) {
-        std::printf("  %-28s wake-ups in 10 s: %3ld with the clock shown (goal <= 10), ",
-                    m.name.c_str(), m.clockWakeUps);
+        std::printf("  %-28s wake-ups in %d s: %3ld with the clock shown (goal <= %ld), ",
+                    m.name.c_str(), kWindowSeconds, m.clockWakeUps, kMostClockWakeUps);
         if (m.plotWakeUps >= 0)
             std::printf("%ld with a plot shown (goal 0)", m.plotWakeUps);
         else
@@ -251,11 +259,12 @@ int main() {
     }
     bool met = !results.empty();
     for (const Measured& m : results)
-        met = met && m.clockWakeUps >= 0 && m.clockWakeUps <= 10 && m.plotWakeUps == 0;
+        met =
+            met && m.clockWakeUps >= 0 && m.clockWakeUps <= kMostClockWakeUps && m.plotWakeUps == 0;
     std::printf("%-44s %s\n", "idle wake-ups on every terminal", met ? "met" : "MISSED");
     const double mb = results.empty() ? 0 : results[0].peakMb;
-    std::printf("%-44s %8.2f MB   goal within 10 %% of %.2f MB   %s\n",
-                "peak memory of an idle zor", mb, BaselineIdleMb,
-                mb > 0 && mb <= BaselineIdleMb * 1.1 ? "met" : "MISSED");
+    std::printf("%-44s %8.2f MB   goal <= %.2f MB            %s\n", "peak memory of an idle zor",
+                mb, BaselineIdleMb * kMemoryMargin,
+                mb > 0 && mb <= BaselineIdleMb * kMemoryMargin ? "met" : "MISSED");
     return 0;
 }

@@ -25,6 +25,8 @@ namespace {
 constexpr int Terms = 20;
 constexpr int Parameters = 15;
 constexpr int Samples = 101;
+// DrawPlot against the hand-written curves (HornerCurves).
+constexpr double kPlotGoal = 2.0;
 
 // y = sum over t of a_t * X2 * X1^(t-1); X1 on the abscissa, X2 the parameter 1..15.
 Real Coefficient(int t) {
@@ -140,6 +142,44 @@ void HandWrittenHorner(benchmark::State& s) {
         benchmark::DoNotOptimize(Horner());
 }
 
+// The floor of the plot: the curves as one would write them by hand, with the polynomial
+// multiplied out (y = p * (a_1 + X1 * (a_2 + X1 * (...)))), two operations a term by Horner's
+// rule, and drawn as the plot draws them: each sample through the plot's screen transformation
+// and a line on the canvas to it.
+struct HornerCurves {
+    gfx::Canvas canvas{gfx::AdapterMode::EgaVga};
+    PlotScale scale;
+    HornerCurves() { scale = ComputePlotScale(TheWorld().state.graph.graphFormat, canvas); }
+    void operator()() {
+        canvas.clear();
+        Real a[Terms + 1];
+        for (int t = 1; t <= Terms; ++t)
+            a[t] = Coefficient(t) + Real(hornerStart);
+        for (int p = 1; p <= Parameters; ++p) {
+            Real xs = Real(0) - Real(1) / 100;
+            for (int i = 0; i < Samples; ++i) {
+                xs += Real(1) / 100;
+                Real y = a[Terms];
+                for (int t = Terms - 1; t >= 1; --t)
+                    y = y * xs + a[t];
+                y *= Real(p);
+                const int x = ScreenX(scale, xs), row = ScreenY(scale, y);
+                if (i == 0)
+                    canvas.moveTo(x, row);
+                else
+                    canvas.lineTo(x, row);
+            }
+        }
+        benchmark::DoNotOptimize(canvas.pixels().data());
+    }
+};
+
+void HandWrittenCurves(benchmark::State& s) {
+    HornerCurves curves;
+    for (auto _ : s)
+        curves();
+}
+
 gfx::Canvas& PlotCanvas() {
     static gfx::Canvas canvas = [] {
         gfx::Canvas c(gfx::AdapterMode::EgaVga);
@@ -244,6 +284,7 @@ void KeyToPicture250(benchmark::State& s) {
 BENCHMARK(DrawPlotBench)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWrittenModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWrittenHorner)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenCurves)->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpBench<PrintNeedle9>)->Name("PrintNeedle9")->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpBench<PrintNeedle24>)->Name("PrintNeedle24")->Unit(benchmark::kMillisecond);
 BENCHMARK(DumpBench<PrintLaser>)->Name("PrintLaser")->Unit(benchmark::kMillisecond);
@@ -271,6 +312,7 @@ int main(int argc, char** argv) {
     std::puts("\nRatios (time of ZOR's code over the hand-written reference):");
     ratio("DrawPlotBench", "HandWrittenModel");
     ratio("DrawPlotBench", "HandWrittenHorner");
+    ratio("DrawPlotBench", "HandWrittenCurves");
     ratio("PrintNeedle9", "HandWrittenPacking");
     ratio("PrintNeedle24", "HandWrittenPacking");
     ratio("PrintLaser", "HandWrittenPacking");
@@ -289,14 +331,15 @@ int main(int argc, char** argv) {
     GraphContext ctx = w.state.graphContext(w.ui);
     gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
     NoKeyboard keys;
-    PrintGoal("plot 15 x 20, DrawPlot / hand-written loop",
+    HornerCurves curves;
+    PrintGoal("plot 15 x 20, DrawPlot / Horner drawing lines",
               PairedRatio(
                   [&] {
                       canvas.clear();
                       benchmark::DoNotOptimize(DrawPlot(ctx, canvas, keys));
                   },
-                  [] { benchmark::DoNotOptimize(Horner()); }),
-              3);
+                  curves),
+              kPlotGoal);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // zorfit as a whole process, from its start to its exit, against the hand-written reference
-// program doing the same fit of the same file (bench/reference_fit.cpp); the start-up alone of
-// both; and zorfit's peak resident memory at 250 x 20. Each ratio is the median over rounds
-// that run both programs back to back, in alternating order.
+// program doing the same fit of the same file with the tuned fit (bench/reference_fit.cpp,
+// linked as zorfit is); the start-up alone of both (zorfit --help against the reference
+// doing nothing); and zorfit's peak resident memory at 250 x 20. Each ratio is the median over
+// rounds that run both programs back to back, in alternating order.
 #include "ratio_reporter.h"
 
 #include "fit_data.h"
@@ -62,9 +63,15 @@ std::string FormFile(const zor::FunctionForm& form) {
     return text;
 }
 
-// Peak memory of zorfit at 250 x 20 before the work on speed, measured on this machine in the
-// same way (wait4's peak of a run with files like these): 4.56 to 4.69 MB.
-constexpr double BaselineZorfitMb = 4.6;
+// Peak memory of zorfit at 250 x 20 before the work on the fair references, measured on this
+// machine in the same way (wait4's peak of a run with files like these): 4.36 MB. It must not
+// grow; the margin is a page or two of the loader's.
+constexpr double BaselineZorfitMb = 4.36;
+constexpr double kMemoryMargin = 1.02;
+
+// The goals, each with a margin against the spread between runs (bench/README.md).
+constexpr double kProcessGoal = 1.2;
+constexpr double kStartGoal = 1.2;
 
 } // namespace
 
@@ -111,14 +118,15 @@ int main() {
 
     std::puts("");
     for (const auto& [name, p] : fits)
-        PrintGoal(("zorfit " + name + " as a process / reference process").c_str(), p.ratio, 1.5);
-    PrintGoal("zorfit start-up / the reference's start-up", startup.ratio, 1.5);
+        PrintGoal(("zorfit " + name + " as a process / reference process").c_str(), p.ratio,
+                  kProcessGoal);
+    PrintGoal("zorfit --help / a program doing nothing", startup.ratio, kStartGoal);
     PrintGoal("zorfit --stats --residuals / plain fit", statistics.ratio, 1.3);
     PrintGoal("zorfit --verify / plain fit", verify.ratio, 200);
     const double mb = double(fits[0].second.aMaxRssKb) / 1024;
-    std::printf("%-44s %8.2f MB   goal within 10 %% of %.1f MB   %s\n",
-                "peak memory of zorfit at 250 x 20", mb, BaselineZorfitMb,
-                mb <= BaselineZorfitMb * 1.1 ? "met" : "MISSED");
+    std::printf("%-44s %8.2f MB   goal <= %.2f MB            %s\n",
+                "peak memory of zorfit at 250 x 20", mb, BaselineZorfitMb * kMemoryMargin,
+                mb <= BaselineZorfitMb * kMemoryMargin ? "met" : "MISSED");
 
     std::remove(data.c_str());
     for (const char* name : {"P20", "M20"})

@@ -1,8 +1,9 @@
 // The reference process of the process benchmark: a hand-written long double program that
-// reads a table of 250 records of 20 values and fits them as the benchmark's models do.
+// reads a table of 250 records of 20 values and fits them as the benchmark's models do, with
+// the tuned fit of tuned_fit.h. Linked as zorfit is.
 //   reference_fit DATA P20|M20    prints the coefficients and the residual statistics
 //   reference_fit                 does nothing (its start-up alone)
-#include "hand_fit.h"
+#include "tuned_fit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         records.push_back(values.data() + std::size_t(d) * hand::Values);
     const hand::Model model =
         std::strcmp(argv[2], "M20") == 0 ? hand::Model::M20 : hand::Model::P20;
-    static hand::Fit fit;
+    static hand::TunedFit fit;
     if (m < 2 || !fit.run(records.data(), m, model)) return 1;
     for (int f = 1; f <= hand::TermCount(model); ++f)
         std::printf("a%d = %.19Lg\n", f, fit.a[f]);

@@ -1,12 +1,15 @@
 // The reference of the first-screen benchmark: a minimal ncurses program that draws a screen
-// dump (every cell's character and colour attribute) as it stands and waits for a key.
+// dump (every cell's character and colour attribute) as it stands and waits for a key. Linked
+// as zor is.
 //   reference_screen DUMP
 // The dump: width and height as 32-bit numbers, then per cell the character (32 bits) and
 // the attribute (8 bits: foreground in the low half, background in the high, PC colours).
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <curses.h>
+#include <langinfo.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -24,7 +27,10 @@ int main(int argc, char** argv) {
         if (std::fread(&c.ch, 4, 1, in) != 1 || std::fread(&c.attr, 1, 1, in) != 1) return 1;
     std::fclose(in);
 
+    // The cells are Unicode: without a UTF-8 locale ncurses could not write them, and would
+    // write less than zor does, which takes C.UTF-8 then.
     std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     initscr();
     raw();
     noecho();

@@ -295,6 +295,9 @@ FirstScreen TimeFirstScreen(const std::filesystem::path& dir,
     return f;
 }
 
+// zor's first screen against the minimal ncurses program, linked as zor is.
+constexpr double kFirstScreenGoal = 1.2;
+
 // zor's first screen (desktop, documentation window, About box) against a minimal ncurses
 // program drawing the same cells, both as processes. The cells come from the headless screen.
 void CompareFirstScreens() {
@@ -351,7 +354,7 @@ void CompareFirstScreens() {
     std::printf("first complete screen: zor %.0f us (%zu bytes), the minimal ncurses program "
                 "%.0f us (%zu bytes)\n",
                 Median(zorTimes) * 1e6, zorBytes, Median(referenceTimes) * 1e6, referenceBytes);
-    PrintGoal("first complete screen, zor / minimal ncurses", ratio, 1.2);
+    PrintGoal("first complete screen, zor / minimal ncurses", ratio, kFirstScreenGoal);
 }
 
 } // namespace

@@ -52,8 +52,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/packaging
 # cpack -G DEB in the build directory: zor_VERSION_ARCH.deb, its Depends computed by
 # dpkg-shlibdeps from the programs themselves.
 set(CPACK_GENERATOR DEB)
-# The report plots load Cairo and fontconfig at run time, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, libfontconfig1, fonts-dejavu-core")
+# The report plots load Cairo and fontconfig at run time, and every picture libpng, which
+# dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2, libfontconfig1, fonts-dejavu-core, libpng16-16")
 set(CPACK_PACKAGE_NAME zor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ZOR maintainers <maintainers@users.noreply.c-seed-5bece238.example>")

@@ -113,18 +113,26 @@ bool LineReader::readLine(Text& line) {
     line.clear();
     if (eof()) return false;
     for (;;) {
-        const int c = peek();
-        if (c < 0 || c == CtrlZ) return true;
-        ++position_;
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (peek() == '\n') ++position_;
-            return true;
+        if (peek() < 0) return true;
+        // The bytes up to the next end of a line in the buffer are taken in one piece: byte by
+        // byte, the reading cost more than converting the numbers of a data file.
+        const unsigned char* start = buffer_ + position_;
+        const std::size_t left = length_ - position_;
+        std::size_t n = 0;
+        while (n < left && start[n] != '\n' && start[n] != '\r' && start[n] != CtrlZ)
+            ++n;
+        if (n > 0) {
+            const std::size_t room = line.size() < maxLength_ ? maxLength_ - line.size() : 0;
+            line.append(reinterpret_cast<const char*>(start), std::min(n, room));
+            position_ += std::min(n, room);
+            if (n > room) skipRestOfLine();
+            continue;
         }
-        if (line.size() < maxLength_)
-            line.push_back(char(c));
-        else
-            skipRestOfLine();
+        const int c = buffer_[position_];
+        if (c == CtrlZ) return true;
+        ++position_;
+        if (c == '\r' && peek() == '\n') ++position_;
+        return true;
     }
 }
 

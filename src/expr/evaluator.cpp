@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace zor {
 
@@ -56,10 +59,25 @@ struct CacheEntry {
     CompiledExpression compiled;
 };
 constexpr int CacheSize = 32;
-// Each thread of a batch run keeps its own.
-thread_local CacheEntry cache[CacheSize];
-thread_local int lastHit = 0;
-thread_local int nextVictim = 0;
+// Each thread of a batch run keeps its own, made where the thread first evaluates; its entries
+// are built where they are first taken, in order, in storage nothing writes before. A run that
+// evaluates little (zorfit --help, a short fit) touches no more of the cache's pages than it
+// uses, and nothing of it before main, as a cache in static or thread storage would be.
+struct Cache {
+    alignas(CacheEntry) unsigned char storage[CacheSize][sizeof(CacheEntry)];
+    int built = 0;
+    int lastHit = 0;
+    int nextVictim = 0;
+    CacheEntry& entry(int i) { return *std::launder(reinterpret_cast<CacheEntry*>(storage[i])); }
+};
+static_assert(std::is_trivially_destructible_v<CacheEntry>, "entries are never destroyed");
+thread_local std::unique_ptr<Cache> threadCache;
+
+Cache& TheCache() {
+    // Not make_unique: value-initialisation would write the whole storage.
+    if (!threadCache) threadCache.reset(new Cache);
+    return *threadCache;
+}
 
 // The texts are short: compared eight bytes at a time in place, without a library call.
 inline bool Holds(const CacheEntry& entry, std::string_view text) {
@@ -79,23 +97,30 @@ inline bool Holds(const CacheEntry& entry, std::string_view text) {
 }
 
 CompiledExpression& CompiledFor(std::string_view text) {
-    const int following = (lastHit + 1) % CacheSize;
-    if (Holds(cache[following], text)) {
-        lastHit = following;
-        return cache[following].compiled;
-    }
-    // A caller that evaluates one text for many values (a single value, a plot's points).
-    if (Holds(cache[lastHit], text)) return cache[lastHit].compiled;
-    for (int i = 0; i < CacheSize; ++i) {
-        const int k = (lastHit + i) % CacheSize;
-        if (Holds(cache[k], text)) {
-            lastHit = k;
-            return cache[k].compiled;
+    Cache& c = TheCache();
+    if (c.built > 0) {
+        const int following = (c.lastHit + 1) % CacheSize;
+        if (following < c.built && Holds(c.entry(following), text)) {
+            c.lastHit = following;
+            return c.entry(following).compiled;
+        }
+        // A caller that evaluates one text for many values (a single value, a plot's points).
+        if (Holds(c.entry(c.lastHit), text)) return c.entry(c.lastHit).compiled;
+        for (int i = 0; i < c.built; ++i) {
+            const int k = (c.lastHit + i) % c.built;
+            if (Holds(c.entry(k), text)) {
+                c.lastHit = k;
+                return c.entry(k).compiled;
+            }
         }
     }
-    CacheEntry& entry = cache[nextVictim];
-    lastHit = nextVictim;
-    nextVictim = (nextVictim + 1) % CacheSize;
+    if (c.nextVictim == c.built) {
+        new (c.storage[c.built]) CacheEntry;
+        ++c.built;
+    }
+    CacheEntry& entry = c.entry(c.nextVictim);
+    c.lastHit = c.nextVictim;
+    c.nextVictim = (c.nextVictim + 1) % CacheSize;
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = int(text.size());
     entry.compiled.compile(text);
@@ -113,73 +138,6 @@ Real EvaluateExpression(std::string_view text, const VariableArray& variables, E
 const CompiledExpression* CompiledExpressionFor(std::string_view text) {
     if (text.size() > std::size_t(WorkingTextCapacity)) return nullptr;
     return &CompiledFor(text);
-}
-
-namespace {
-
-// CP437: \x84 ä, \x94 ö, \xE1 ß. The texts are the program's own, spelling included.
-constexpr std::string_view functionMessages[23] = {
-    "",
-    "x^y: Wurzel aus einer negativen Zahl",
-    "x^y: keine reelle L\x94sung",
-    "x^y: au\xE1"
-    "erhalb der Rechengenauigkeit",
-    "x^y: allgemeiner Fehler",
-    "ln(x): Argument kleiner Null",
-    "tan(x): unzul\x84ssiges Argument",
-    "cot(x): unzul\x84ssiges Argument",
-    "arcsin(x): unzul\x84ssiges Argument (0<=x<=1)",
-    "arccos(x): unzul\x84ssiges Argument (0<=x<=1)",
-    "log(x): Argument kleiner Null",
-    "exp(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "x*y: au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "Division durch Null",
-    "x/y: au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "sinh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "cosh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "tanh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "coth(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "arsinh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "arcosh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "artanh(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-    "arcoth(x): au\xE1"
-    "erhalb der Rechengenauuigkeit",
-};
-
-constexpr std::string_view evaluatorMessages[14] = {
-    "Anzahl der M- Speicher zu gro\xE1",
-    "Argument einer Funktion nicht im Wertebereich",
-    "Keine Reelle L\x94sung (Wurzel)",
-    "Allgemeine Fehler",
-    "Z- Speicher overflow",
-    "R- Speicher overflow",
-    "Funktion Auswerten kann die Zahl nicht erkennen",
-    "Zahl konnte nicht interpretiert werden",
-    "Wert nicht zugewiesen",
-    "Argument 1 nicht lesbar",
-    "Syntax Error",
-    "Syntax Error in Klammerebenen",
-    "Keine Operation angegeben",
-    "Kann die Variable nicht identifizieren",
-};
-
-} // namespace
-
-std::string_view EvalErrorMessage(EvalError code) {
-    if (code >= 1 && code <= 22) return functionMessages[code];
-    if (code >= kTooManyMStores && code <= kUnknownVariable)
-        return evaluatorMessages[code - kTooManyMStores];
-    return {};
 }
 
 void ShowEvalError(Ui& ui, EvalError code) {

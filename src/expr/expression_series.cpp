@@ -137,6 +137,34 @@ const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFact
     return p.columns[k]->data();
 }
 
+const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFacts& facts,
+                                     const EvalError*& codes) const {
+    const std::size_t v = std::size_t(variable - 1);
+    std::unique_ptr<FunctionColumn>& slot = functions_[v][std::size_t(function)];
+    if (!slot) slot = std::make_unique<FunctionColumn>();
+    FunctionColumn& f = *slot;
+    if (f.generation != generations_[v]) {
+        f.generation = generations_[v];
+        f.values.resize(std::size_t(count_));
+        f.codes.clear();
+        const Real* x = columns_[v].data();
+        for (int i = 0; i < count_; ++i) {
+            EvalError e = 0;
+            // A column meets each value once; remembering the last ones would cost a look-up
+            // each and find nothing.
+            f.values[std::size_t(i)] = ApplyFunction(function, x[i], e);
+            if (e != 0) {
+                if (f.codes.empty()) f.codes.assign(std::size_t(count_), 0);
+                f.codes[std::size_t(i)] = e;
+            }
+        }
+        f.facts = FactsOf(f.values.data(), count_);
+    }
+    facts = f.facts;
+    codes = f.codes.empty() ? nullptr : f.codes.data();
+    return f.values.data();
+}
+
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
@@ -165,16 +193,24 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     std::vector<std::uint32_t> depends(registers_.size(), 0);
     for (int r = 0; r < VariableCount; ++r)
         depends[std::size_t(r)] = std::uint32_t(1) << r;
-    std::vector<bool> result(registers_.size(), false);
+    std::vector<bool> result(registers_.size(), false), read(registers_.size(), false);
     for (int i = 0; i < compiled->codeLength_; ++i) {
         const CompiledExpression::Instruction& in = compiled->code_[i];
         if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
+        // A literal exponent is read from the exponents, not as a column.
+        if (in.kind != Fail) read[std::size_t(in.a)] = true;
+        if (in.kind != Fail && in.kind != RaiseLiteral && in.kind != Call &&
+            in.kind != CheckSingle && in.kind != Finish)
+            read[std::size_t(in.b)] = true;
     }
     for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
-        // Constants hold their value at every point; results are written by their step.
+        // Constants hold their value at every point, as a column where a step reads one;
+        // results get theirs where their step writes it, unless it shares a column.
+        const Real value = result[r] ? Real(0) : compiled->registers_[r];
+        registers_[r].facts = FactsOf(&value, std::min(n, 1));
+        if (result[r] || !read[r]) continue;
         registers_[r].values.resize(std::size_t(n));
-        FillValues(registers_[r].values, result[r] ? Real(0) : compiled->registers_[r]);
-        registers_[r].facts = FactsOf(registers_[r].values.data(), std::min(n, 1));
+        FillValues(registers_[r].values, value);
     }
     std::copy(std::begin(compiled->exponents_), std::end(compiled->exponents_), exponents_);
     for (int i = 0; i < compiled->codeLength_; ++i) {
@@ -246,8 +282,22 @@ void ExpressionSeries::run(Step& step) {
         return;
     }
     Register& target = registers_[std::size_t(in.result)];
-    Real* out = target.values.data();
+    const auto output = [&] {
+        if (target.values.size() != std::size_t(n)) target.values.resize(std::size_t(n));
+        return target.values.data();
+    };
+    Real* out = nullptr;
     if (in.kind == Call) {
+        if (in.a < VariableCount) {
+            const EvalError* codes = nullptr;
+            target.shared = points_.functionOf(in.a + 1, Function(in.what), target.facts, codes);
+            if (codes)
+                for (int i = 0; i < n; ++i)
+                    if (codes[i] != 0) fail(i, codes[i]);
+            return;
+        }
+        target.shared = nullptr;
+        out = output();
         for (int i = 0; i < n; ++i) {
             EvalError e = 0;
             out[i] = ApplyFunctionRemembered(Function(in.what), a[i], e);
@@ -268,6 +318,7 @@ void ExpressionSeries::run(Step& step) {
                 return;
             }
         }
+        out = output();
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;
@@ -283,6 +334,7 @@ void ExpressionSeries::run(Step& step) {
     }
     const Real* b = column(in.b);
     const ColumnFacts& fb = facts(in.b);
+    out = output();
     const bool checked = fa.noValue || fb.noValue;
     const bool normal = !checked && !fa.special && !fb.special;
     // Every product or quotient of such columns passes the range check without a logarithm,

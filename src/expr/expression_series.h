@@ -8,6 +8,7 @@
 #include "expr/evaluator.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,12 @@ class SeriesPoints {
     const Real* wholePower(int variable, const detail::Exponent& y,
                            detail::ColumnFacts& facts) const;
 
+    // A function of Xn at every point as ApplyFunction gives it, with the facts of that column
+    // and the code at each point (null where no point fails): formed once for the values the
+    // variable holds, however many expressions call it (LN(X1), X1*LN(X1), LN(X1)^2).
+    const Real* functionOf(int variable, Function function, detail::ColumnFacts& facts,
+                           const EvalError*& codes) const;
+
   private:
     int count_;
     std::vector<Real> columns_[VariableCount];
@@ -73,6 +80,13 @@ class SeriesPoints {
         std::vector<detail::ColumnFacts> facts;
     };
     mutable Powers powers_[VariableCount];
+    struct FunctionColumn {
+        std::uint64_t generation = ~std::uint64_t(0); // of the values it is the function of
+        std::vector<Real> values;
+        std::vector<EvalError> codes; // empty where no point fails
+        detail::ColumnFacts facts;
+    };
+    mutable std::unique_ptr<FunctionColumn> functions_[VariableCount][FunctionCount];
 };
 
 class ExpressionSeries {
@@ -92,6 +106,13 @@ class ExpressionSeries {
             (zeroFactor_[1].zero() && detail::SignificandOf(y) == 0))
             return 0;
         return x * y;
+    }
+    // to := value(i); a stored value by its bytes, which costs less than through the FPU.
+    void copyValue(int i, Real& to) const {
+        if (deferred_)
+            to = value(i);
+        else
+            std::memcpy(&to, &values_[i], 10);
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
 

@@ -6,6 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -75,17 +77,136 @@ bool InvertInPlace(TermMatrix& a, int n) {
     return true;
 }
 
-} // namespace
-
-void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, Real& condition) {
-    // D N D with D a power of two near 1 / sqrt(N[i][i]): exact, and it keeps the estimate
-    // from counting the mere units of the terms (X1 in thousands, X1^5 in 10^15) as bad
-    // conditioning.
-    int shift[MaxTerms + 1];
+// D N D with D a power of two near 1 / sqrt(N[i][i]): exact, and it keeps the condition from
+// counting the mere units of the terms (X1 in thousands, X1^5 in 10^15) as bad conditioning.
+void ScaleShifts(const NormalMatrix& matrix, int n, int (&shift)[MaxTerms + 1]) {
     for (int i = 1; i <= n; ++i) {
         const Real d = matrix[std::size_t(i)][std::size_t(i)];
         shift[i] = d > 0 && std::isfinite(d) ? -std::ilogb(d) / 2 : 0;
     }
+}
+
+// x * 2^e as ldexp gives it; by a product with the power where that power is a normal value,
+// which rounds as ldexp does and costs no library call.
+Real TimesPowerOfTwo(Real x, int e) {
+    if (e < -16382 || e > 16383) return std::ldexp(x, e);
+    unsigned char bytes[10] = {0, 0, 0, 0, 0, 0, 0, 0x80};
+    const std::uint16_t biased = std::uint16_t(e + 16383);
+    std::memcpy(bytes + 8, &biased, 2);
+    Real power = 0;
+    std::memcpy(&power, bytes, 10);
+    return x * power;
+}
+
+// y := S^-1 x for the scaled matrix S = D N D, through the elimination of N:
+// S^-1 = D^-1 Q U^-1 E D^-1, E the row steps and Q the column exchanges.
+void SolveScaled(const NormalMatrix& U, const EliminationSteps& e, const int (&shift)[MaxTerms + 1],
+                 int n, const Real* x, Real* y) {
+    Real b[MaxTerms + 1];
+    for (int i = 1; i <= n; ++i)
+        b[i] = TimesPowerOfTwo(x[i], -shift[i]);
+    for (int k = 1; k <= e.steps; ++k) {
+        std::swap(b[k], b[e.row[k]]);
+        for (int i = k; i <= n; ++i)
+            b[i] = b[i] / e.pivot[k];
+        for (int i = k + 1; i <= n; ++i)
+            b[i] = b[k] * e.u[k][i] - b[i] * e.w[k];
+    }
+    Real z[MaxTerms + 1];
+    for (int i = n; i >= 1; --i) {
+        Real s = b[i];
+        for (int j = i + 1; j <= n; ++j)
+            s -= U[std::size_t(i)][std::size_t(j)] * z[j];
+        z[i] = s / U[std::size_t(i)][std::size_t(i)];
+    }
+    for (int i = 1; i <= n; ++i)
+        y[e.perm[i]] = z[i];
+    for (int i = 1; i <= n; ++i)
+        y[i] = TimesPowerOfTwo(y[i], -shift[i]);
+}
+
+Real SumOfMagnitudes(const Real* y, int n) {
+    Real sum = 0;
+    for (int i = 1; i <= n; ++i)
+        sum += std::fabs(y[i]);
+    return sum;
+}
+
+// The first index of largest magnitude.
+int LargestAt(const Real* z, int n) {
+    int at = 1;
+    for (int i = 2; i <= n; ++i)
+        if (std::fabs(z[i]) > std::fabs(z[at])) at = i;
+    return at;
+}
+
+} // namespace
+
+Real EstimateCondition(const NormalMatrix& setUp, const NormalMatrix& eliminated,
+                       const EliminationSteps& steps, int n) {
+    int shift[MaxTerms + 1];
+    ScaleShifts(setUp, n, shift);
+    Real norm = 0;
+    for (int j = 1; j <= n; ++j) {
+        Real sum = 0;
+        for (int i = 1; i <= n; ++i)
+            sum += std::fabs(
+                TimesPowerOfTwo(setUp[std::size_t(i)][std::size_t(j)], shift[i] + shift[j]));
+        norm = std::max(norm, sum);
+    }
+    // ||S^-1||_1 by Hager's method as LAPACK's xLACN2 runs it; S^-1 is symmetric, so its
+    // transpose needs no solution of its own.
+    const auto solve = [&](const Real* x, Real* y) {
+        SolveScaled(eliminated, steps, shift, n, x, y);
+    };
+    Real x[MaxTerms + 1] = {}, y[MaxTerms + 1] = {}, sign[MaxTerms + 1] = {}, z[MaxTerms + 1] = {};
+    for (int i = 1; i <= n; ++i)
+        x[i] = Real(1) / n;
+    solve(x, y);
+    Real estimate = SumOfMagnitudes(y, n);
+    if (n > 1) {
+        for (int i = 1; i <= n; ++i)
+            sign[i] = y[i] >= 0 ? 1 : -1;
+        solve(sign, z);
+        int j = LargestAt(z, n);
+        for (int iteration = 2; iteration <= 5; ++iteration) {
+            for (int i = 1; i <= n; ++i)
+                x[i] = i == j ? 1 : 0;
+            solve(x, y);
+            const Real before = estimate;
+            estimate = SumOfMagnitudes(y, n);
+            bool sameSigns = true;
+            for (int i = 1; i <= n; ++i)
+                sameSigns = sameSigns && (y[i] >= 0 ? 1 : -1) == sign[i];
+            if (sameSigns || estimate <= before) break;
+            for (int i = 1; i <= n; ++i)
+                sign[i] = y[i] >= 0 ? 1 : -1;
+            solve(sign, z);
+            const int last = j;
+            j = LargestAt(z, n);
+            if (std::fabs(z[last]) == std::fabs(z[j])) break;
+        }
+        // Higham's alternating vector guards against the matrices that mislead the steps.
+        for (int i = 1; i <= n; ++i)
+            x[i] = (i % 2 == 1 ? 1 : -1) * (1 + Real(i - 1) / (n - 1));
+        solve(x, y);
+        estimate = std::max(estimate, 2 * SumOfMagnitudes(y, n) / (3 * n));
+    }
+    const Real condition = norm * estimate;
+    return std::isfinite(condition) ? condition : std::numeric_limits<Real>::infinity();
+}
+
+TermMatrix NormalInverseOf(const FitResult& result, int n) {
+    if (result.normalInverseKnown) return result.normalInverse;
+    TermMatrix inverse{};
+    Real condition = 0;
+    InvertNormalMatrix(result.normalMatrix, n, inverse, condition);
+    return inverse;
+}
+
+void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, Real& condition) {
+    int shift[MaxTerms + 1];
+    ScaleShifts(matrix, n, shift);
     TermMatrix scaled{};
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)

@@ -1,5 +1,6 @@
 #pragma once
 // The least-squares computation: normal equations, their solution and the error statistics.
+#include "common/debug_check.h"
 #include "common/types.h"
 #include "common/ui.h"
 #include "data/data_table.h"
@@ -16,6 +17,9 @@ namespace zor {
 // A square matrix of the terms, rows and columns 1..20 (0 unused).
 using TermMatrix = std::array<std::array<Real, MaxTerms + 1>, MaxTerms + 1>;
 
+// Rows 1..20, columns 1..21 (row and column 0 unused); column n + 1 is the right-hand side.
+using NormalMatrix = std::array<std::array<Real, MaxTerms + 2>, MaxTerms + 1>;
+
 struct FitResult {
     bool computed = false;
     std::array<Real, MaxTerms + 1> coefficients{}; // 1..termCount
@@ -27,10 +31,15 @@ struct FitResult {
     // The condition number (1-norm, columns scaled) of the system the solver solved: the
     // normal matrix, or R of the QR factorisation. Its product with the precision tells how
     // many digits of the coefficients can be trusted; infinite when it could not be inverted.
+    // The normal equations estimate it from their elimination (EstimateCondition).
     Real condition = 0;
     // The inverse of the normal matrix (the covariance of the coefficients divided by the
-    // residual variance), rows and columns 1..termCount.
+    // residual variance), rows and columns 1..termCount, where normalInverseKnown; otherwise
+    // NormalInverseOf forms it from normalMatrix, the matrix as it was set up, when the
+    // statistics ask for it.
+    bool normalInverseKnown = false;
     TermMatrix normalInverse{};
+    NormalMatrix normalMatrix{};
 
     // A weighted fit: the weight expression as it was evaluated (normalised), one weight a
     // record (index d - 1), and how many records weighed 0 and were left out. An unweighted
@@ -59,9 +68,6 @@ enum class FitSolver : std::uint8_t {
     NormalEquations, // Gaussian elimination with complete pivoting on the normal equations
     Qr,              // Householder QR of the column-scaled design values, for ill-conditioned fits
 };
-
-// Rows 1..20, columns 1..21 (row and column 0 unused); column n + 1 is the right-hand side.
-using NormalMatrix = std::array<std::array<Real, MaxTerms + 2>, MaxTerms + 1>;
 
 struct FitState {
     FitResult fitResult;
@@ -100,6 +106,10 @@ class NormalSums {
     // Each product weighted (weight * x first, then times t_p), every product checked; a
     // record of weight 0 adds nothing.
     void addWeighted(const Real* t, Real y, Real weight);
+    // Adds records 0..count-1 of columns: columns[f] holds term f + 1 (f < n) and columns[n]
+    // the function value, record by record, as add() of each record in turn would. Four sums
+    // of a row run side by side over the records, so that their additions overlap.
+    void addColumns(const Real* const* columns, int count);
     bool rangeError() const { return rangeError_; }
     // Both triangles into rows and columns 1..n, the right-hand side into column n + 1.
     void store(NormalMatrix& matrix) const;
@@ -124,11 +134,33 @@ EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
 EvalError EvaluateRecord(const FitContext& context, const Real* values, int count, int record,
                          int fileLine, Real* t, Real& y);
 
+// The steps of an elimination besides the upper triangle it leaves in the matrix: at step k
+// the row exchanged with row k, the pivot all remaining rows were divided by, and the factors
+// u (of rows k + 1..n) and w of the update; perm as the column exchanges left it.
+struct EliminationSteps {
+    int steps = 0;
+    int row[MaxTerms + 1];
+    Real pivot[MaxTerms + 1];
+    Real w[MaxTerms + 1];
+    Real u[MaxTerms + 1][MaxTerms + 1]; // [k][i]
+    int perm[MaxTerms + 1];
+};
+
 // Solves the n equations of the matrix in place by Gaussian elimination with complete
-// pivoting; writes coefficients 1..n. False (with its message, fitAbandoned set) when there
-// is no solution or a value leaves the range.
+// pivoting; writes coefficients 1..n and, if asked, the steps. False (with its message,
+// fitAbandoned set) when there is no solution or a value leaves the range.
 bool SolveNormalEquations(NormalMatrix& matrix, int n, std::array<Real, MaxTerms + 1>& coefficients,
-                          Ui& ui, bool& fitAbandoned);
+                          Ui& ui, bool& fitAbandoned, EliminationSteps* steps = nullptr);
+
+// The condition number of the normal matrix as set up (setUp), with the scaling of
+// InvertNormalMatrix, estimated in O(n^2) from the elimination that solved it (the triangle
+// it left and its steps) by Hager's method: a lower bound, as a rule the exact value or
+// within a small factor of it. Infinite where it cannot be formed.
+Real EstimateCondition(const NormalMatrix& setUp, const NormalMatrix& eliminated,
+                       const EliminationSteps& steps, int n);
+
+// The inverse of the normal matrix of a computed result, rows and columns 1..n.
+TermMatrix NormalInverseOf(const FitResult& result, int n);
 
 // The solvers' two failures: their message, and fitAbandoned set.
 void ReportSolveRangeError(Ui& ui, bool& fitAbandoned); // a value left the range
@@ -177,6 +209,11 @@ using RecordPass = std::function<void(const RecordVisitor&)>;
 // The residual statistics of the coefficients from a second pass over the m records the
 // set-up saw, as ComputeStatistics computes them from the table.
 EvalError FinishStatistics(const FitContext& context, int m, const RecordPass& pass);
+struct ResidualSums;
+// The end of the statistics from the residual sums of the records counted (m of them, or the
+// fit's data changed meanwhile): the result's statistics stored and marked computed.
+EvalError FinishResidualSums(const FitContext& context, int m, int records,
+                             const ResidualSums& sums);
 
 // The fit of records handed over one by one, for data that are read but not kept: the same
 // evaluation, sums and solution as ComputeFit's of a table (unweighted, the normal equations),

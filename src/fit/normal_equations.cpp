@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/text.h"
+#include "expr/expression_series.h"
 #include "expr/math_functions.h"
 #include "expr/syntax_check.h"
 
@@ -9,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace zor {
 
@@ -161,7 +164,7 @@ bool CheckWeights(const FitContext& c, FitResult& result, const WeightFailure& f
     return true;
 }
 
-// The normal equations from their sums, solved, with the inverse and its condition; false
+// The normal equations from their sums, solved, with the estimate of their condition; false
 // after the messages of a range error or no solution.
 bool SolveSums(const FitContext& c, const NormalSums& sums) {
     FitState& fit = c.fit;
@@ -174,21 +177,27 @@ bool SolveSums(const FitContext& c, const NormalSums& sums) {
         return false;
     }
     sums.store(fit.normalMatrix);
-    // The solver transforms the matrix in place; the condition needs it as it was.
-    const NormalMatrix normal = fit.normalMatrix;
+    // The solver transforms the matrix in place; the condition and the covariance need it as
+    // it was.
+    result.normalMatrix = fit.normalMatrix;
+    result.normalInverseKnown = false;
     ProgressLines& line = fit.progressLine;
     line[5] = Text(28, ' ');
     line[6] = "      Teil  2... ";
     c.ui.showProgress(line, false);
-    if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned))
+    EliminationSteps steps;
+    if (!SolveNormalEquations(fit.normalMatrix, n, result.coefficients, c.ui, fit.fitAbandoned,
+                              &steps))
         return false;
-    InvertNormalMatrix(normal, n, result.normalInverse, result.condition);
+    result.condition = EstimateCondition(result.normalMatrix, fit.normalMatrix, steps, n);
     return true;
 }
 
 } // namespace
 
-NormalSums::NormalSums(int n) : n_(n) {}
+NormalSums::NormalSums(int n) : n_(n) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
+}
 
 // No product of safe factors can fail its check, and a zero factor's product adds nothing to
 // a sum (a sum begun at +0 takes -0 as +0), so a record of safe factors is added with plain
@@ -208,6 +217,53 @@ void NormalSums::add(const Real* t, Real y) {
         for (int r = p; r < n_; ++r)
             row[std::size_t(r)] = row[std::size_t(r)] + t[r] * tp;
         row[std::size_t(n_)] = row[std::size_t(n_)] + y * tp;
+    }
+}
+
+void NormalSums::addColumns(const Real* const* columns, int count) {
+    if (rangeError_) return;
+    for (int d = 0; d < count; ++d) {
+        bool safe = true;
+        for (int f = 0; f <= n_ && safe; ++f)
+            safe = SafeFactor(columns[f][d]);
+        if (safe) continue;
+        // A record that needs its products checked: every record in turn, as add() takes them.
+        Real t[MaxTerms];
+        for (int e = 0; e < count; ++e) {
+            for (int f = 0; f < n_; ++f)
+                t[f] = columns[f][e];
+            add(t, columns[n_][e]);
+        }
+        return;
+    }
+    for (int p = 0; p < n_; ++p) {
+        const Real* tp = columns[p];
+        auto& row = upper_[std::size_t(p)];
+        int r = p;
+        for (; r + 3 <= n_; r += 4) {
+            const Real *a = columns[r], *b = columns[r + 1], *x = columns[r + 2],
+                       *e = columns[r + 3];
+            Real sa = row[std::size_t(r)], sb = row[std::size_t(r + 1)],
+                 sc = row[std::size_t(r + 2)], se = row[std::size_t(r + 3)];
+            for (int d = 0; d < count; ++d) {
+                const Real t = tp[d];
+                sa = sa + a[d] * t;
+                sb = sb + b[d] * t;
+                sc = sc + x[d] * t;
+                se = se + e[d] * t;
+            }
+            row[std::size_t(r)] = sa;
+            row[std::size_t(r + 1)] = sb;
+            row[std::size_t(r + 2)] = sc;
+            row[std::size_t(r + 3)] = se;
+        }
+        for (; r <= n_; ++r) {
+            const Real* a = columns[r];
+            Real sum = row[std::size_t(r)];
+            for (int d = 0; d < count; ++d)
+                sum = sum + a[d] * tp[d];
+            row[std::size_t(r)] = sum;
+        }
     }
 }
 
@@ -265,6 +321,107 @@ EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
     return error;
 }
 
+namespace {
+
+// The messages of a term that failed in record d, behind the window's lines that name it.
+void ReportTermError(const FitContext& c, int d, int fileLine, int f, EvalError error) {
+    ProgressLines& line = c.fit.progressLine;
+    SetNumbered(line[5], "      Datensatz   :", d, 5);
+    SetNumbered(line[6], "      Variable    :", f, 5);
+    c.ui.showProgress(line, false);
+    ShowEvalError(c.ui, error);
+    c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
+    c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+}
+
+// The same of the function value; the window names this record, whatever step it showed last.
+void ReportValueError(const FitContext& c, int d, int fileLine, EvalError error) {
+    ProgressLines& line = c.fit.progressLine;
+    SetNumbered(line[5], "      Datensatz   :", d, 5);
+    SetNumbered(line[6], "      Variable    :", c.form.termCount, 5);
+    c.ui.showProgress(line, false);
+    ShowEvalError(c.ui, error);
+    c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
+    c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+}
+
+// The terms and the function value of records first.. of the table at once, each expression
+// over all of them through the column evaluator, which forms the powers of a variable from
+// each other and a function of a variable once for all terms that call it, and decides the
+// checks once a column where it can. Record by record the values are those the evaluation of
+// that record gives; failedAt is the first record (counted from 0) where one fails, as the
+// evaluation record by record would stop there, and failedTerm the first expression failing
+// in it (n + 1 for the function value).
+class DesignBlock {
+  public:
+    static constexpr int Size = MaxRecords;
+    DesignBlock(const FitContext& c, int first, int count) : points_(count) {
+        const DataTable& table = c.dataTable;
+        const int n = c.form.termCount;
+        const int variables = std::min<int>(table.variableCount, MaxValues);
+        std::vector<Real> column(static_cast<std::size_t>(count));
+        for (int v = 0; v < variables; ++v) {
+            for (int i = 0; i < count; ++i)
+                column[std::size_t(i)] = table.row(first + i)[v];
+            points_.set(v + 1, column);
+        }
+        ProgressLines& line = c.fit.progressLine;
+        series_.reserve(std::size_t(n + 1));
+        for (int f = 0; f <= n; ++f) {
+            series_.emplace_back(c.form.workingForm[std::size_t(f)], points_);
+            series_.back().evaluate();
+            // A step is a term over the records of the block.
+            if (f > 0 && c.ui.progressDue()) {
+                SetNumbered(line[5], "      Datensatz   :", first + count - 1, 5);
+                SetNumbered(line[6], "      Variable    :", f, 5);
+                c.ui.showProgress(line, false);
+            }
+        }
+        failedAt = count;
+        failedTerm = n + 2;
+        for (int f = 1; f <= n + 1; ++f) {
+            const EvalError* errors = series_[std::size_t(f <= n ? f : 0)].errors();
+            if (!errors) continue;
+            for (int i = 0; i < failedAt; ++i)
+                if (errors[i] != 0) {
+                    failedAt = i;
+                    failedTerm = f;
+                    break;
+                }
+        }
+        columns_.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(failedAt)));
+        for (int f = 0; f <= n; ++f) {
+            const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
+            Real* column = columns_[std::size_t(f)].data();
+            for (int i = 0; i < failedAt; ++i)
+                s.copyValue(i, column[i]);
+            pointers_.push_back(column);
+        }
+    }
+    // The design values of record i (before failedAt).
+    void record(int i, Real* t, Real& y) const {
+        const int n = int(columns_.size()) - 1;
+        for (int f = 0; f < n; ++f)
+            std::memcpy(&t[f], &columns_[std::size_t(f)][std::size_t(i)], 10);
+        std::memcpy(&y, &columns_[std::size_t(n)][std::size_t(i)], 10);
+    }
+    // Columns f = 0..n: term f + 1, then the function value, records 0..failedAt - 1.
+    const Real* const* columns() const { return pointers_.data(); }
+    EvalError error() const {
+        return series_[std::size_t(failedTerm < int(series_.size()) ? failedTerm : 0)]
+            .errors()[failedAt];
+    }
+    int failedAt = 0, failedTerm = 0;
+
+  private:
+    SeriesPoints points_;
+    std::vector<ExpressionSeries> series_;
+    std::vector<std::vector<Real>> columns_;
+    std::vector<const Real*> pointers_;
+};
+
+} // namespace
+
 EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int d, int fileLine,
                          Real* t, Real& y) {
     VariableArray& variables = c.variables;
@@ -287,22 +444,12 @@ EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int
             c.ui.showProgress(line, false);
         }
         if (error != 0) {
-            ShowEvalError(c.ui, error);
-            c.ui.error(Numbered("Zeile: ", d, 4) + Numbered(", Koeff.: ", f, 3));
-            c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
+            ReportTermError(c, d, fileLine, f, error);
             return error;
         }
     }
     y = EvaluateExpression(form[0], variables, error);
-    if (error != 0 && d > 0) {
-        // The window behind the messages names this record, whatever step it showed last.
-        SetNumbered(line[5], "      Datensatz   :", d, 5);
-        SetNumbered(line[6], "      Variable    :", n, 5);
-        c.ui.showProgress(line, false);
-        ShowEvalError(c.ui, error);
-        c.ui.error(Numbered("Zeile: ", d, 5) + " Funktionswert (y)");
-        c.ui.dataLine(DataLineEvent::Record, fileLine, d, {});
-    }
+    if (error != 0 && d > 0) ReportValueError(c, d, fileLine, error);
     return error;
 }
 
@@ -361,11 +508,32 @@ EvalError ComputeFit(const FitContext& c) {
     // errors come first.
     WeightFailure weightFailure;
     if (weighted) result.weights.assign(std::size_t(m), 0);
+    std::unique_ptr<DesignBlock> block;
+    int blockFirst = 1;
     for (int d = 1; d <= m; ++d) {
+        if (d == 1 || d - blockFirst >= DesignBlock::Size) {
+            block.reset();
+            blockFirst = d;
+            block = std::make_unique<DesignBlock>(c, d, std::min(DesignBlock::Size, m - d + 1));
+            // The records of the block that evaluate, summed column by column; should a
+            // later one fail, its error is told and the sums are of no use.
+            if (!qr && !weighted) sums.addColumns(block->columns(), block->failedAt);
+        }
+        const int i = d - blockFirst;
+        // The variables as the evaluation record by record leaves them, for the weight and
+        // for what reads them after the fit.
+        if (weighted || i == block->failedAt || d == m)
+            LoadValues(c.variables, table.row(d), table.variableCount);
+        if (i == block->failedAt) {
+            const EvalError error = block->error();
+            if (block->failedTerm <= n)
+                ReportTermError(c, d, table.fileLine(d), block->failedTerm, error);
+            else
+                ReportValueError(c, d, table.fileLine(d), error);
+            return error;
+        }
         Real y = 0;
-        const EvalError error =
-            EvaluateRecord(c, table.row(d), table.variableCount, d, table.fileLine(d), t, y);
-        if (error != 0) return error;
+        block->record(i, t, y);
         Real w = 1;
         if (weighted) {
             if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
@@ -379,8 +547,6 @@ EvalError ComputeFit(const FitContext& c) {
             design.b[std::size_t(d - 1)] = y;
         } else if (weighted) {
             sums.addWeighted(t, y, w);
-        } else {
-            sums.add(t, y);
         }
     }
     result.sumValues = sumValues;
@@ -409,7 +575,21 @@ EvalError ComputeFit(const FitContext& c) {
     line[6] = Text(17, ' ');
     line[7] = "      Fehler...  ";
     c.ui.showProgress(line, false);
-    return ComputeStatistics(c);
+    if (!block || blockFirst != 1 || block->failedAt != m) return ComputeStatistics(c);
+    // All records in one block: the residuals from the design values it holds, which an
+    // evaluation again would give bit for bit.
+    ResidualSums residuals;
+    const Real mean = result.sumValues / result.sumWeights;
+    const Real* const* columns = block->columns();
+    for (int d = 0; d < m; ++d) {
+        for (int f = 0; f < n; ++f)
+            std::memcpy(&t[f], &columns[f][d], 10);
+        residuals.add(result, n, t, columns[n][d], mean,
+                      weighted ? result.weights[std::size_t(d)] : 1);
+    }
+    const EvalError error = FinishResidualSums(c, m, m, residuals);
+    if (result.computed) result.dataFingerprint = DataFingerprint(table);
+    return error;
 }
 
 StreamingFit::StreamingFit(const FitContext& context, bool onePass)
@@ -576,9 +756,15 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
         sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
         ++d;
     });
+    return FinishResidualSums(c, m, d, sums);
+}
+
+EvalError FinishResidualSums(const FitContext& c, int m, int records, const ResidualSums& sums) {
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
     // A second pass that met other records than the first (a file changed in between) has
     // no statistics of this fit.
-    if (d != m) {
+    if (records != m) {
         c.ui.error("Fehler in der Eingabedatei\r--> Aktion abgebrochen."_cp);
         fit.fitAbandoned = true;
         return 0;

@@ -36,6 +36,7 @@ bool Representable(Real a) {
 
 bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
                const std::vector<Real>* weights) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     std::vector<std::vector<Real>>& a = design.a;
     std::vector<Real>& b = design.b;
     const int m = int(b.size());
@@ -131,6 +132,7 @@ bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fi
     }
     result.condition = normR * normInverse;
     if (!std::isfinite(result.condition)) result.condition = std::numeric_limits<Real>::infinity();
+    result.normalInverseKnown = true;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             Real s = 0;

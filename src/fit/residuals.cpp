@@ -14,6 +14,7 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
     ResidualTable out;
     out.rows.reserve(std::size_t(m));
     Real largest = -1;
+    const TermMatrix inverse = NormalInverseOf(result, n);
     VariableArray variables;
     Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {
@@ -39,7 +40,7 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
             const Real ti = t[i - 1];
             Real inner = 0;
             for (int j = 1; j <= n; ++j)
-                inner += result.normalInverse[std::size_t(i)][std::size_t(j)] * t[j - 1];
+                inner += inverse[std::size_t(i)][std::size_t(j)] * t[j - 1];
             h += ti * inner;
         }
         row.leverage = row.weight * h;

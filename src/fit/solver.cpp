@@ -38,6 +38,16 @@ struct Guarded {
 // The exponent fields are read from memory, so that no value leaves the FPU for its test.
 using detail::ExponentField;
 
+// |x| as an integer that orders as |x| does (the exponent field above the significand): zeros
+// are 0, and so are NaNs, which no comparison of magnitudes ever chooses.
+using Magnitude = unsigned __int128;
+Magnitude MagnitudeOf(const Real& x) {
+    const int field = ExponentField(x);
+    const std::uint64_t significand = detail::SignificandOf(x);
+    if (field == 0x7FFF && significand != 0x8000000000000000ULL) return 0;
+    return Magnitude(field) << 64 | significand;
+}
+
 bool Normal(int field) {
     return field != 0 && field != 0x7FFF;
 }
@@ -70,7 +80,8 @@ Real Quotient(const Real& x, const Real& y, int fy, EvalError& sticky) {
 } // namespace
 
 bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& coefficients,
-                          Ui& ui, bool& fitAbandoned) {
+                          Ui& ui, bool& fitAbandoned, EliminationSteps* steps) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     Guarded g;
     if (n == 1) {
         const Real a = g.div(N[1][2], N[1][1]);
@@ -79,24 +90,32 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
             return false;
         }
         coefficients[1] = a;
+        if (steps) {
+            steps->steps = 0;
+            steps->perm[1] = 1;
+        }
         return true;
     }
     int perm[MaxTerms + 1];
     for (int i = 1; i <= n; ++i)
         perm[i] = i;
     for (int k = 1; k <= n - 1; ++k) {
-        Real max = 0;
+        // The first element of largest magnitude, compared as integers: the FPU would keep
+        // the largest so far in memory, and its reloads would cost more than the search.
+        Magnitude largest = 0;
         int pr = k, pc = k;
         for (int i = k; i <= n; ++i) {
             for (int j = k; j <= n; ++j) {
-                if (std::fabs(N[i][j]) > std::fabs(max)) {
-                    max = N[i][j];
+                const Magnitude m = MagnitudeOf(N[i][j]);
+                if (m > largest) {
+                    largest = m;
                     pr = i;
                     pc = j;
                 }
             }
         }
-        if (max == 0) {
+        const Real max = N[pr][pc];
+        if (largest == 0) {
             ReportNoSolution(ui, fitAbandoned);
             return false;
         }
@@ -114,11 +133,20 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
         for (int i = k; i <= n; ++i)
             for (int j = k; j <= n + 1; ++j)
                 N[i][j] = Quotient(N[i][j], pivot, fp, g.error);
+        if (steps) {
+            steps->row[k] = pr;
+            steps->pivot[k] = pivot;
+            steps->w[k] = N[k][k];
+            for (int i = k + 1; i <= n; ++i)
+                steps->u[k][i] = N[i][k];
+        }
         for (int i = k + 1; i <= n; ++i) {
             const Real u = N[i][k];
             const Real w = N[k][k];
             const int fu = ExponentField(u), fw = ExponentField(w);
-            for (int j = 1; j <= n + 1; ++j)
+            // Left of column k both rows hold the zeros the earlier steps left, and the
+            // update would give zeros again: it starts at k.
+            for (int j = k; j <= n + 1; ++j)
                 N[i][j] = Product(N[k][j], ExponentField(N[k][j]), u, fu, g.error) -
                           Product(N[i][j], ExponentField(N[i][j]), w, fw, g.error);
         }
@@ -146,6 +174,11 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
     }
     for (int i = 1; i <= n; ++i)
         coefficients[std::size_t(perm[i])] = x[i];
+    if (steps) {
+        steps->steps = n - 1;
+        for (int i = 1; i <= n; ++i)
+            steps->perm[i] = perm[i];
+    }
     return true;
 }
 

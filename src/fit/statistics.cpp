@@ -1,5 +1,6 @@
 #include "fit/statistics.h"
 
+#include "common/no_stream_initialiser.h"
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
@@ -71,10 +72,11 @@ FitStatistics ComputeFitStatistics(int records, const FormState& form, const Fit
     const Real residualVariance = dof > 0 ? sse / dof : NaN;
     s.residualStandardError = std::sqrt(residualVariance);
     s.tQuantile = TQuantile975(dof);
+    const TermMatrix inverse = NormalInverseOf(result, n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             s.covariance[std::size_t(i)][std::size_t(j)] =
-                residualVariance * result.normalInverse[std::size_t(i)][std::size_t(j)];
+                residualVariance * inverse[std::size_t(i)][std::size_t(j)];
     for (int i = 1; i <= n; ++i) {
         CoefficientStatistics& c = s.coefficients[std::size_t(i)];
         const Real a = result.coefficients[std::size_t(i)];

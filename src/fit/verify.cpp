@@ -1,5 +1,6 @@
 #include "fit/verify.h"
 
+#include "common/no_stream_initialiser.h"
 #include "common/number_text.h"
 
 #include <boost/multiprecision/cpp_bin_float.hpp>

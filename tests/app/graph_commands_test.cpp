@@ -607,11 +607,8 @@ TEST_F(GraphCommands, ExportWritesTheReportFile) {
     ASSERT_EQ(ui.texts().size(), 2u) << ui.texts().front();
     EXPECT_EQ(ui.texts()[0], "Grafiken werden als .png, .svg oder .pdf exportiert,\rnicht als " +
                                  (dir / "plot.gif").string());
-    EXPECT_EQ(ui.texts()[1].rfind("Die Datei " + (dir / "no/such/plot.pdf").string() +
-                                      " kann nicht geschrieben werden:\r",
-                                  0),
-              0u)
-        << ui.texts()[1];
+    EXPECT_EQ(ui.texts()[1], "Die Datei " + (dir / "no/such/plot.pdf").string() +
+                                 " kann nicht geschrieben werden:\rDas Verzeichnis gibt es nicht.");
     // Replacing asks first; No keeps the file.
     ui.messages.clear();
     ui.fileNames = {(dir / "plot.svg").string()};
@@ -660,7 +657,7 @@ TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
         {"editor behind a viewer",
          [](Desktop& d, EditorDialogs& e, const std::string& f) {
              d.insert(new EditWindow(d.getExtent(), f, e));
-             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", 2));
+             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", e, 2));
          },
          false},
         {"editor behind a result window",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace zor::app {
@@ -38,15 +39,16 @@ TEST(SettingsFile, ReadsTheStyleAndIgnoresWhatItDoesNotKnow) {
 TEST(SettingsFile, WritesItWithItsFoldersAndReadsItBack) {
     test::TempDir dir;
     const std::string path = dir.file("a/b/zor/einstellungen");
-    std::string error;
-    ASSERT_TRUE(WritePlotStyle(path, PlotStyleReport, error)) << error;
+    sys::FileError error;
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleReport, error)) << error.describe();
     EXPECT_EQ(ReadPlotStyle(path), PlotStyleReport);
-    ASSERT_TRUE(WritePlotStyle(path, PlotStyleClassic, error)) << error;
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleClassic, error)) << error.describe();
     EXPECT_EQ(test::ReadFile(path), "Grafikstil=Klassisch\n");
     // A file where a folder must be.
     const std::string blocked = dir.write("file", "x") + "/zor/einstellungen";
     EXPECT_FALSE(WritePlotStyle(blocked, PlotStyleReport, error));
-    EXPECT_NE(error.find("file"), std::string::npos) << error;
+    EXPECT_EQ(error.error, ENOTDIR);
+    EXPECT_EQ(error.path, dir.file("file/zor"));
 }
 
 TEST(SettingsFile, PathAndEnvironment) {
@@ -63,7 +65,7 @@ TEST(SettingsFile, PathAndEnvironment) {
 
     test::TempDir dir;
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    std::string error;
+    sys::FileError error;
     ASSERT_TRUE(WritePlotStyle(SettingsPath(), PlotStyleReport, error));
     ::unsetenv("ZOR_PLOT_STYLE");
     EXPECT_EQ(StartPlotStyle(), PlotStyleReport);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zor {
 namespace {
@@ -58,6 +60,29 @@ TEST(LineReader, CutsLongLinesAtEveryLineEnd) {
     for (const char* expected : {"abcd", "xxxx", "ok", "1234", "last"}) {
         ASSERT_TRUE(reader.readLine(line));
         EXPECT_EQ(line, expected);
+    }
+    EXPECT_FALSE(reader.readLine(line));
+}
+
+// Lines of every length up to the limit, with each kind of line end, read back as written
+// wherever the reader's buffer of the file ends: in a line, between CR and LF.
+TEST(LineReader, LinesAcrossTheBufferComeBackWhole) {
+    TempDir dir;
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::vector<std::string> lines;
+    std::string content;
+    for (int i = 0; content.size() < 40000; ++i) {
+        std::string text(std::size_t(i * 37 % 256), char('a' + i % 26));
+        if (!text.empty()) text[0] = char('0' + i % 10);
+        content += text + ends[i % 3];
+        lines.push_back(text.substr(0, 255));
+    }
+    LineReader reader(255);
+    ASSERT_TRUE(reader.open(dir.write("lines", content)));
+    Text line;
+    for (const std::string& expected : lines) {
+        ASSERT_TRUE(reader.readLine(line));
+        ASSERT_EQ(line, expected);
     }
     EXPECT_FALSE(reader.readLine(line));
 }

@@ -152,6 +152,13 @@ std::vector<std::vector<Real>> MinusOneAtTwelve() {
     return rows;
 }
 
+// Zero in X1 at record 7 and in X2 at record 5: expressions that fail in different records.
+std::vector<std::vector<Real>> ZerosAtFiveAndSeven() {
+    auto rows = ZeroAtSeven();
+    rows[4][1] = 0;
+    return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitFailureTest,
     ::testing::Values(
@@ -183,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ln(x): Argument kleiner Null", "Zeile:    12 Funktionswert (y)"},
                     false,
                     -1},
+        // Record by record, the first record with a failure is reported, and in it the first
+        // term, or the function value after all terms.
+        FailureCase{"LaterTermInEarlierRecord",
+                    ZerosAtFiveAndSeven(),
+                    Form({"X2", "1", "LN(X1)", "1/X2"}),
+                    {"Division durch Null", "Zeile:    5, Koeff.:   3"},
+                    false,
+                    13},
+        FailureCase{"FunctionValueInEarlierRecord",
+                    ZerosAtFiveAndSeven(),
+                    Form({"LN(X2)", "1", "LN(X1)"}),
+                    {"ln(x): Argument kleiner Null", "Zeile:     5 Funktionswert (y)"},
+                    false,
+                    5},
+        FailureCase{"FirstTermOfTheRecord",
+                    ZeroAtSeven(),
+                    Form({"LN(X1)", "1", "1/X1", "LN(X1)"}),
+                    {"Division durch Null", "Zeile:    7, Koeff.:   2"},
+                    false,
+                    13},
         FailureCase{
             "NoTerms", Rows(3), Form({"X2"}), {"Es sind keine Koeffizienten angegeben"}, true, 0},
         FailureCase{"MoreTermsThanRecords",
@@ -303,7 +330,8 @@ TEST_F(FitTest, ProgressLines) {
     SetData(state.data.dataTable, Rows(3));
     EXPECT_EQ(Fit(Form({"X2", "1", "X1"})), 0);
     EXPECT_EQ(ui.progressRedraws, 1);
-    EXPECT_EQ(ui.progressUpdates, 3 * 2 + 3);
+    // A step for each term over all records, then the three of the solution.
+    EXPECT_EQ(ui.progressUpdates, 2 + 3);
     const ProgressLines& p = ui.lastProgress;
     EXPECT_EQ(p[1], "   Berechnung der Koeffizienten:");
     EXPECT_EQ(p[2], "");

@@ -101,6 +101,36 @@ TEST(InvertNormalMatrix, InverseAndScaledCondition) {
     EXPECT_TRUE(std::isnan(inverse[1][1]));
 }
 
+// The condition a fit reports is estimated from its elimination; against the one of the full
+// inverse it is a lower bound and close to it, wherever both are accurate (an inverse of a
+// condition near 1/eps has no correct digits to compare with).
+TEST(EstimateCondition, CloseBelowTheConditionOfTheInverse) {
+    const std::vector<FunctionForm> forms = {
+        Form({"X2", "1", "X1"}),
+        Form({"X2", "1", "X1", "X1^2", "X1^3"}),
+        Form({"X2", "1", "X1", "X1^2", "X1^3", "X1^4", "X1^5", "X1^6"}),
+        Form({"X2", "SIN(X1)", "COS(X1)", "EXP(X1)", "X1*LN(X1+2)", "1/(X1+2)"}),
+        Form({"X2", "X1", "X1^7"}),
+    };
+    std::vector<std::vector<Real>> rows;
+    for (int i = 0; i < 40; ++i) {
+        const Real x = Real(i) / 8 - 1;
+        rows.push_back({x, 1 + x / 2 + std::cos(Real(5 * i))});
+    }
+    for (const FunctionForm& form : forms) {
+        Fixture f;
+        SetData(f.state.data.dataTable, rows);
+        ASSERT_TRUE(f.fit(form)) << form[1];
+        const FitResult& r = f.state.fit.fitResult;
+        TermMatrix inverse{};
+        Real exact = 0;
+        InvertNormalMatrix(r.normalMatrix, f.state.form.termCount, inverse, exact);
+        ASSERT_LT(exact, 1e12) << form[1];
+        EXPECT_LE(r.condition, exact * (1 + 1e-9L)) << form[1];
+        EXPECT_GE(r.condition, exact / 3) << form[1];
+    }
+}
+
 // The same fit by both solvers on tame data: the same coefficients within rounding, the same
 // result text statistics, and a condition that is about the square root of the other's.
 TEST(QrSolver, AgreesWithTheNormalEquations) {
@@ -120,11 +150,12 @@ TEST(QrSolver, AgreesWithTheNormalEquations) {
         EXPECT_NEAR(double(a.coefficients[std::size_t(i)]), double(b.coefficients[std::size_t(i)]),
                     1e-15);
     EXPECT_NEAR(double(a.sumSquaredErrors), double(b.sumSquaredErrors), 1e-18);
+    const TermMatrix inverseA = NormalInverseOf(a, 3), inverseB = NormalInverseOf(b, 3);
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
-            EXPECT_NEAR(double(a.normalInverse[std::size_t(i)][std::size_t(j)]),
-                        double(b.normalInverse[std::size_t(i)][std::size_t(j)]),
-                        1e-12 * std::fabs(double(a.normalInverse[std::size_t(i)][std::size_t(j)])));
+            EXPECT_NEAR(double(inverseA[std::size_t(i)][std::size_t(j)]),
+                        double(inverseB[std::size_t(i)][std::size_t(j)]),
+                        1e-12 * std::fabs(double(inverseA[std::size_t(i)][std::size_t(j)])));
     EXPECT_GT(b.condition, 1);
     EXPECT_LT(b.condition, a.condition);
     EXPECT_EQ(ConditionWarning(a), "");

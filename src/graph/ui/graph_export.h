@@ -1,6 +1,7 @@
 #pragma once
 // Grafik > Exportieren...: the current plot in the report style as a PNG, SVG or PDF file.
 #include "graph/graph_state.h"
+#include "platform/os/atomic_file.h"
 
 #include <string>
 #include <string_view>
@@ -16,5 +17,7 @@ void ExportGraph(GraphContext& context);
 
 // The message for a file that could not be written (CP437).
 std::string CannotWrite(std::string_view path, std::string_view reason);
+// Why a write failed, in the program's German (CP437).
+std::string WriteFailureReason(const sys::FileError& error);
 
 } // namespace zor

@@ -2,6 +2,7 @@
 
 #include "platform/os/atomic_file.h"
 
+#include <dlfcn.h>
 #include <png.h>
 
 #include <algorithm>
@@ -9,9 +10,117 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 namespace zor::gfx {
 namespace {
+
+// libpng is loaded where a picture is first encoded or read, not at every start of the
+// programs: most runs draw none, and loading it and zlib was a good part of a short run.
+struct PngLibrary {
+    decltype(&::png_create_info_struct) create_info_struct;
+    decltype(&::png_create_read_struct) create_read_struct;
+    decltype(&::png_create_write_struct) create_write_struct;
+    decltype(&::png_destroy_read_struct) destroy_read_struct;
+    decltype(&::png_destroy_write_struct) destroy_write_struct;
+    decltype(&::png_error) error;
+    decltype(&::png_get_color_type) get_color_type;
+    decltype(&::png_get_error_ptr) get_error_ptr;
+    decltype(&::png_get_image_height) get_image_height;
+    decltype(&::png_get_image_width) get_image_width;
+    decltype(&::png_get_io_ptr) get_io_ptr;
+    decltype(&::png_get_PLTE) get_PLTE;
+    decltype(&::png_longjmp) longjmp;
+    decltype(&::png_read_end) read_end;
+    decltype(&::png_read_image) read_image;
+    decltype(&::png_read_info) read_info;
+    decltype(&::png_read_update_info) read_update_info;
+    decltype(&::png_set_compression_level) set_compression_level;
+    decltype(&::png_set_expand) set_expand;
+    decltype(&::png_set_filter) set_filter;
+    decltype(&::png_set_gray_to_rgb) set_gray_to_rgb;
+    decltype(&::png_set_IHDR) set_IHDR;
+    decltype(&::png_set_longjmp_fn) set_longjmp_fn;
+    decltype(&::png_set_packing) set_packing;
+    decltype(&::png_set_bgr) set_bgr;
+    decltype(&::png_set_filler) set_filler;
+    decltype(&::png_set_PLTE) set_PLTE;
+    decltype(&::png_set_read_fn) set_read_fn;
+    decltype(&::png_set_strip_16) set_strip_16;
+    decltype(&::png_set_strip_alpha) set_strip_alpha;
+    decltype(&::png_set_write_fn) set_write_fn;
+    decltype(&::png_write_end) write_end;
+    decltype(&::png_write_image) write_image;
+    decltype(&::png_write_info) write_info;
+};
+
+const PngLibrary* LoadedLibrary(std::string* problem) {
+    static std::string failure;
+    static const PngLibrary* loaded = []() -> const PngLibrary* {
+        void* handle = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            failure = why ? why : "libpng16.so.16 not found";
+            return nullptr;
+        }
+        static PngLibrary l;
+        bool complete = true;
+        const auto Load = [&](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (!function && complete) {
+                complete = false;
+                failure = std::string("libpng16.so.16 lacks ") + name;
+            }
+        };
+        Load(l.create_info_struct, "png_create_info_struct");
+        Load(l.create_read_struct, "png_create_read_struct");
+        Load(l.create_write_struct, "png_create_write_struct");
+        Load(l.destroy_read_struct, "png_destroy_read_struct");
+        Load(l.destroy_write_struct, "png_destroy_write_struct");
+        Load(l.error, "png_error");
+        Load(l.get_color_type, "png_get_color_type");
+        Load(l.get_error_ptr, "png_get_error_ptr");
+        Load(l.get_image_height, "png_get_image_height");
+        Load(l.get_image_width, "png_get_image_width");
+        Load(l.get_io_ptr, "png_get_io_ptr");
+        Load(l.get_PLTE, "png_get_PLTE");
+        Load(l.longjmp, "png_longjmp");
+        Load(l.read_end, "png_read_end");
+        Load(l.read_image, "png_read_image");
+        Load(l.read_info, "png_read_info");
+        Load(l.read_update_info, "png_read_update_info");
+        Load(l.set_compression_level, "png_set_compression_level");
+        Load(l.set_expand, "png_set_expand");
+        Load(l.set_filter, "png_set_filter");
+        Load(l.set_gray_to_rgb, "png_set_gray_to_rgb");
+        Load(l.set_IHDR, "png_set_IHDR");
+        Load(l.set_longjmp_fn, "png_set_longjmp_fn");
+        Load(l.set_packing, "png_set_packing");
+        Load(l.set_bgr, "png_set_bgr");
+        Load(l.set_filler, "png_set_filler");
+        Load(l.set_PLTE, "png_set_PLTE");
+        Load(l.set_read_fn, "png_set_read_fn");
+        Load(l.set_strip_16, "png_set_strip_16");
+        Load(l.set_strip_alpha, "png_set_strip_alpha");
+        Load(l.set_write_fn, "png_set_write_fn");
+        Load(l.write_end, "png_write_end");
+        Load(l.write_image, "png_write_image");
+        Load(l.write_info, "png_write_info");
+        return complete ? &l : nullptr;
+    }();
+    if (!loaded && problem) *problem = failure;
+    return loaded;
+}
+
+// Only reached after LoadedLibrary succeeded.
+const PngLibrary& Lib() {
+    return *LoadedLibrary(nullptr);
+}
+
+jmp_buf& JumpBuffer(png_structp png) {
+    return *Lib().set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -24,9 +133,9 @@ void SetError(std::string* error, std::string text) {
 
 // libpng reports errors by longjmp; its messages are kept for the caller.
 void OnPngError(png_structp png, png_const_charp msg) {
-    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    auto* error = static_cast<std::string*>(Lib().get_error_ptr(png));
     if (error) *error = msg;
-    png_longjmp(png, 1);
+    Lib().longjmp(png, 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
@@ -38,54 +147,57 @@ constexpr Rgb kSixteen[16] = {
 };
 
 void AppendToString(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    auto* out = static_cast<std::string*>(Lib().get_io_ptr(png));
     out->append(reinterpret_cast<const char*>(data), length);
 }
 void NoFlush(png_structp) {}
 
-// Appends the PNG to out; level: the zlib level, -1 the default. Everything libpng may jump
-// over lives in the caller's frame.
+// Appends the PNG to out; level: the zlib level, -1 the default. Rows of a palette image below
+// 8 bits hold a pixel a byte, which libpng packs. Everything libpng may jump over lives in the
+// caller's frame.
 bool EncodeImage(std::string& out, int level, int width, int height, int colourType, int bitDepth,
                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
                  std::string& pngError, bool bgrx = false) {
+    if (!LoadedLibrary(&pngError)) return false;
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+        Lib().create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
     if (!png) {
         pngError = "out of memory";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_infop info = Lib().create_info_struct(png);
+    if (!info || setjmp(JumpBuffer(png))) {
+        Lib().destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &out, AppendToString, NoFlush);
+    Lib().set_write_fn(png, &out, AppendToString, NoFlush);
     if (level >= 0) {
-        png_set_compression_level(png, level);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        Lib().set_compression_level(png, level);
+        Lib().set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    png_write_info(png, info);
+    Lib().set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) Lib().set_PLTE(png, info, palette.data(), int(palette.size()));
+    Lib().write_info(png, info);
+    if (bitDepth < 8) Lib().set_packing(png);
     if (bgrx) {
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_set_bgr(png);
+        Lib().set_filler(png, 0, PNG_FILLER_AFTER);
+        Lib().set_bgr(png);
     }
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    Lib().write_image(png, const_cast<png_bytepp>(rows.data()));
+    Lib().write_end(png, info);
+    Lib().destroy_write_struct(&png, &info);
     return true;
 }
 
 // Encodes in memory, then replaces the file whole (platform/os/atomic_file): a failure
 // leaves an older picture as it was.
-bool WriteImage(const std::string& path, int width, int height, int colourType, int bitDepth,
-                const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
-                std::string* error) {
+bool WriteImage(const std::string& path, int level, int width, int height, int colourType,
+                int bitDepth, const std::vector<png_color>& palette,
+                const std::vector<png_bytep>& rows, std::string* error) {
     std::string bytes;
     std::string pngError;
-    if (!EncodeImage(bytes, -1, width, height, colourType, bitDepth, palette, rows, pngError)) {
+    if (!EncodeImage(bytes, level, width, height, colourType, bitDepth, palette, rows, pngError)) {
         SetError(error, "PNG error: " + pngError);
         return false;
     }
@@ -96,6 +208,16 @@ bool WriteImage(const std::string& path, int width, int height, int colourType, 
     }
     return true;
 }
+
+// The fewest bits a pixel that hold the canvas's colours: a plot of two colours is a 1-bit
+// image, an eighth of the bytes to compress of one byte a pixel.
+int PaletteDepth(int maxColor) {
+    return maxColor <= 1 ? 1 : maxColor <= 3 ? 2 : maxColor <= 15 ? 4 : 8;
+}
+
+// The zlib level of plot files: the fastest that keeps them within twice the size of the
+// default level (measured on the plots of the tests: see bench/README.md).
+constexpr int kPlotFileLevel = 1;
 
 std::vector<png_color> CanvasPalette(int maxColor) {
     std::vector<png_color> palette;
@@ -119,8 +241,8 @@ bool WritePng(const Canvas& canvas, const std::string& path, std::string* error)
     auto& pixels = const_cast<std::vector<std::uint8_t>&>(canvas.pixels());
     for (int y = 0; y < canvas.height(); ++y)
         rows[std::size_t(y)] = pixels.data() + std::size_t(y) * canvas.width();
-    return WriteImage(path, canvas.width(), canvas.height(), PNG_COLOR_TYPE_PALETTE, 8, palette,
-                      rows, error);
+    return WriteImage(path, kPlotFileLevel, canvas.width(), canvas.height(), PNG_COLOR_TYPE_PALETTE,
+                      PaletteDepth(canvas.maxColor()), palette, rows, error);
 }
 
 std::string EncodePng(const Bitmap& bitmap) {
@@ -135,8 +257,8 @@ std::string EncodePng(const Bitmap& bitmap) {
     std::string out;
     std::string pngError;
     // A picture shown at once: speed matters more than the last percent of size.
-    if (!EncodeImage(out, 1, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE, 8, palette, rows,
-                     pngError))
+    if (!EncodeImage(out, 1, bitmap.width, bitmap.height, PNG_COLOR_TYPE_PALETTE,
+                     PaletteDepth(bitmap.maxColor), palette, rows, pngError))
         return {};
     return out;
 }
@@ -176,7 +298,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[std::size_t(y)] = reinterpret_cast<png_bytep>(copy.data() + std::size_t(y) * width);
-    return WriteImage(path, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, error);
+    return WriteImage(path, -1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, error);
 }
 
 namespace {
@@ -187,8 +309,8 @@ struct ReadSource {
 };
 
 void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
-    if (source->bytes.size() - source->at < length) png_error(png, "unexpected end of data");
+    auto* source = static_cast<ReadSource*>(Lib().get_io_ptr(png));
+    if (source->bytes.size() - source->at < length) Lib().error(png, "unexpected end of data");
     std::copy_n(source->bytes.data() + source->at, length, reinterpret_cast<char*>(data));
     source->at += length;
 }
@@ -215,40 +337,44 @@ bool IndexColours(IndexedImage& image) {
 } // namespace
 
 std::optional<IndexedImage> DecodePng(std::string_view bytes, std::string* error) {
+    if (std::string problem; !LoadedLibrary(&problem)) {
+        SetError(error, "PNG error: " + problem);
+        return std::nullopt;
+    }
     ReadSource source{bytes};
     std::string pngError;
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+        Lib().create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
     if (!png) return std::nullopt;
-    png_infop info = png_create_info_struct(png);
+    png_infop info = Lib().create_info_struct(png);
     // Everything that libpng may jump over lives outside this frame or is trivially destroyed.
     auto image = std::make_unique<IndexedImage>();
     std::vector<png_bytep> rows;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (!info || setjmp(JumpBuffer(png))) {
+        Lib().destroy_read_struct(&png, &info, nullptr);
         SetError(error, "PNG error: " + pngError);
         return std::nullopt;
     }
-    png_set_read_fn(png, &source, ReadFromMemory);
-    png_read_info(png, info);
-    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    Lib().set_read_fn(png, &source, ReadFromMemory);
+    Lib().read_info(png, info);
+    const bool indexed = Lib().get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
     if (indexed) {
-        png_set_packing(png);
+        Lib().set_packing(png);
     } else {
         // Any other kind as 8-bit RGB, indexed by the colours it uses.
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_strip_alpha(png);
-        png_set_gray_to_rgb(png);
+        Lib().set_expand(png);
+        Lib().set_strip_16(png);
+        Lib().set_strip_alpha(png);
+        Lib().set_gray_to_rgb(png);
     }
-    png_read_update_info(png, info);
-    image->width = int(png_get_image_width(png, info));
-    image->height = int(png_get_image_height(png, info));
+    Lib().read_update_info(png, info);
+    image->width = int(Lib().get_image_width(png, info));
+    image->height = int(Lib().get_image_height(png, info));
     const std::size_t channels = indexed ? 1 : 3;
     if (indexed) {
         png_colorp plte = nullptr;
         int count = 0;
-        png_get_PLTE(png, info, &plte, &count);
+        Lib().get_PLTE(png, info, &plte, &count);
         for (int i = 0; i < count; ++i)
             image->palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
     }
@@ -256,9 +382,9 @@ std::optional<IndexedImage> DecodePng(std::string_view bytes, std::string* error
     rows.resize(std::size_t(image->height));
     for (int y = 0; y < image->height; ++y)
         rows[std::size_t(y)] = image->pixels.data() + std::size_t(y) * image->width * channels;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    Lib().read_image(png, rows.data());
+    Lib().read_end(png, nullptr);
+    Lib().destroy_read_struct(&png, &info, nullptr);
     if (!indexed && !IndexColours(*image)) {
         SetError(error, "more than 256 colours");
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace zor::gfx {
 namespace {
@@ -12,8 +13,19 @@ std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("zor_png_" + name)).string();
 }
 
+// The bit depth in a PNG file's header.
+int BitDepth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[25] = {};
+    in.read(header, sizeof header);
+    return in ? header[24] : -1;
+}
+
 TEST(PngFile, RoundTripKeepsEveryPixelAndThePalette) {
-    for (AdapterMode mode : {AdapterMode::EgaVga, AdapterMode::Hercules}) {
+    // A pixel takes the fewest bits that hold the canvas's colours.
+    const std::pair<AdapterMode, int> depths[] = {
+        {AdapterMode::EgaVga, 4}, {AdapterMode::Hercules, 1}, {AdapterMode::Cga, 1}};
+    for (const auto& [mode, depth] : depths) {
         Canvas c(mode);
         c.line(0, 0, c.maxX(), c.maxY());
         c.circle(100, 100, 40);
@@ -30,6 +42,7 @@ TEST(PngFile, RoundTripKeepsEveryPixelAndThePalette) {
         ASSERT_EQ(int(img->palette.size()), c.maxColor() + 1);
         EXPECT_EQ(img->palette.front(), (Rgb{0, 0, 0}));
         EXPECT_EQ(img->palette.back(), (Rgb{255, 255, 255}));
+        EXPECT_EQ(BitDepth(path), depth) << Info(mode).name;
         std::filesystem::remove(path);
     }
 }

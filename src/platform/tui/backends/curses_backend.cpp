@@ -644,7 +644,11 @@ struct CursesBackend::Impl {
         return false;
     }
 
-    void enter() {
+    // first: at the start, where the first screen's update does what a refresh of the empty
+    // screen would (the alternate screen, clearing) and, from an empty screen, draws every
+    // line without comparing it with what the terminal shows: a third of the first screen's
+    // time.
+    void enter(bool first) {
         raw();
         noecho();
         nonl();
@@ -655,7 +659,7 @@ struct CursesBackend::Impl {
         curs_set(0);
         mousemask(kMouseMask, nullptr);
         mouseinterval(0);
-        refresh();
+        if (!first) refresh();
         writeModes(kEnterModes);
         full = true;
         cursorMode = -1;
@@ -687,14 +691,14 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
         impl_->colors = COLORS;
         impl_->sixteen = COLORS >= 16 && COLOR_PAIRS >= 256;
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        mode_ = std::getenv("NO_COLOR") && *std::getenv("NO_COLOR") ? ColorMode::BlackWhite
-                                                                    : ColorMode::Color;
+        const char* noColor = std::getenv("NO_COLOR");
+        mode_ = noColor && *noColor ? ColorMode::BlackWhite : ColorMode::Color;
     } else {
         mode_ = ColorMode::Monochrome;
     }
     impl_->defineKeys();
     PrepareRestore();
-    impl_->enter();
+    impl_->enter(true);
 }
 
 CursesBackend::~CursesBackend() {
@@ -829,7 +833,7 @@ void CursesBackend::suspend() {
 
 void CursesBackend::resume() {
     reset_prog_mode();
-    impl_->enter();
+    impl_->enter(false);
 }
 
 void CursesBackend::enterPicture(std::string_view removal) {
