@@ -98,7 +98,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
             !detail::IsNoValue(m.fixed[std::size_t(j - 1)]))
             m.constants.emplace_back(j, WithoutBlanks(text));
     }
-    const int records = std::clamp(int(ctx.dataTable.recordCount), 0, MaxRecords);
+    const int records = std::max(int(ctx.dataTable.recordCount), 0);
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
         ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,

@@ -177,6 +177,23 @@ TEST_F(ReportPicture, ModelHoldsTheMatchedPointsAndTheirResiduals) {
     EXPECT_EQ(points, std::size_t(state.data.dataTable.recordCount));
 }
 
+// A table read with --max-records 0 is drawn whole, as the classic picture draws it.
+TEST(ReportModel, HoldsEveryRecordBeyondTheOldLimit) {
+    test::GraphWorld w;
+    std::vector<std::vector<Real>> rows;
+    for (int r = 0; r < 3 * MaxRecords; ++r)
+        rows.push_back({Real(r), 2 * Real(r) + 1});
+    w.setData(rows);
+    w.setFit("X2", {{"1", 1}, {"X1", 2}});
+    GraphContext ctx = w.context();
+    test::ScriptedDialog dialog({test::Ok()});
+    ASSERT_TRUE(EditGraphFormat(ctx, dialog));
+    const PlotModel m = BuildPlotModel(w.context());
+    ASSERT_EQ(m.series.size(), 1u);
+    ASSERT_EQ(m.series[0].points.size(), rows.size());
+    EXPECT_EQ(double(m.series[0].points.back().x), double(rows.back()[0]));
+}
+
 TEST_F(ReportPicture, SvgIsXmlWithTextLabelsThatNeitherOverlapNorLeaveTheFrame) {
     for (const bool residuals : {false, true}) {
         SCOPED_TRACE(residuals ? "with residuals" : "without");

@@ -8,7 +8,7 @@
 
 namespace zor {
 
-inline constexpr std::uint16_t hcExportGraph = 91;
+inline constexpr std::uint16_t hcExportGraph = 98;
 
 // Asks for the file (the file dialog; a name without extension gets .png), refuses other
 // extensions, asks before replacing, and writes it whole or not at all. Every problem is a
