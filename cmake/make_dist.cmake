@@ -1,5 +1,5 @@
 # The package directory as zor-install copies it (the help, documentation and sample files
-# beside the programs), packed as NAME.tar.gz in OUT_DIR with NAME as its top directory.
+# beside the programs, and the licence), packed as NAME.tar.gz in OUT_DIR with NAME as its top directory.
 # cmake -DPACKAGE_DIR=... -DPROGRAMS=zor|zorfit|zor-install -DNAME=zor-1.0 -DOUT_DIR=...
 #       [-DSTRIP=strip] -P
 # With STRIP the programs lose their debugging information (a twentieth of the size).
@@ -13,7 +13,8 @@ set(root ${OUT_DIR}/dist)
 file(REMOVE_RECURSE ${root})
 file(MAKE_DIRECTORY ${root}/${NAME})
 file(GLOB files ${PACKAGE_DIR}/*)
-file(COPY ${files} ${programs} DESTINATION ${root}/${NAME})
+# The licence goes with every copy of the programs.
+file(COPY ${files} ${programs} ${CMAKE_CURRENT_LIST_DIR}/../LICENSE DESTINATION ${root}/${NAME})
 if(STRIP)
   foreach(program ${programs})
     get_filename_component(name ${program} NAME)

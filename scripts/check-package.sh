@@ -23,8 +23,10 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 fail() { echo "check-package: $*" >&2; exit 1; }
 
-[ "$("$root/usr/bin/zor" --version)" = "zor $version" ] || fail "zor --version"
-[ "$("$root/usr/bin/zorfit" --version)" = "zorfit $version" ] || fail "zorfit --version"
+[ "$("$root/usr/bin/zor" --version | sed -n 1p)" = "zor $version" ] || fail "zor --version"
+[ "$("$root/usr/bin/zorfit" --version | sed -n 1p)" = "zorfit $version" ] || fail "zorfit --version"
+# The licence the installed copyright file gives is the one the programs name.
+grep -qx 'License: Expat' "$root/usr/share/doc/zor/copyright" || fail "copyright names no licence"
 share="$root/usr/share/zor"
 (cd "$root" && "$root/usr/bin/zorfit" -o DICHTE.ERG "$share/DICHTE" "$share/DICHTE.ZOR" 2>/dev/null) \
   || fail "zorfit on the installed DICHTE"

@@ -75,7 +75,7 @@ void OpenViewer(AuxiliaryContext& ctx, const std::string& fileName, std::uint16_
     Rect r = ctx.program.deskTop->getExtent();
     int number = ctx.windowCounter;
     auto* w = ctx.program.buildView<tui::FileWindow>(
-        [&] { return new tui::FileWindow(r, fileName, number); });
+        [&] { return new tui::FileWindow(r, fileName, ctx.editorDialogs, number); });
     if (!w) return;
     w->helpCtx = helpCtx;
     ctx.program.deskTop->insert(w);
@@ -172,12 +172,6 @@ void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uin
         program.buildView<tui::View>([&] { return MakeHelpWindow(program, helpFile, context); });
     if (!w) return;
     RunAndDelete(program, w);
-}
-
-void InstallAuxiliaryHooks(tui::Program& program) {
-    tui::FileWindow::errorHook = [&program](const std::string& text) {
-        tui::MessageBox(program, text, tui::mfError | tui::mfOKButton);
-    };
 }
 
 } // namespace zor::app

@@ -49,9 +49,6 @@ void MouseDialogCommand(AuxiliaryContext& ctx);
 // The help window for a context, modal; the file is read anew each time.
 void ShowHelpWindow(tui::Program& program, const std::string& helpFile, std::uint16_t context);
 
-// Installs the viewer's error report, shown on the program.
-void InstallAuxiliaryHooks(tui::Program& program);
-
 // The help window of a help file for a context; null (after the error box) when the file
 // cannot be read.
 tui::View* MakeHelpWindow(tui::Program& program, const std::string& helpFile,

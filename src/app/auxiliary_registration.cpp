@@ -43,7 +43,6 @@ void RegisterAuxiliaryCommands(CommandTable& table) {
 }
 
 void InstallAuxiliaryHooks(FitApplication& a) {
-    app::InstallAuxiliaryHooks(a);
     a.makeHelpWindow = [&a](const std::string& file, std::uint16_t context) {
         return app::MakeHelpWindow(a, file, context);
     };

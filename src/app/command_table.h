@@ -40,7 +40,7 @@ void RegisterShellCommands(CommandTable& table);
 
 // The viewer, editor, documentation, directory, command shell, colour and mouse commands.
 void RegisterAuxiliaryCommands(CommandTable& table);
-// The editor's dialog hook, the viewer's error report and the help window.
+// The help window.
 void InstallAuxiliaryHooks(FitApplication& app);
 
 // The fit: the function form dialog.

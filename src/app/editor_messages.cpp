@@ -127,6 +127,9 @@ void EditorMessage::notice(Notice notice, const std::string& fileName) {
     case Notice::SearchFailed:
         tui::MessageBox(program_, "Search string not found.", mfError | mfOKButton);
         break;
+    case Notice::OpenError:
+        tui::MessageBox(program_, "Cannot open file " + name + ".", mfError | mfOKButton);
+        break;
     }
 }
 

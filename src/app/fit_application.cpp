@@ -144,8 +144,6 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
 FitApplication::~FitApplication() {
     for (auto& hook : shutdownHooks)
         hook();
-    // The viewer's error report shows on this program: not after it is gone.
-    tui::FileWindow::errorHook = nullptr;
 }
 
 void FitApplication::updateCommandStates() {

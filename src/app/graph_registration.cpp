@@ -2,7 +2,6 @@
 #include "app/command_table.h"
 #include "app/fit_application.h"
 #include "app/settings_file.h"
-#include "common/cp437.h"
 #include "graph/ui/choice_dialogs.h"
 #include "graph/ui/graph_export.h"
 #include "graph/ui/graphics_mode.h"
@@ -23,10 +22,10 @@ void RegisterGraphCommands(CommandTable& table) {
     table.add(cmPlotMode, [](CommandContext& c) { SelectPlotMode(c.app, c.app.state.graph); });
     table.add(cmPlotStyle, [](CommandContext& c) {
         if (!SelectPlotStyle(c.app, c.app.state.graph)) return;
-        std::string error;
+        sys::FileError error;
         if (!app::WritePlotStyle(app::SettingsPath(), c.app.state.graph.plotStyle, error))
             c.app.ui().error("Der Grafikstil kann nicht gespeichert werden:\r" +
-                             Utf8ToCp437(error));
+                             WriteFailureReason(error));
     });
     table.add(cmExportGraph, [](CommandContext& c) {
         GraphContext ctx = c.app.state.graphContext(c.app.ui());

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,9 +65,9 @@ std::uint16_t StartPlotStyle() {
     return ReadPlotStyle(SettingsPath()).value_or(PlotStyleClassic);
 }
 
-bool WritePlotStyle(const std::string& path, std::uint16_t style, std::string& error) {
+bool WritePlotStyle(const std::string& path, std::uint16_t style, sys::FileError& error) {
     if (path.empty()) {
-        error = "HOME ist nicht gesetzt";
+        error = {sys::FileError::Create, ENOENT, path};
         return false;
     }
     // The folders up to the file, as far as they are missing.
@@ -76,16 +75,13 @@ bool WritePlotStyle(const std::string& path, std::uint16_t style, std::string& e
          slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-            error = folder + ": " + std::strerror(errno);
+            error = {sys::FileError::Create, errno, folder};
             return false;
         }
     }
     const std::string text =
         std::string(kStyleKey) + (style == PlotStyleReport ? "Bericht" : "Klassisch") + "\n";
-    sys::FileError failure;
-    if (sys::ReplaceFile(path, text, {}, &failure)) return true;
-    error = failure.describe();
-    return false;
+    return sys::ReplaceFile(path, text, {}, &error);
 }
 
 } // namespace zor::app

@@ -1,6 +1,8 @@
 #pragma once
 // What zor remembers between runs: the plot style, in a small text file of lines NAME=VALUE
 // in $XDG_CONFIG_HOME/zor/ (or ~/.config/zor/). A missing or broken file gives the defaults.
+#include "platform/os/atomic_file.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +20,8 @@ std::optional<std::uint16_t> PlotStyleFromEnvironment(const char* value);
 // The style at start-up: the environment, else the file, else Klassisch.
 std::uint16_t StartPlotStyle();
 
-// Replaces the file (made with its folder if need be); false with the reason.
-bool WritePlotStyle(const std::string& path, std::uint16_t style, std::string& error);
+// Replaces the file (made with its folder if need be); false with the reason (a folder that
+// cannot be made is a Create failure of that folder).
+bool WritePlotStyle(const std::string& path, std::uint16_t style, sys::FileError& error);
 
 } // namespace zor::app

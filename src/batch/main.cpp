@@ -2,6 +2,7 @@
 #include "batch/batch_commands.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/ending_signals.h"
+#include "platform/os/program_arguments.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,7 +91,10 @@ int main(int argc, char** argv) {
     if (args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
     } else if (args[0] == "--version") {
-        std::fputs("zorfit " ZOR_VERSION "\n", stdout);
+        const std::string version = "zorfit " ZOR_VERSION "\n" +
+                                    std::string(zor::sys::kCopyrightLine) +
+                                    std::string(zor::sys::kLicenceLineEnglish);
+        std::fputs(version.c_str(), stdout);
     } else {
         const Command* chosen = &FitCommand;
         std::span<const std::string_view> rest = args;

@@ -4,6 +4,7 @@
 // and applies the operators in the fixed order ^ * / + -.
 #include "common/types.h"
 #include "common/ui.h"
+#include "expr/eval_errors.h"
 #include "expr/math_functions.h"
 
 #include <array>
@@ -15,22 +16,6 @@ inline constexpr int VariableCount = 20;
 inline constexpr int StoreSlots = 20;
 // The working text never grows beyond this; a longer one ends in code 60.
 inline constexpr int WorkingTextCapacity = 255;
-
-// The evaluator's own error codes; EvalErrorMessage gives their texts.
-inline constexpr EvalError kTooManyMStores = 50;
-inline constexpr EvalError kArgumentOutOfDomain = 51;
-inline constexpr EvalError kNoRealRoot = 52;
-inline constexpr EvalError kGeneralError = 53;
-inline constexpr EvalError kZStoreOverflow = 54;
-inline constexpr EvalError kRStoreOverflow = 55;
-inline constexpr EvalError kNumberNotRecognised = 56;
-inline constexpr EvalError kNumberNotInterpreted = 57;
-inline constexpr EvalError kValueNotAssigned = 58;
-inline constexpr EvalError kArgumentUnreadable = 59;
-inline constexpr EvalError kSyntaxError = 60;
-inline constexpr EvalError kParenthesisError = 61;
-inline constexpr EvalError kNoOperation = 62;
-inline constexpr EvalError kUnknownVariable = 63;
 
 namespace detail {
 inline constexpr unsigned char NoValueBytes[10] = {0xD3, 0x56, 0x71, 0x7A, 0x77,
@@ -65,9 +50,6 @@ inline bool IsOperator(char c) {
 // Any text is safe: a text longer than the working capacity ends in code 60. Allocates nothing.
 // Not re-entrant: the stores are program-wide.
 Real EvaluateExpression(std::string_view text, const VariableArray& variables, EvalError& error);
-
-// The message of a code (CP437, at most 50 characters), empty for 0 and for codes without one.
-std::string_view EvalErrorMessage(EvalError code);
 
 // Shows the message of the code in an error box; nothing for a code without a message.
 void ShowEvalError(Ui& ui, EvalError code);

@@ -245,12 +245,14 @@ void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {
 }
 
 Real detail::MultiplyByLogarithms(Real x, Real y, EvalError& error) {
-    if (OutsideLogLimit(std::log(std::fabs(x)) + std::log(std::fabs(y)))) return Fail(error, 12);
+    if (OutsideLogLimit(std::log(std::fabs(x)) + std::log(std::fabs(y))))
+        return Fail(error, kProductOutOfRange);
     return x * y;
 }
 
 Real detail::DivideByLogarithms(Real x, Real y, EvalError& error) {
-    if (OutsideLogLimit(std::log(std::fabs(x)) - std::log(std::fabs(y)))) return Fail(error, 14);
+    if (OutsideLogLimit(std::log(std::fabs(x)) - std::log(std::fabs(y))))
+        return Fail(error, kQuotientOutOfRange);
     return x / y;
 }
 
@@ -266,23 +268,23 @@ Real Arsinh(Real x, EvalError& error) {
     const Real square = x * x;
     if (std::isinf(square) && !std::isinf(x)) {
         // sqrt(x*x + 1) + x is 2x for a huge positive x and cancels to 0 for a negative one.
-        if (x < 0) return Fail(error, 19);
+        if (x < 0) return Fail(error, kArsinhOutOfRange);
         return std::log(Real(2)) + std::log(x);
     }
     const Real a = std::sqrt(square + 1) + x;
-    if (a <= 0) return Fail(error, 19);
+    if (a <= 0) return Fail(error, kArsinhOutOfRange);
     return std::log(a);
 }
 
 Real Arcosh(Real x, EvalError& error) {
     const Real t = x * x - 1;
     if (std::isinf(t) && !std::isinf(x)) {
-        if (x < 0) return Fail(error, 20);
+        if (x < 0) return Fail(error, kArcoshOutOfRange);
         return std::log(Real(2)) + std::log(x);
     }
-    if (t <= 0) return Fail(error, 20);
+    if (t <= 0) return Fail(error, kArcoshOutOfRange);
     const Real a = std::sqrt(t) + x;
-    if (a <= 0) return Fail(error, 20);
+    if (a <= 0) return Fail(error, kArcoshOutOfRange);
     return std::log(a);
 }
 
@@ -319,27 +321,27 @@ Real Compute(Function function, Real x, EvalError& error) {
         return std::cos(x);
     case Function::Tan:
         if (x == 0) return 0;
-        if (IsWhole(x / HalfPi())) return Fail(error, 6);
+        if (IsWhole(x / HalfPi())) return Fail(error, kTanInvalidArgument);
         return std::sin(x) / std::cos(x);
     case Function::Cot:
-        if (IsWhole(x / Pi())) return Fail(error, 7);
+        if (IsWhole(x / Pi())) return Fail(error, kCotInvalidArgument);
         return std::cos(x) / std::sin(x);
     case Function::Exp:
-        if (OutsideLogLimit(x)) return Fail(error, 11);
+        if (OutsideLogLimit(x)) return Fail(error, kExpOutOfRange);
         return std::exp(x);
     case Function::Ln:
-        if (x <= 0) return Fail(error, 5);
+        if (x <= 0) return Fail(error, kLnNotPositive);
         return std::log(x);
     case Function::Log:
-        if (x <= 0) return Fail(error, 10);
+        if (x <= 0) return Fail(error, kLogNotPositive);
         return std::log(x) / std::log(Real(10));
     case Function::Arcsin:
-        if (x < -1 || x > 1) return Fail(error, 8);
+        if (x < -1 || x > 1) return Fail(error, kArcsinInvalidArgument);
         if (x == 1) return HalfPi();
         if (x == -1) return -HalfPi();
         return std::atan(x / std::sqrt(1 - x * x));
     case Function::Arccos:
-        if (x < -1 || x > 1) return Fail(error, 9);
+        if (x < -1 || x > 1) return Fail(error, kArccosInvalidArgument);
         if (x == 1) return 0;
         if (x == -1) return Pi();
         return HalfPi() - std::atan(x / std::sqrt(1 - x * x));
@@ -348,18 +350,18 @@ Real Compute(Function function, Real x, EvalError& error) {
     case Function::Arccot:
         return HalfPi() - std::atan(x);
     case Function::Sinh:
-        if (OutsideLogLimit(x)) return Fail(error, 15);
+        if (OutsideLogLimit(x)) return Fail(error, kSinhOutOfRange);
         return (std::exp(x) - std::exp(-x)) / 2;
     case Function::Cosh:
-        if (OutsideLogLimit(x)) return Fail(error, 16);
+        if (OutsideLogLimit(x)) return Fail(error, kCoshOutOfRange);
         return (std::exp(x) + std::exp(-x)) / 2;
     case Function::Tanh: {
-        if (OutsideLogLimit(x)) return Fail(error, 17);
+        if (OutsideLogLimit(x)) return Fail(error, kTanhOutOfRange);
         const Real r = CheckedDivide(std::exp(x) - std::exp(-x), std::exp(x) + std::exp(-x), error);
         return error != 0 ? 0 : r;
     }
     case Function::Coth: {
-        if (OutsideLogLimit(x)) return Fail(error, 18);
+        if (OutsideLogLimit(x)) return Fail(error, kCothOutOfRange);
         const Real r = CheckedDivide(std::exp(x) + std::exp(-x), std::exp(x) - std::exp(-x), error);
         return error != 0 ? 0 : r;
     }
@@ -368,18 +370,23 @@ Real Compute(Function function, Real x, EvalError& error) {
     case Function::Arcosh:
         return Arcosh(x, error);
     case Function::Artanh:
-        return HalfLogOfQuotient(x + 1, 1 - x, error, 21);
+        return HalfLogOfQuotient(x + 1, 1 - x, error, kArtanhOutOfRange);
     case Function::Arcoth:
-        return HalfLogOfQuotient(x + 1, x - 1, error, 22);
+        return HalfLogOfQuotient(x + 1, x - 1, error, kArcothOutOfRange);
     }
-    return Fail(error, UnknownFunctionError);
+    return Fail(error, kSyntaxError);
 }
 
 // The code a function fails with when its result is not finite (COT just above zero): its
 // own, or for the four without one the evaluator's "argument not in the domain".
 EvalError CodeOf(Function function) {
     static constexpr EvalError codes[FunctionCount] = {
-        3, 3, 51, 51, 6, 7, 11, 5, 10, 8, 9, 51, 51, 15, 16, 17, 18, 19, 20, 21, 22,
+        kPowerOutOfRange,     kPowerOutOfRange,       kArgumentOutOfDomain,   kArgumentOutOfDomain,
+        kTanInvalidArgument,  kCotInvalidArgument,    kExpOutOfRange,         kLnNotPositive,
+        kLogNotPositive,      kArcsinInvalidArgument, kArccosInvalidArgument, kArgumentOutOfDomain,
+        kArgumentOutOfDomain, kSinhOutOfRange,        kCoshOutOfRange,        kTanhOutOfRange,
+        kCothOutOfRange,      kArsinhOutOfRange,      kArcoshOutOfRange,      kArtanhOutOfRange,
+        kArcothOutOfRange,
     };
     return codes[int(function)];
 }
@@ -396,7 +403,7 @@ Real ApplyFunction(Function function, Real x, EvalError& error) {
 Real ApplyFunction(std::string_view name, Real x, EvalError& error) {
     Function function{};
     if (!FindFunction(name, function)) {
-        error = UnknownFunctionError;
+        error = kSyntaxError;
         return 0;
     }
     return ApplyFunction(function, x, error);

@@ -3,6 +3,7 @@
 // multiplication and division. Every operation sets error to 0 first; on an error it sets the
 // code and returns 0.
 #include "common/types.h"
+#include "expr/eval_errors.h"
 
 #include <cmath>
 #include <cstdint>
@@ -200,19 +201,19 @@ Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& 
     error = 0;
     if (x == 0) return 0;
     if (exponent.zero) return 1;
-    if (x < 0 && exponent.belowOne) return fail(1);
+    if (x < 0 && exponent.belowOne) return fail(kPowerRootOfNegative);
     if (exponent.one) return x;
     if (x < 0) {
-        if (!exponent.whole) return fail(2);
-        if (outOfRange(-x)) return fail(3);
+        if (!exponent.whole) return fail(kPowerNoRealSolution);
+        if (outOfRange(-x)) return fail(kPowerOutOfRange);
         const Real r = value(-x);
         return exponent.even ? r : -r;
     }
     if (x > 0) {
-        if (outOfRange(x)) return fail(3);
+        if (outOfRange(x)) return fail(kPowerOutOfRange);
         return value(x);
     }
-    return fail(4);
+    return fail(kPowerGeneralError);
 }
 
 template <class Ln> Real PowerWith(Real x, Real y, EvalError& error, Ln&& lnOfMagnitude) {
@@ -241,7 +242,7 @@ inline Real CheckedMultiply(Real x, Real y, EvalError& error) {
 inline Real CheckedDivide(Real x, Real y, EvalError& error) {
     error = 0;
     if (y == 0) {
-        error = 13;
+        error = kDivisionByZero;
         return 0;
     }
     if (x == 0) return 0;
@@ -285,9 +286,8 @@ bool FindFunction(std::string_view name, Function& function);
 // Applies a function with its checks (codes 5 to 11 and 15 to 22, or 1 to 4 for SQR and SQRT).
 Real ApplyFunction(Function function, Real x, EvalError& error);
 
-// Applies the function of that name. A name that is none of the 21 ends in
-// UnknownFunctionError; the evaluator passes it on.
+// Applies the function of that name. A name that is none of the 21 ends in kSyntaxError; the
+// evaluator passes it on.
 Real ApplyFunction(std::string_view name, Real x, EvalError& error);
-inline constexpr EvalError UnknownFunctionError = 60;
 
 } // namespace zor

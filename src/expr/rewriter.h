@@ -261,8 +261,7 @@ template <class Domain> class Rewriter {
                 const int nameStart = before + 1;
                 if (open - nameStart >= 2) {
                     Function function{};
-                    if (!FindFunction(text_.view(nameStart, open), function))
-                        return UnknownFunctionError;
+                    if (!FindFunction(text_.view(nameStart, open), function)) return kSyntaxError;
                     if (EvalError e = domain_.function(function, value, value)) return e;
                     r_[rCount_ - 1] = value;
                     text_.erase(nameStart, open - nameStart);

@@ -36,6 +36,7 @@ bool Representable(Real a) {
 
 bool SolveByQr(DesignColumns& design, int n, FitResult& result, Ui& ui, bool& fitAbandoned,
                const std::vector<Real>* weights) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     std::vector<std::vector<Real>>& a = design.a;
     std::vector<Real>& b = design.b;
     const int m = int(b.size());

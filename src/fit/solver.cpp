@@ -81,6 +81,7 @@ Real Quotient(const Real& x, const Real& y, int fy, EvalError& sticky) {
 
 bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& coefficients,
                           Ui& ui, bool& fitAbandoned, EliminationSteps* steps) {
+    ZOR_ASSERT(1 <= n && n <= MaxTerms);
     Guarded g;
     if (n == 1) {
         const Real a = g.div(N[1][2], N[1][1]);

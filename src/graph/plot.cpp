@@ -358,7 +358,9 @@ class CurveTerms {
     std::vector<ExpressionSeries> series_;
 };
 
-bool Matches(const VariableArray& vars, const DataTable& table, int r) {
+} // namespace
+
+bool RecordMatches(const VariableArray& vars, const DataTable& table, int r) {
     for (int j = 1; j <= GraphVariableCount; ++j) {
         if (detail::IsNoValue(vars[Slot(j)])) continue;
         const Real c = vars[Slot(j)];
@@ -367,8 +369,6 @@ bool Matches(const VariableArray& vars, const DataTable& table, int r) {
     }
     return true;
 }
-
-} // namespace
 
 Text ClassicMissingGlyphs(const GraphFormat& f) {
     Text missing;
@@ -450,7 +450,7 @@ PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys)
             // as its own values.
             bool lastMatched = true;
             for (int r = 1; r <= records; ++r) {
-                lastMatched = Matches(criteria, table, r);
+                lastMatched = RecordMatches(criteria, table, r);
                 if (!lastMatched) continue;
                 for (int j = 1; j <= GraphVariableCount; ++j)
                     vars[Slot(j)] = table.value(r, j);

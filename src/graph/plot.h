@@ -94,6 +94,10 @@ struct CurveSample {
 };
 std::vector<CurveSample> CurveSamples(GraphContext& context, int p);
 
+// Whether record r belongs to the points of these criteria: every variable that has a value
+// lies within a relative 0.1 percent of the record's (NoValue matches anything).
+bool RecordMatches(const VariableArray& criteria, const DataTable& table, int r);
+
 // The characters of the title and captions that the classic font has no glyph for (it shows
 // a small box), each once, CP437; empty when it has them all.
 Text ClassicMissingGlyphs(const GraphFormat& format);

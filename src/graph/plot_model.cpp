@@ -1,9 +1,9 @@
 #include "graph/plot_model.h"
 
-#include "fit/fitted_value.h"
 #include "fit/residuals.h"
 #include "fit/statistics.h"
 #include "graph/graph_format_edit.h"
+#include "graph/plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ std::optional<Real> PlotModel::curve(const ModelSeries& s, Real x) const {
     VariableArray vars = fixed;
     vars[std::size_t(abscissaVar - 1)] = x;
     if (parameterVar > 0 && s.parameter) vars[std::size_t(parameterVar - 1)] = *s.parameter;
-    // As FittedValue forms it, with the terms' rewriting recorded once.
+    // y := a_t * term t + y from t = 1 on, as the curve of the classic plot sums it.
     Real y = 0;
     for (int t = 1; t <= terms; ++t) {
         EvalError error = 0;
@@ -58,15 +58,6 @@ bool RangesTyped(const GraphContext& ctx) {
     const GraphFormat& f = ctx.graph.graphFormat;
     return d.xFromText != f.xFromText || d.xToText != f.xToText || d.xStepText != f.xStepText ||
            d.yFromText != f.yFromText || d.yToText != f.yToText || d.yStepText != f.yStepText;
-}
-
-bool Matches(const VariableArray& criteria, const DataTable& table, int r) {
-    for (int j = 1; j <= GraphVariableCount; ++j) {
-        const Real c = criteria[std::size_t(j - 1)];
-        if (detail::IsNoValue(c)) continue;
-        if (!(std::fabs(c - table.value(r, j)) <= std::fabs(c) / 1000)) return false;
-    }
-    return true;
 }
 
 Text WithoutBlanks(Text t) {
@@ -107,7 +98,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
             !detail::IsNoValue(m.fixed[std::size_t(j - 1)]))
             m.constants.emplace_back(j, WithoutBlanks(text));
     }
-    const int records = std::clamp(int(ctx.dataTable.recordCount), 0, MaxRecords);
+    const int records = std::max(int(ctx.dataTable.recordCount), 0);
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
         ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
@@ -124,7 +115,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         if (withParameter) criteria[std::size_t(m.parameterVar - 1)] = *s.parameter;
         criteria[std::size_t(m.abscissaVar - 1)] = NoValue();
         for (int r = 1; r <= records; ++r) {
-            if (!Matches(criteria, ctx.dataTable, r)) continue;
+            if (!RecordMatches(criteria, ctx.dataTable, r)) continue;
             VariableArray vars;
             for (int j = 1; j <= GraphVariableCount; ++j)
                 vars[std::size_t(j - 1)] = ctx.dataTable.value(r, j);

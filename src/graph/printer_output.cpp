@@ -123,7 +123,8 @@ bool PrintLaser(gfx::Canvas& canvas, sys::ByteSink& port, Ui& ui) {
             row += char(byte);
         }
         // Each screen row goes out twice: the picture is stretched 2:1 downwards.
-        if (!send(row) || !send(row)) return false;
+        for (int copy = 0; copy < 2; ++copy)
+            if (!send(row)) return false;
     }
     return send(Esc("*rB")) && send(Esc("E"));
 }

@@ -68,8 +68,7 @@ bool ComputeSingleValueText(const SingleValueContext& c) {
     // Beyond the extended range the sum is no value to show: it fails as a product out of
     // range does.
     if (!std::isfinite(sum)) {
-        constexpr EvalError ProductOutOfRange = 12;
-        ShowEvalError(ui, ProductOutOfRange);
+        ShowEvalError(ui, kProductOutOfRange);
         return false;
     }
     auto& lines = c.output.outputLines;

@@ -38,7 +38,6 @@ class AuxiliaryCommands : public ::testing::Test {
     }
     void TearDown() override {
         zor::test::ExpectScriptReached(backend);
-        tui::FileWindow::errorHook = nullptr;
         EXPECT_EQ(::chdir(oldCwd_.c_str()), 0);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -47,7 +46,6 @@ class AuxiliaryCommands : public ::testing::Test {
     // What the shell hands the commands, on the program p.
     AuxiliaryContext context(TestProgram& p,
                              std::function<std::string(std::string_view)> beside = nullptr) {
-        InstallAuxiliaryHooks(p);
         messages_ = std::make_unique<EditorMessage>(p);
         return {p, *messages_, windowCounter, std::move(beside)};
     }

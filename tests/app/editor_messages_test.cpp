@@ -59,6 +59,7 @@ TEST_F(EditorMessages, EditorMessagesShowTheirTexts) {
         {Notice::WriteError, "Error writing file /d/x.txt."},
         {Notice::CreateError, "Error creating file /d/x.txt."},
         {Notice::SearchFailed, "Search string not found."},
+        {Notice::OpenError, "Cannot open file /d/x.txt."},
     };
     for (const NoticeCase& c : notices) {
         backend.pushCall([&] {

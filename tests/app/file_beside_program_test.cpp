@@ -93,7 +93,8 @@ TEST_F(ProgramDirectoryTest, TheRunningProgramsOwnDirectoryWhateverTheStart) {
 
 TEST_F(ProgramDirectoryTest, FoundOnceAndKeptAcrossDirectoryChanges) {
     // The running program is found however PATH and the current directory look.
-    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    const char* before = getenv("PATH");
+    std::string oldPath = before ? before : "";
     fs::path oldCwd = fs::current_path();
     setenv("PATH", at("a").c_str(), 1);
     fs::current_path(root / "cwd");

@@ -607,11 +607,8 @@ TEST_F(GraphCommands, ExportWritesTheReportFile) {
     ASSERT_EQ(ui.texts().size(), 2u) << ui.texts().front();
     EXPECT_EQ(ui.texts()[0], "Grafiken werden als .png, .svg oder .pdf exportiert,\rnicht als " +
                                  (dir / "plot.gif").string());
-    EXPECT_EQ(ui.texts()[1].rfind("Die Datei " + (dir / "no/such/plot.pdf").string() +
-                                      " kann nicht geschrieben werden:\r",
-                                  0),
-              0u)
-        << ui.texts()[1];
+    EXPECT_EQ(ui.texts()[1], "Die Datei " + (dir / "no/such/plot.pdf").string() +
+                                 " kann nicht geschrieben werden:\rDas Verzeichnis gibt es nicht.");
     // Replacing asks first; No keeps the file.
     ui.messages.clear();
     ui.fileNames = {(dir / "plot.svg").string()};
@@ -624,6 +621,8 @@ TEST_F(GraphCommands, ExportWritesTheReportFile) {
 // Optionen > Grafikstil: the dialog opens on the current style, and a choice is remembered
 // in the settings file.
 TEST_F(GraphCommands, PlotStyleIsChosenAndRemembered) {
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
     ::setenv("XDG_CONFIG_HOME", dir.string().c_str(), 1);
     start();
     term.pushKey(AltKey('O'));
@@ -641,7 +640,10 @@ TEST_F(GraphCommands, PlotStyleIsChosenAndRemembered) {
         EXPECT_EQ(test::ReadFile((dir / "zor/einstellungen").string()), "Grafikstil=Bericht\n");
     });
     EXPECT_FALSE(run());
-    ::unsetenv("XDG_CONFIG_HOME");
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // F2 saves only in the active editor window; everywhere else it plots.
@@ -660,7 +662,7 @@ TEST_F(GraphCommands, F2PlotsWhereverNoEditorIsTheActiveWindow) {
         {"editor behind a viewer",
          [](Desktop& d, EditorDialogs& e, const std::string& f) {
              d.insert(new EditWindow(d.getExtent(), f, e));
-             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", 2));
+             d.insert(new FileWindow(Rect(5, 5, 60, 15), ZOR_SOURCE_DIR "/package/DEMO2", e, 2));
          },
          false},
         {"editor behind a result window",

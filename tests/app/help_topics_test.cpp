@@ -9,8 +9,12 @@
 #include "platform/tui/help/help_file.h"
 #include "results/ui/single_value_dialog.h"
 #include "results/ui/text_window.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 namespace zor {
 namespace {
@@ -51,6 +55,36 @@ TEST(HelpTopics, EveryMenuEntryWindowAndDialogHasOne) {
         for (const HelpReference& reference : topic.references)
             EXPECT_NE(help.find(reference.target), nullptr)
                 << topic.title << " refers to " << reference.target;
+}
+
+// Two topics under one number leave the second unreachable and its entry showing the first,
+// so each entry's topic must be its own: it names the entry.
+TEST(HelpTopics, EachMenuEntryOpensATopicNamingIt) {
+    const std::string text = test::ReadFile(ZOR_SOURCE_DIR "/package/ZOR.HLP");
+    std::map<int, int> defined;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(".topic ")) continue;
+        std::istringstream list(line.substr(7, line.find(' ', 7) - 7));
+        for (std::string context; std::getline(list, context, ',');)
+            ++defined[std::stoi(context)];
+    }
+    for (const auto& [context, count] : defined)
+        EXPECT_EQ(count, 1) << "topic " << context << " is defined " << count << " times";
+
+    const HelpFile help = PackageHelp();
+    std::vector<std::pair<std::string, HelpContext>> entries;
+    CollectMenu(*MakeMainMenu(), entries);
+    for (auto [name, context] : entries) {
+        std::erase(name, '~');
+        const std::string word = name.substr(0, name.find_first_of(" .("));
+        const HelpTopic* topic = help.find(context);
+        ASSERT_NE(topic, nullptr) << name;
+        bool named = topic->title.find(word) != std::string::npos;
+        for (const std::string& line : topic->lines)
+            named = named || line.find(word) != std::string::npos;
+        EXPECT_TRUE(named) << name << " opens topic " << context << " " << topic->title;
+    }
 }
 
 } // namespace

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zor::app {
 namespace {
@@ -38,18 +44,38 @@ TEST(SettingsFile, ReadsTheStyleAndIgnoresWhatItDoesNotKnow) {
 TEST(SettingsFile, WritesItWithItsFoldersAndReadsItBack) {
     test::TempDir dir;
     const std::string path = dir.file("a/b/zor/einstellungen");
-    std::string error;
-    ASSERT_TRUE(WritePlotStyle(path, PlotStyleReport, error)) << error;
+    sys::FileError error;
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleReport, error)) << error.describe();
     EXPECT_EQ(ReadPlotStyle(path), PlotStyleReport);
-    ASSERT_TRUE(WritePlotStyle(path, PlotStyleClassic, error)) << error;
+    ASSERT_TRUE(WritePlotStyle(path, PlotStyleClassic, error)) << error.describe();
     EXPECT_EQ(test::ReadFile(path), "Grafikstil=Klassisch\n");
     // A file where a folder must be.
     const std::string blocked = dir.write("file", "x") + "/zor/einstellungen";
     EXPECT_FALSE(WritePlotStyle(blocked, PlotStyleReport, error));
-    EXPECT_NE(error.find("file"), std::string::npos) << error;
+    EXPECT_EQ(error.error, ENOTDIR);
+    EXPECT_EQ(error.path, dir.file("file/zor"));
 }
 
+// Sets the variables for the test and puts them back after it.
+class Environment {
+  public:
+    Environment() {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "ZOR_PLOT_STYLE"})
+            if (const char* v = std::getenv(name)) kept_.emplace_back(name, v);
+    }
+    ~Environment() {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "ZOR_PLOT_STYLE"})
+            ::unsetenv(name);
+        for (const auto& [name, value] : kept_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
 TEST(SettingsFile, PathAndEnvironment) {
+    const Environment restore;
     ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
     EXPECT_EQ(SettingsPath(), "/x/conf/zor/einstellungen");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
@@ -63,14 +89,12 @@ TEST(SettingsFile, PathAndEnvironment) {
 
     test::TempDir dir;
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    std::string error;
+    sys::FileError error;
     ASSERT_TRUE(WritePlotStyle(SettingsPath(), PlotStyleReport, error));
     ::unsetenv("ZOR_PLOT_STYLE");
     EXPECT_EQ(StartPlotStyle(), PlotStyleReport);
     ::setenv("ZOR_PLOT_STYLE", "classic", 1);
     EXPECT_EQ(StartPlotStyle(), PlotStyleClassic) << "the environment before the file";
-    ::unsetenv("ZOR_PLOT_STYLE");
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

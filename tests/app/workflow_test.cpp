@@ -206,7 +206,7 @@ TEST_F(Workflow, ScenarioFromDataFileToSavedFilesMatchesZorfit) {
         EXPECT_EQ(windows[1]->number, 2);
         EXPECT_EQ(windows[1]->getBounds(), Rect(2, 2, 47, 16));
         for (int i = 0; i < 7; ++i) {
-            std::string want = single[std::size_t(14 + i)];
+            const std::string& want = single[std::size_t(14 + i)];
             EXPECT_EQ(term.text(3, 4 + i, Chars(want)), want) << "line " << i;
         }
         // Below it the intervals as zorfit --interval computes them, each bound on a line.

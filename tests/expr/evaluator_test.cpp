@@ -150,26 +150,31 @@ const Case errors[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Evaluate, ::testing::ValuesIn(errors));
 
-TEST(EvaluateExpression, ReadsNoSlotOfAnEarlierEvaluation) {
-    VariableArray vars;
-    ClearVariables(vars);
-    EvalError error = 0;
-    EXPECT_EQ(EvaluateExpression("1+2+3+4+5", vars, error), 15);
-    EXPECT_EQ(error, 0);
-    EvaluateExpression("Z5", vars, error);
-    EXPECT_EQ(error, 59);
-}
-
-TEST(EvaluateExpression, ReadsTheLastVariableAndRefusesItWithoutAValue) {
-    VariableArray vars;
-    ClearVariables(vars);
-    vars[19] = 4;
-    EvalError error = 0;
-    EXPECT_EQ(EvaluateExpression("X20*X20", vars, error), 16);
-    EXPECT_EQ(error, 0);
-    ClearVariables(vars);
-    EvaluateExpression("X20", vars, error);
-    EXPECT_EQ(error, 59);
+// A slot holds a value only for the evaluation that filled it: a store slot of an earlier
+// evaluation and a variable cleared since are no value (code 59), also for the last variable.
+TEST(EvaluateExpression, ReadsOnlyTheSlotsOfThisEvaluation) {
+    struct Case {
+        const char* filling;
+        int variable; // set to 4 for the filling one, 0 for none
+        Real value;
+        const char* reading;
+    };
+    const Case cases[] = {
+        {"1+2+3+4+5", 0, 15, "Z5"},
+        {"X20*X20", 20, 16, "X20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filling);
+        VariableArray vars;
+        ClearVariables(vars);
+        if (c.variable > 0) vars[std::size_t(c.variable - 1)] = 4;
+        EvalError error = 0;
+        EXPECT_EQ(EvaluateExpression(c.filling, vars, error), c.value);
+        EXPECT_EQ(error, 0);
+        ClearVariables(vars);
+        EvaluateExpression(c.reading, vars, error);
+        EXPECT_EQ(error, kArgumentUnreadable);
+    }
 }
 
 TEST(EvaluateExpression, AnyLongTextEndsInACodeInsteadOfOverflowing) {

@@ -239,7 +239,7 @@ TEST(ApplyFunction, ComparesWholeNamesAndRefusesUnknownOnes) {
         EvalError error = 0;
         EXPECT_FALSE(FindFunction(name, f)) << name;
         EXPECT_EQ(ApplyFunction(std::string_view(name), 1, error), 0) << name;
-        EXPECT_EQ(error, UnknownFunctionError) << name;
+        EXPECT_EQ(error, kSyntaxError) << name;
     }
 }
 

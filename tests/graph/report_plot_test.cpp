@@ -177,6 +177,23 @@ TEST_F(ReportPicture, ModelHoldsTheMatchedPointsAndTheirResiduals) {
     EXPECT_EQ(points, std::size_t(state.data.dataTable.recordCount));
 }
 
+// A table read with --max-records 0 is drawn whole, as the classic picture draws it.
+TEST(ReportModel, HoldsEveryRecordBeyondTheOldLimit) {
+    test::GraphWorld w;
+    std::vector<std::vector<Real>> rows;
+    for (int r = 0; r < 3 * MaxRecords; ++r)
+        rows.push_back({Real(r), 2 * Real(r) + 1});
+    w.setData(rows);
+    w.setFit("X2", {{"1", 1}, {"X1", 2}});
+    GraphContext ctx = w.context();
+    test::ScriptedDialog dialog({test::Ok()});
+    ASSERT_TRUE(EditGraphFormat(ctx, dialog));
+    const PlotModel m = BuildPlotModel(w.context());
+    ASSERT_EQ(m.series.size(), 1u);
+    ASSERT_EQ(m.series[0].points.size(), rows.size());
+    EXPECT_EQ(double(m.series[0].points.back().x), double(rows.back()[0]));
+}
+
 TEST_F(ReportPicture, SvgIsXmlWithTextLabelsThatNeitherOverlapNorLeaveTheFrame) {
     for (const bool residuals : {false, true}) {
         SCOPED_TRACE(residuals ? "with residuals" : "without");
@@ -229,6 +246,20 @@ TEST_F(ReportPicture, SvgIsXmlWithTextLabelsThatNeitherOverlapNorLeaveTheFrame) 
         EXPECT_EQ(groups, residuals ? 2 : 1);
         EXPECT_GT(points, 500);
     }
+}
+
+// Texts that XML gives a meaning: escaped, and read back as they were typed.
+TEST_F(ReportPicture, SvgEscapesWhatXmlReserves) {
+    state.graph.graphFormat.title = "a < b & \"c\" > d";
+    const std::unique_ptr<gfx::Surface> svg = gfx::MakeSvgSurface(400, 300);
+    DrawReportPlot(model(), *svg, {});
+    std::string error;
+    const std::string path = dir.write("t.svg", *svg->finish(error));
+    EXPECT_EQ(test::CommandOutput("/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as e; "
+                                  "t = e.parse(sys.argv[1]); print([x.text for x in t.iter() if "
+                                  "x.text and x.text.startswith(\"a \")][0])' " +
+                                  path + " 2>&1"),
+              "a < b & \"c\" > d\n");
 }
 
 TEST_F(ReportPicture, CurvesFarOutsideTheRangeStayInTheFrame) {

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 namespace install {
 namespace {
@@ -28,7 +26,11 @@ class Tmux {
         ASSERT_TRUE(session_.start("bash -c " + ShellQuote(command), 80, rows));
     }
     void Keys(const std::string& keys) const { session_.keys(keys); }
-    std::string Screen() const { return session_.screen(); }
+    void WaitGone(const std::string& text) const {
+        if (!session_.waitGone(text, 10000))
+            ADD_FAILURE() << "still shown: " << text << "\n--- screen ---\n"
+                          << session_.lastScreen();
+    }
     std::string WaitFor(const std::string& text) const {
         if (!session_.waitFor(text, 10000))
             ADD_FAILURE() << "never shown: " << text << "\n--- screen ---\n"
@@ -79,18 +81,22 @@ TEST_F(EndToEndTest, InstallsExtendsTheProfileAndStartsALoginShell) {
     EXPECT_NE(first.find("Verzeichnis für das Programm :" + (home / "zor")), std::string::npos);
     tmux.Keys("Enter");
     tmux.WaitFor("Eingabe OK (j/n)");
-    // Alt+j, an arrow and a function key are no answer.
-    tmux.Keys("M-j Up F5 M-n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NE(tmux.Screen().find("Eingabe OK (j/n)"), std::string::npos);
+    // Alt+j, an arrow and a function key are no answer: the n behind them is the first, and
+    // it leads back to the choice of the directory, with nothing typed into it.
+    tmux.Keys("M-j Up F5 M-n n");
+    tmux.WaitGone("Eingabe OK (j/n)");
+    tmux.WaitFor("Drücken Sie RETURN zur Bestätigung.");
+    EXPECT_FALSE(std::filesystem::exists(home / "zor"));
+    tmux.Keys("Enter");
+    tmux.WaitFor("Eingabe OK (j/n)");
     tmux.Keys("j");
     std::string done = tmux.WaitFor("Soll die .profile angepasst werden");
     EXPECT_NE(done.find("Sie haben das Programm erfolgreich installiert !"), std::string::npos);
     EXPECT_EQ(done.find("Fehler beim kopieren"), std::string::npos);
-    // Escape is a key of its own only when nothing follows at once (else it is Alt+key).
+    // Neither x nor Escape answers, nor the arrow, whether it comes after the Escape or the
+    // installer reads the two as one key: the j is the answer.
     tmux.Keys("x Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    tmux.Keys("j");
+    tmux.Keys("Up j");
     tmux.WaitFor("Soll die Sitzung gestartet werden");
     tmux.Keys("j");
     tmux.WaitFor("Drücken Sie ESC um abzubrechen");

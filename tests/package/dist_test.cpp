@@ -35,6 +35,7 @@ TEST(Dist, TarballInstallsWithItsOwnInstaller) {
         CommandOutput("tar tzvf " + ShellQuote(out / (name + ".tar.gz")) + " 2>&1");
     for (const char* file : install::kPackageFiles)
         EXPECT_NE(listing.find(" " + name + "/" + file + "\n"), std::string::npos) << file;
+    EXPECT_NE(listing.find(" " + name + "/LICENSE\n"), std::string::npos) << listing;
     // Owned by root, whoever packed it.
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);)
@@ -60,7 +61,8 @@ TEST(Dist, TarballInstallsWithItsOwnInstaller) {
                   ReadFile(unpacked / (name + "/" + file)))
             << file;
     // The program copied is the packed one, and it runs.
-    EXPECT_EQ(CommandOutput(ShellQuote(home / "zor/zor") + " --version"), "zor " ZOR_VERSION "\n");
+    EXPECT_EQ(CommandOutput(ShellQuote(home / "zor/zor") + " --version | sed -n 1p"),
+              "zor " ZOR_VERSION "\n");
 }
 
 } // namespace

@@ -30,7 +30,9 @@ TEST(ProgramOptions, HelpAndVersionGoToStandardOutput) {
         SCOPED_TRACE(name);
         const ProgramRun version = RunProgram(Built(name), {"--version"}, dir);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, name + " " ZOR_VERSION "\n");
+        // The version, then the copyright and the licence in the program's language.
+        EXPECT_EQ(version.out, name + " " ZOR_VERSION "\nCopyright (c) 2027 the ZOR authors\n" +
+                                   (name == "zorfit" ? "License: MIT\n" : "Lizenz: MIT\n"));
         EXPECT_EQ(version.err, "");
         const ProgramRun help = RunProgram(Built(name), {"--help"}, dir);
         EXPECT_EQ(help.status, 0);

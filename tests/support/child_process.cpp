@@ -30,10 +30,21 @@ Unprivileged RunUnprivileged(const std::function<bool()>& attempt, const std::st
     return WEXITSTATUS(status) == 2 ? Unprivileged::NotPossible : Unprivileged::Passed;
 }
 
+namespace {
+// A test's child meets a hang-up as a program on a terminal does, also when the tests run
+// under nohup, which leaves SIGHUP ignored for every process it starts.
+void ResetHangUp() {
+    ::signal(SIGHUP, SIG_DFL);
+}
+} // namespace
+
 int RunInChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
-    if (pid == 0) ::_exit(body());
+    if (pid == 0) {
+        ResetHangUp();
+        ::_exit(body());
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
     }
@@ -76,6 +87,7 @@ bool PtyPair::waitFor(const std::string& text, int ms) {
 pid_t StartOnTerminal(PtyPair& pty, const std::function<void()>& body) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    ResetHangUp();
     ::setsid();
     for (int fd = 0; fd <= 2; ++fd)
         ::dup2(pty.slave, fd);

@@ -17,7 +17,8 @@ enum class Unprivileged { Passed, Failed, NotPossible };
 Unprivileged RunUnprivileged(const std::function<bool()>& attempt, const std::string& dir);
 
 // Runs body in a child process and waits for it: the raw wait status (WIFEXITED...), with
-// body's result as the exit status.
+// body's result as the exit status. The children of this and of StartOnTerminal take SIGHUP's
+// default action, whatever the tests inherited.
 int RunInChild(const std::function<int()>& body);
 
 // A pseudo-terminal of the given size; both ends are closed with it.

@@ -17,6 +17,7 @@ class RecordingEditorDialogs : public tui::EditorDialogs {
         WriteError,
         CreateError,
         SearchFailed,
+        OpenError,
         SaveModified,
         SaveUntitled,
         SaveOverChanged,
@@ -27,8 +28,9 @@ class RecordingEditorDialogs : public tui::EditorDialogs {
     };
 
     void notice(Notice notice, const std::string& fileName) override {
-        static constexpr Asked kAsked[] = {Asked::OutOfMemory, Asked::ReadError, Asked::WriteError,
-                                           Asked::CreateError, Asked::SearchFailed};
+        static constexpr Asked kAsked[] = {Asked::OutOfMemory,  Asked::ReadError,
+                                           Asked::WriteError,   Asked::CreateError,
+                                           Asked::SearchFailed, Asked::OpenError};
         asked.push_back(kAsked[static_cast<int>(notice)]);
         fileNames.push_back(fileName);
     }

@@ -18,7 +18,7 @@ std::unique_ptr<tui::Dialog> MakeOutputTargetDialog(tui::RadioButtons*& choice);
 std::unique_ptr<tui::Dialog> MakePlotModeDialog(tui::RadioButtons*& choice);
 std::unique_ptr<tui::Dialog> MakePlotStyleDialog(tui::RadioButtons*& choice);
 
-inline constexpr std::uint16_t hcPlotStyle = 90;
+inline constexpr std::uint16_t hcPlotStyle = 97;
 
 // Both run on the program's desktop.
 // The output target: reset to the screen first, so the dialog always opens on "Bildschirm"

@@ -6,6 +6,7 @@
 #include "graph/ui/graphics_mode.h"
 #include "results/form_result_files.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace zor {
@@ -16,6 +17,25 @@ std::string CannotWrite(std::string_view path, std::string_view reason) {
     std::string text = "Die Datei " + std::string(path) + " kann nicht geschrieben werden";
     if (!reason.empty()) text += ":\r" + std::string(reason);
     return text;
+}
+
+std::string WriteFailureReason(const sys::FileError& error) {
+    if (error.kind == sys::FileError::NotAFile) return "Das ist keine gewöhnliche Datei."_cp;
+    if (error.kind == sys::FileError::WriteProtected) return "Die Datei ist schreibgeschützt."_cp;
+    switch (error.error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "Der Datenträger ist voll."_cp;
+    case ENOENT:
+    case ENOTDIR:
+        return "Das Verzeichnis gibt es nicht."_cp;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "Keine Schreibberechtigung."_cp;
+    default:
+        return "Schreibfehler."_cp;
+    }
 }
 
 void ExportGraph(GraphContext& ctx) {
@@ -49,7 +69,7 @@ void ExportGraph(GraphContext& ctx) {
         ctx.ui.error(CannotWrite(Utf8ToCp437(path), written.encodeError));
         break;
     case ReportFileResult::Kind::File:
-        ctx.ui.error(CannotWrite(Utf8ToCp437(path), Utf8ToCp437(written.file.describe())));
+        ctx.ui.error(CannotWrite(Utf8ToCp437(path), WriteFailureReason(written.file)));
         break;
     }
 }

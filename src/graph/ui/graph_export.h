@@ -1,13 +1,14 @@
 #pragma once
 // Grafik > Exportieren...: the current plot in the report style as a PNG, SVG or PDF file.
 #include "graph/graph_state.h"
+#include "platform/os/atomic_file.h"
 
 #include <string>
 #include <string_view>
 
 namespace zor {
 
-inline constexpr std::uint16_t hcExportGraph = 91;
+inline constexpr std::uint16_t hcExportGraph = 98;
 
 // Asks for the file (the file dialog; a name without extension gets .png), refuses other
 // extensions, asks before replacing, and writes it whole or not at all. Every problem is a
@@ -16,5 +17,7 @@ void ExportGraph(GraphContext& context);
 
 // The message for a file that could not be written (CP437).
 std::string CannotWrite(std::string_view path, std::string_view reason);
+// Why a write failed, in the program's German (CP437).
+std::string WriteFailureReason(const sys::FileError& error);
 
 } // namespace zor

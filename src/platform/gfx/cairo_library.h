@@ -14,6 +14,7 @@ namespace zor::gfx {
 // clang-format off
 #define ZOR_CAIRO_FUNCTIONS(X) \
     X(cairo_arc) \
+    X(cairo_set_antialias) \
     X(cairo_clip) \
     X(cairo_close_path) \
     X(cairo_create) \
@@ -96,6 +97,7 @@ const CairoLibrary& Cairo();
 #ifndef ZOR_CAIRO_LIBRARY_NO_NAMES
 // clang-format off
 #define cairo_arc (::zor::gfx::Cairo().cairo_arc)
+#define cairo_set_antialias (::zor::gfx::Cairo().cairo_set_antialias)
 #define cairo_clip (::zor::gfx::Cairo().cairo_clip)
 #define cairo_close_path (::zor::gfx::Cairo().cairo_close_path)
 #define cairo_create (::zor::gfx::Cairo().cairo_create)

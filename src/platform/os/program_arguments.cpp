@@ -28,7 +28,8 @@ std::optional<int> AnswerArguments(std::span<const std::string_view> args,
     const bool help = args[0] == "--help", version = args[0] == "--version";
     if (args.size() == 1 && help) return PrintWhole(texts.help, texts.name, kWriteFailed);
     if (args.size() == 1 && version)
-        return PrintWhole(std::string(texts.name) + " " + std::string(texts.version) + "\n",
+        return PrintWhole(std::string(texts.name) + " " + std::string(texts.version) + "\n" +
+                              std::string(kCopyrightLine) + std::string(kLicenceLineGerman),
                           texts.name, kWriteFailed);
     const std::string reason = help || version
                                    ? std::string("zu viele Argumente")

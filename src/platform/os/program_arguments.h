@@ -9,6 +9,11 @@
 
 namespace zor::sys {
 
+// What --version says after the name and the version, in every program's language.
+inline constexpr std::string_view kCopyrightLine = "Copyright (c) 2027 the ZOR authors\n";
+inline constexpr std::string_view kLicenceLineGerman = "Lizenz: MIT\n";
+inline constexpr std::string_view kLicenceLineEnglish = "License: MIT\n";
+
 // The program's texts, German.
 struct ProgramTexts {
     std::string_view name;    // "zor"
@@ -18,9 +23,9 @@ struct ProgramTexts {
 };
 
 // The arguments after the program's name. Nothing when there are none (the program runs);
-// else the exit status: 0 after --help or --version (1, with a line on standard error, when
-// standard output did not take the text), 2 after anything else, with the reason and the
-// usage in one line on standard error.
+// else the exit status: 0 after --help or --version (the name and version, then the copyright
+// and the licence) (1, with a line on standard error, when standard output did not take the
+// text), 2 after anything else, with the reason and the usage in one line on standard error.
 std::optional<int> AnswerArguments(std::span<const std::string_view> args,
                                    const ProgramTexts& texts);
 

@@ -192,7 +192,9 @@ TEST(SixelDisplay, DecodesToTheScaledCanvasWithEveryPixelPainted) {
     EXPECT_TRUE(display->removal().empty());
 
     // The same bytes through libsixel's decoder, where it is installed.
-    if (std::system("command -v sixel2png >/dev/null 2>&1") != 0) return;
+    if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sixel2png (libsixel-bin, make setup) is missing: the bytes were not "
+                        "decoded by libsixel";
     test::TempDir dir;
     const std::string six = dir.write("p.six", Payload(p.bytes));
     const std::string png = dir.file("p.png");

@@ -691,8 +691,8 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
         impl_->colors = COLORS;
         impl_->sixteen = COLORS >= 16 && COLOR_PAIRS >= 256;
         assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        mode_ = std::getenv("NO_COLOR") && *std::getenv("NO_COLOR") ? ColorMode::BlackWhite
-                                                                    : ColorMode::Color;
+        const char* noColor = std::getenv("NO_COLOR");
+        mode_ = noColor && *noColor ? ColorMode::BlackWhite : ColorMode::Color;
     } else {
         mode_ = ColorMode::Monochrome;
     }

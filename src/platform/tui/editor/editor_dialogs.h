@@ -11,7 +11,8 @@ namespace zor::tui {
 
 class EditorDialogs {
   public:
-    enum class Notice { OutOfMemory, ReadError, WriteError, CreateError, SearchFailed };
+    // OpenError is the viewer's: a file it cannot open.
+    enum class Notice { OutOfMemory, ReadError, WriteError, CreateError, SearchFailed, OpenError };
 
     virtual ~EditorDialogs() = default;
 

@@ -10,8 +10,6 @@
 
 namespace zor::tui {
 
-std::function<void(const std::string&)> FileWindow::errorHook;
-
 namespace {
 
 // Walks the characters a line shows, at most `limit` of them: the file's encoding decoded,
@@ -148,17 +146,18 @@ void FileViewer::draw() {
     }
 }
 
-FileWindow::FileWindow(const Rect& bounds, const std::string& fileName, int number)
+FileWindow::FileWindow(const Rect& bounds, const std::string& fileName, EditorDialogs& dialogs,
+                       int number)
     : Window(bounds, zor::FileNameForDisplay(fileName), number) {
     options |= ofTileable;
     ScrollBar* v = standardScrollBar(true);
     ScrollBar* h = standardScrollBar(false);
     viewer = new FileViewer(interior(), h, v, fileName);
     insert(viewer);
-    if (!viewer->valid(cmValid) && errorHook)
-        errorHook(viewer->tooLarge()
-                      ? std::string("Not enough memory for this operation.")
-                      : "Cannot open file " + zor::FileNameForDisplay(fileName) + ".");
+    if (!viewer->valid(cmValid))
+        dialogs.notice(viewer->tooLarge() ? EditorDialogs::Notice::OutOfMemory
+                                          : EditorDialogs::Notice::OpenError,
+                       fileName);
 }
 
 } // namespace zor::tui

@@ -1,5 +1,6 @@
 #pragma once
 // A window that shows a text file.
+#include "platform/tui/editor/editor_dialogs.h"
 #include "platform/tui/frame/window.h"
 #include "platform/tui/widgets/list_viewer.h"
 
@@ -48,16 +49,12 @@ class FileViewer : public Scroller {
     bool tooMuch_ = false;
 };
 
-// The viewer window; when the file cannot be opened it reports "Cannot open file <name>."
-// (a file too large for the memory left: "Not enough memory for this operation.") through the
-// message hook and is not valid().
+// The viewer window; when the file cannot be opened it tells the dialogs (OpenError, or
+// OutOfMemory for a file too large for the memory left) and is not valid().
 class FileWindow : public Window {
   public:
-    FileWindow(const Rect& bounds, const std::string& fileName, int number);
+    FileWindow(const Rect& bounds, const std::string& fileName, EditorDialogs& dialogs, int number);
     FileViewer* viewer = nullptr;
-
-    // Shows the error of a file that cannot be opened (the program sets it to a message box).
-    static std::function<void(const std::string& text)> errorHook;
 };
 
 } // namespace zor::tui

@@ -194,25 +194,24 @@ TEST_F(CoreTest, MouseDragsMovesAndResizesWindows) {
     program = std::make_unique<TestProgram>(term);
     auto* w = new Window(Rect(10, 5, 40, 15), "Fenster", 1);
     program->deskTop->insert(w);
-    // Drag by the title bar (screen row = desktop row + 1).
-    term.pushMouse(evMouseDown, {20, 6});
-    term.pushMouse(evMouseMove, {25, 9});
-    term.pushMouse(evMouseUp, {25, 9}, 0);
-    check([&] { EXPECT_EQ(w->getBounds(), Rect(15, 8, 45, 18)); });
-    // The top may not go above the desktop.
-    term.pushMouse(evMouseDown, {20, 9});
-    term.pushMouse(evMouseMove, {20, 0});
-    term.pushMouse(evMouseUp, {20, 0}, 0);
-    check([&] { EXPECT_EQ(w->getBounds().a.y, 0); });
-    // Resize by the lower right corner, not below the minimum size.
-    term.pushMouse(evMouseDown, {44, 10});
-    term.pushMouse(evMouseMove, {50, 12});
-    term.pushMouse(evMouseUp, {50, 12}, 0);
-    check([&] { EXPECT_EQ(w->getBounds(), Rect(15, 0, 51, 12)); });
-    term.pushMouse(evMouseDown, {50, 12});
-    term.pushMouse(evMouseMove, {0, 0});
-    term.pushMouse(evMouseUp, {0, 0}, 0);
-    check([&] { EXPECT_EQ(w->size, (Point{16, 6})); });
+    // Screen row = desktop row + 1.
+    struct Drag {
+        const char* what;
+        Point from, to;
+        Rect after;
+    };
+    const Drag drags[] = {
+        {"by the title bar", {20, 6}, {25, 9}, Rect(15, 8, 45, 18)},
+        {"the top not above the desktop", {20, 9}, {20, 0}, Rect(15, 0, 45, 10)},
+        {"resized by the lower right corner", {44, 10}, {50, 12}, Rect(15, 0, 51, 12)},
+        {"not below the minimum size", {50, 12}, {0, 0}, Rect(15, 0, 31, 6)},
+    };
+    for (const Drag& d : drags) {
+        term.pushMouse(evMouseDown, d.from);
+        term.pushMouse(evMouseMove, d.to);
+        term.pushMouse(evMouseUp, d.to, 0);
+        check([&] { EXPECT_EQ(w->getBounds(), d.after) << d.what; });
+    }
     run();
 }
 

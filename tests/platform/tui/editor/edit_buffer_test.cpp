@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace zor {
 namespace {
 
@@ -245,11 +243,11 @@ TEST(EditBuffer, FindWithOptions) {
     }
 }
 
-TEST(EditBuffer, TenMegabytesLoadAndEditQuickly) {
+// Far more lines than 16 bits count; how fast is bench_editor's.
+TEST(EditBuffer, TenMegabytesLoadEditAndSaveWhole) {
     std::string big;
     while (big.size() < 10u * 1024 * 1024)
         big += "0123456789 eine Zeile mit Messwerten 1.5 2.5\r\n";
-    auto t0 = std::chrono::steady_clock::now();
     EditBuffer b = EditBuffer::FromBytes(big);
     std::size_t middle = b.lineCount() / 2;
     TextPos p = b.insert({middle, 3}, "x\ny");
@@ -257,12 +255,8 @@ TEST(EditBuffer, TenMegabytesLoadAndEditQuickly) {
     TextPos s, e;
     EXPECT_FALSE(b.find("nirgends", {0, 0}, {}, s, e));
     std::string back = b.toBytes();
-    auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
     EXPECT_EQ(p, (TextPos{middle + 1, 1}));
     EXPECT_EQ(back.size(), big.size() + 3);
-    EXPECT_LT(ms, 3000);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -238,7 +237,8 @@ TEST_F(FileEditorScreen, EditorAsksBeforeClosingAndReportsErrors) {
     program.deskTop->destroy(w);
 }
 
-TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsQuickly) {
+// Far more lines than 16 bits count, in the editor and the viewer; how fast is bench_editor's.
+TEST_F(FileEditorScreen, TenMegabyteFileOpensToItsEndInEditorAndViewer) {
     std::string path = dir_ + "/gross.dat";
     {
         std::ofstream out(path, std::ios::binary);
@@ -247,25 +247,19 @@ TEST_F(FileEditorScreen, TenMegabyteFileOpensAndScrollsQuickly) {
             out << line;
     }
     TestProgram program(backend);
-    auto t0 = std::chrono::steady_clock::now();
     auto* w = new EditWindow(program.deskTop->getExtent(), path, dialogs);
     program.deskTop->insert(w);
     program.flushScreen();
-    for (int i = 0; i < 200; ++i) {
-        Key(w->editor, kbPgDn);
-        program.flushScreen();
-    }
     Key(w->editor, kbCtrlEnd);
     Key(w->editor, 'x');
     program.flushScreen();
-    auto* v = new FileWindow(program.deskTop->getExtent(), path, 1);
+    EXPECT_EQ(w->editor->core.buffer.line(w->editor->core.cursor.line), "x");
+    auto* v = new FileWindow(program.deskTop->getExtent(), path, dialogs, 1);
     program.deskTop->insert(v);
     program.flushScreen();
-    auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-            .count();
-    EXPECT_GT(w->editor->core.cursor.line, 100000u);
-    EXPECT_LT(ms, 5000) << "opening, 200 pages and the end of a 10 MB file";
+    EXPECT_GT(v->viewer->lineCount(), 2u * 65536);
+    // Ctrl+End is on the empty line after the last line end, which the viewer does not count.
+    EXPECT_EQ(w->editor->core.cursor.line, v->viewer->lineCount());
     w->editor->core.buffer.modified = false;
 }
 

@@ -54,9 +54,7 @@ TEST_F(FileViewerScreen, ViewerReadsLinesAndReportsMissingFiles) {
     std::string path = dir_ + "/ansehen.txt";
     std::ofstream(path, std::ios::binary) << "eins\r\n"
                                           << std::string(300, 'x') << "\nM\x84nner\rletzte";
-    std::vector<std::string> errors;
-    FileWindow::errorHook = [&](const std::string& t) { errors.push_back(t); };
-    auto* w = new FileWindow(program.deskTop->getExtent(), path, 3);
+    auto* w = new FileWindow(program.deskTop->getExtent(), path, dialogs, 3);
     ASSERT_TRUE(w->valid(cmValid));
     ASSERT_EQ(w->viewer->lineCount(), 4u);
     EXPECT_EQ(w->viewer->line(1).size(), FileViewer::kMaxLineLength);
@@ -69,12 +67,14 @@ TEST_F(FileViewerScreen, ViewerReadsLinesAndReportsMissingFiles) {
     EXPECT_NE(backend.row(1).find("3"), std::string::npos);
     program.deskTop->destroy(w);
 
-    auto* missing = new FileWindow(program.deskTop->getExtent(), dir_ + "/fehlt", 4);
+    EXPECT_TRUE(dialogs.asked.empty());
+
+    auto* missing = new FileWindow(program.deskTop->getExtent(), dir_ + "/fehlt", dialogs, 4);
     EXPECT_FALSE(missing->valid(cmValid));
     delete missing;
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Cannot open file " + dir_ + "/fehlt.");
-    FileWindow::errorHook = nullptr;
+    using Asked = zor::test::RecordingEditorDialogs::Asked;
+    EXPECT_EQ(dialogs.asked, std::vector<Asked>{Asked::OpenError});
+    EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{dir_ + "/fehlt"});
 }
 
 } // namespace

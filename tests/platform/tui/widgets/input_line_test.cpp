@@ -90,49 +90,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 class InputLineViewTest : public DialogFixture {};
 
-// A text longer than the field scrolls with the cursor; arrows mark hidden text.
-TEST_F(InputLineViewTest, LongTextScrollsWithArrowsAtTheEdges) {
+// What the field shows after keys: a text longer than the field scrolls with the cursor,
+// with arrows where text is hidden; a text as long as the field shows whole, the cursor after
+// it.
+struct ViewStep {
+    std::vector<KeyCode> keys; // pressed before the look
+    const char* shown;         // the field's cells
+    int cursor;                // the cursor's column in the field
+};
+struct ViewCase {
+    const char* name;
+    int width; // of the field, arrows included
+    int maxLength;
+    const char* text;
+    std::vector<ViewStep> steps;
+};
+
+class InputLineShows : public DialogFixture, public testing::WithParamInterface<ViewCase> {};
+
+TEST_P(InputLineShows, TheTextAroundTheCursor) {
+    const ViewCase& c = GetParam();
     Dialog d(Rect(0, 0, 40, 8), "T");
-    auto* line = new InputLine(Rect(2, 2, 10, 3), 20); // 6 characters visible
+    auto* line = new InputLine(Rect(2, 2, 2 + c.width, 3), c.maxLength);
     d.insert(line);
-    line->setText("abcdefghijkl");
-    check([&] {
-        Point p = at(line);
-        // Cursor at the end: the last characters show, an arrow on the left.
-        EXPECT_EQ(backend.text(p.x, p.y, 8), "◄ghijkl ");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 7, p.y}));
-        EXPECT_TRUE(backend.cursorVisible);
-    });
-    keys({kbHome});
-    check([&] {
-        Point p = at(line);
-        EXPECT_EQ(backend.text(p.x, p.y, 8), " abcdef►");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
-    });
+    line->setText(c.text);
+    for (const ViewStep& step : c.steps) {
+        for (KeyCode k : step.keys)
+            backend.pushKey(k);
+        check([&, line] {
+            const Point p = at(line);
+            EXPECT_EQ(backend.text(p.x, p.y, c.width), step.shown) << c.name;
+            EXPECT_EQ(backend.cursor, (Point{p.x + step.cursor, p.y})) << c.name;
+            EXPECT_TRUE(backend.cursorVisible) << c.name;
+        });
+    }
     keys({kbEsc});
     run(&d);
 }
 
-// A text as long as the field is shown whole, the cursor after it.
-TEST_F(InputLineViewTest, TextFillingTheFieldShowsWhole) {
-    Dialog d(Rect(0, 0, 40, 8), "T");
-    auto* line = new InputLine(Rect(2, 2, 6, 3), 2); // the block-length line
-    d.insert(line);
-    line->setText("12");
-    check([&] {
-        Point p = at(line);
-        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 3, p.y}));
-    });
-    keys({kbLeft, kbRight, kbHome});
-    check([&] {
-        Point p = at(line);
-        EXPECT_EQ(backend.text(p.x, p.y, 4), " 12 ");
-        EXPECT_EQ(backend.cursor, (Point{p.x + 1, p.y}));
-    });
-    keys({kbEsc});
-    run(&d);
-}
+INSTANTIATE_TEST_SUITE_P(Fields, InputLineShows,
+                         testing::Values(ViewCase{"LongTextScrolls",
+                                                  8, // 6 characters visible
+                                                  20,
+                                                  "abcdefghijkl",
+                                                  {{{}, "◄ghijkl ", 7}, {{kbHome}, " abcdef►", 1}}},
+                                         ViewCase{"FullFieldShowsWhole",
+                                                  4, // the block-length line
+                                                  2,
+                                                  "12",
+                                                  {{{}, " 12 ", 3},
+                                                   {{kbLeft, kbRight, kbHome}, " 12 ", 1}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputLineViewTest, MouseClickPlacesCursorAndDragSelects) {
     Dialog d(Rect(0, 0, 40, 8), "T");
