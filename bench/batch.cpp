@@ -193,7 +193,16 @@ int main() {
         }
         if (f) std::fclose(f);
     }
-    const SpawnRun hugeRun = Spawn({Zorfit, "--max-records", "0", huge, form});
+    // A child spawned from here counts this process's memory in its peak (it shares it until
+    // it starts zorfit): /usr/bin/time forks zorfit from a small process of its own.
+    const std::string rss = dir + "/rss";
+    Seconds("/usr/bin/time -f %M -o " + rss + " " + Zorfit + " --max-records 0 " + huge + " " +
+            form + " >/dev/null 2>&1");
+    long hugeKb = 0;
+    if (std::FILE* f = std::fopen(rss.c_str(), "r")) {
+        if (std::fscanf(f, "%ld", &hugeKb) != 1) hugeKb = 0;
+        std::fclose(f);
+    }
 
     // The reader against strtold on 200000 records of three numbers.
     const std::string text = Records(200000, random);
@@ -209,7 +218,7 @@ int main() {
     std::printf("streaming P20: %.2f M records/s (goal >= 1.0)\n",
                 zorfitStream > 0 ? double(records) / zorfitStream / 1e6 : 0.0);
     PrintGoal("streaming P20 time / strtold+sums floor", vsFloor, 2.5);
-    PrintGoal("peak RSS of 10^7 x 3 records / 64 MB", double(hugeRun.maxRssKb) / 1024 / 64, 1);
+    PrintGoal("peak RSS of 10^7 x 3 records / 64 MB", double(hugeKb) / 1024 / 64, 1);
     PrintGoal("reader per number / strtold", perNumber, 1.5);
     std::system(("rm -rf " + dir).c_str());
     return 0;

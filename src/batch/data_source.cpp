@@ -75,6 +75,18 @@ bool TemporaryFile::create(std::string_view bytes) {
     return written;
 }
 
+bool TemporaryFile::copyFrom(int fd) {
+    if (!create({})) return false;
+    std::vector<char> piece(std::size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (sys::WriteAll(fd_, piece.data(), std::size_t(n)) != std::size_t(n)) return false;
+    }
+}
+
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
                   bool skipEmpty) {
     input.name = DisplayName(argument);

@@ -23,6 +23,9 @@ class TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     // Writes the bytes into a new file; false when that fails.
     bool create(std::string_view bytes);
+    // Copies what fd gives up to its end into a new file, a piece at a time: a stream of any
+    // size in no more memory than a piece. False (errno set) when reading or writing fails.
+    bool copyFrom(int fd);
     const std::string& path() const { return path_; }
 
   private:

@@ -22,7 +22,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <span>
@@ -278,8 +281,11 @@ enum class Streamed { NotApplicable, InMemory, Done };
 Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
                    const std::string& form, int& status) {
     struct stat st;
-    if (data == "-" || ::stat(data.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::access(data.c_str(), R_OK) != 0 || options.weights)
+    const bool known = data != "-" && ::stat(data.c_str(), &st) == 0;
+    // A stream (standard input, a pipe) is copied into a file as it comes, and read from it.
+    const bool stream = data == "-" || (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+    if ((!stream && (!known || !S_ISREG(st.st_mode) || ::access(data.c_str(), R_OK) != 0)) ||
+        options.weights)
         return Streamed::NotApplicable;
     PreparedInput dataInput, formInput;
     std::string problem;
@@ -293,6 +299,21 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     if (!PrepareForm(state.form, std::numeric_limits<int>::max(), prepareUi))
         return Streamed::NotApplicable;
     const int highest = HighestFormVariable(state.form);
+    // From here the stream is read: every way on reads the copy.
+    std::string path = data;
+    TemporaryFile copy;
+    if (stream) {
+        const int fd = data == "-" ? STDIN_FILENO : ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool copied = fd >= 0 && copy.copyFrom(fd);
+        const int error = errno;
+        if (fd >= 0 && data != "-") ::close(fd);
+        if (!copied) {
+            ui.problem(DisplayName(data) + ": " + std::strerror(error));
+            status = ExitUsage;
+            return Streamed::Done;
+        }
+        path = copy.path();
+    }
 
     DataTable& table = state.data.dataTable;
     QuietUi evaluationUi(options);
@@ -305,10 +326,11 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
         if (!fallBack) fit.add(values, table.width(), r, line);
         fallBack = fallBack || fit.error() != 0;
     };
-    PrepareInput(data, false, dataInput, problem);
+    PrepareInput(path, false, dataInput, problem);
+    dataInput.name = DisplayName(data);
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
-    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, data);
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, path);
     table.recordSink = nullptr;
     HintCsv(state, ui, dataInput);
     ui.setSubject("");
@@ -320,7 +342,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     if (fallBack || !table.dataValid || state.form.termCount > table.recordCount) {
         QuietUi again(options);
         again.setDataFile(dataInput.name);
-        ReadNamedDataFile(state.data, state.formatEntered, again, data);
+        ReadNamedDataFile(state.data, state.formatEntered, again, path);
         showFormMessages();
         return Streamed::InMemory;
     }
@@ -341,7 +363,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
                 visit(values, second.dataTable.width());
             };
             bool entered = false;
-            ReadNamedDataFile(second, entered, again, data);
+            ReadNamedDataFile(second, entered, again, path);
         },
         ui);
     status = state.fit.fitAbandoned || error != 0 ? ExitFailed : ExitOk;

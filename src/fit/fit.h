@@ -220,7 +220,12 @@ EvalError FinishResidualSums(const FitContext& context, int m, int records,
 // so the same bits. The form has been prepared (PrepareForm).
 class StreamingFit {
   public:
-    explicit StreamingFit(const FitContext& context);
+    // onePass: for records that cannot be read again. Then the residual statistics come from
+    // sums kept beside the normal equations, each with compensated (Neumaier) summation, and
+    // the coefficients are those of the two-pass fit bit for bit. SSE = Σy² - 2 a'X'y + a'X'Xa
+    // still cancels as the fit gets closer: about 2 log10(|y| / scatter) of the 19 digits go
+    // (the fit tests measure it), so zorfit reads a file twice and a stream from its copy.
+    explicit StreamingFit(const FitContext& context, bool onePass = false);
     // Adds record d (1, 2, ... in order; 1 again starts over) of count values; fileLine names
     // its line in a failure's messages.
     void add(const Real* values, int count, int d, int fileLine);
@@ -229,12 +234,26 @@ class StreamingFit {
     // After m records: the solution, then the statistics from a second pass of the same
     // records. Returns as ComputeFit does.
     EvalError finish(int m, const RecordPass& pass, Ui& ui);
+    // After m records added with onePass: the solution and the statistics from the sums.
+    EvalError finishOnePass(int m, Ui& ui);
+
+    // A sum with the rounding of its additions kept apart.
+    struct CompensatedSum {
+        Real sum = 0, compensation = 0;
+        void add(Real x);
+        Real value() const { return sum + compensation; }
+    };
 
   private:
     FitContext c_;
     NormalSums sums_;
     Real sumValues_ = 0;
     EvalError error_ = 0;
+    bool onePass_ = false;
+    // With onePass: Σy, Σy², Σt_f, and Σt_f t_g (g >= f) and Σy t_f row by row.
+    CompensatedSum y_, yy_;
+    std::array<CompensatedSum, MaxTerms> t_{};
+    std::array<std::array<CompensatedSum, MaxTerms + 1>, MaxTerms> products_{};
 };
 
 // The statistics of a result from the sums of a pass over the records in their order:

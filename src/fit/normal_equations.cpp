@@ -592,7 +592,8 @@ EvalError ComputeFit(const FitContext& c) {
     return error;
 }
 
-StreamingFit::StreamingFit(const FitContext& context) : c_(context), sums_(context.form.termCount) {
+StreamingFit::StreamingFit(const FitContext& context, bool onePass)
+    : c_(context), sums_(context.form.termCount), onePass_(onePass) {
     FitResult& result = c_.fit.fitResult;
     result.computed = false;
     c_.fit.fitAbandoned = false;
@@ -603,10 +604,14 @@ StreamingFit::StreamingFit(const FitContext& context) : c_(context), sums_(conte
 }
 
 void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
+    const int n = c_.form.termCount;
     if (d == 1) {
-        sums_ = NormalSums(c_.form.termCount);
+        sums_ = NormalSums(n);
         sumValues_ = 0;
         error_ = 0;
+        y_ = yy_ = {};
+        t_ = {};
+        products_ = {};
     }
     if (error_ != 0) return;
     Real t[MaxTerms];
@@ -615,6 +620,58 @@ void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
     if (error_ != 0) return;
     sumValues_ += y;
     sums_.add(t, y);
+    if (!onePass_) return;
+    y_.add(y);
+    yy_.add(y * y);
+    for (int p = 0; p < n; ++p) {
+        t_[std::size_t(p)].add(t[p]);
+        auto& row = products_[std::size_t(p)];
+        for (int r = p; r < n; ++r)
+            row[std::size_t(r)].add(t[r] * t[p]);
+        row[std::size_t(n)].add(y * t[p]);
+    }
+}
+
+void StreamingFit::CompensatedSum::add(Real x) {
+    const Real s = sum + x;
+    compensation += std::fabs(sum) >= std::fabs(x) ? (sum - s) + x : (x - s) + sum;
+    sum = s;
+}
+
+EvalError StreamingFit::finishOnePass(int m, Ui& ui) {
+    const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
+    FitState& fit = c.fit;
+    FitResult& result = fit.fitResult;
+    const int n = c.form.termCount;
+    result.sumValues = sumValues_;
+    result.sumWeights = m;
+    result.usedRecords = m;
+    if (!SolveSums(c, sums_)) return 0;
+    const auto& a = result.coefficients;
+    // Σr² = Σy² - 2 Σ_f a_f Σ y t_f + Σ_f Σ_g a_f a_g Σ t_f t_g, Σr = Σy - Σ_f a_f Σ t_f.
+    Real cross = 0, quadratic = 0, fitted = 0;
+    for (int p = 0; p < n; ++p) {
+        const Real ap = a[std::size_t(p + 1)];
+        cross += ap * products_[std::size_t(p)][std::size_t(n)].value();
+        fitted += ap * t_[std::size_t(p)].value();
+        quadratic += ap * ap * products_[std::size_t(p)][std::size_t(p)].value();
+        for (int r = p + 1; r < n; ++r)
+            quadratic +=
+                2 * ap * a[std::size_t(r + 1)] * products_[std::size_t(p)][std::size_t(r)].value();
+    }
+    ResidualSums sums;
+    // Rounding can leave a perfect fit a little below 0.
+    sums.squares = std::max(Real(0), yy_.value() - 2 * cross + quadratic);
+    sums.sum = y_.value() - fitted;
+    sums.weights = m;
+    sums.valueSquares = yy_.value();
+    sums.valueSquaresAboutMean = std::max(Real(0), yy_.value() - y_.value() * y_.value() / m);
+    if (!StoreStatistics(result, sums, m, c.ui, fit.fitAbandoned)) return 0;
+    if (!fit.fitAbandoned) {
+        result.computed = true;
+        c.formatEntered = false;
+    }
+    return 0;
 }
 
 EvalError StreamingFit::finish(int m, const RecordPass& pass, Ui& ui) {

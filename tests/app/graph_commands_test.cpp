@@ -621,6 +621,8 @@ TEST_F(GraphCommands, ExportWritesTheReportFile) {
 // Optionen > Grafikstil: the dialog opens on the current style, and a choice is remembered
 // in the settings file.
 TEST_F(GraphCommands, PlotStyleIsChosenAndRemembered) {
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
     ::setenv("XDG_CONFIG_HOME", dir.string().c_str(), 1);
     start();
     term.pushKey(AltKey('O'));
@@ -638,7 +640,10 @@ TEST_F(GraphCommands, PlotStyleIsChosenAndRemembered) {
         EXPECT_EQ(test::ReadFile((dir / "zor/einstellungen").string()), "Grafikstil=Bericht\n");
     });
     EXPECT_FALSE(run());
-    ::unsetenv("XDG_CONFIG_HOME");
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // F2 saves only in the active editor window; everywhere else it plots.

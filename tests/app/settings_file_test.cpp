@@ -8,6 +8,11 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zor::app {
 namespace {
 
@@ -51,7 +56,26 @@ TEST(SettingsFile, WritesItWithItsFoldersAndReadsItBack) {
     EXPECT_EQ(error.path, dir.file("file/zor"));
 }
 
+// Sets the variables for the test and puts them back after it.
+class Environment {
+  public:
+    Environment() {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "ZOR_PLOT_STYLE"})
+            if (const char* v = std::getenv(name)) kept_.emplace_back(name, v);
+    }
+    ~Environment() {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "ZOR_PLOT_STYLE"})
+            ::unsetenv(name);
+        for (const auto& [name, value] : kept_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
 TEST(SettingsFile, PathAndEnvironment) {
+    const Environment restore;
     ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
     EXPECT_EQ(SettingsPath(), "/x/conf/zor/einstellungen");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
@@ -71,8 +95,6 @@ TEST(SettingsFile, PathAndEnvironment) {
     EXPECT_EQ(StartPlotStyle(), PlotStyleReport);
     ::setenv("ZOR_PLOT_STYLE", "classic", 1);
     EXPECT_EQ(StartPlotStyle(), PlotStyleClassic) << "the environment before the file";
-    ::unsetenv("ZOR_PLOT_STYLE");
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

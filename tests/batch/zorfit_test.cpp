@@ -263,18 +263,23 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
         EXPECT_EQ(streamed.status, inMemory.status);
         EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
         EXPECT_EQ(streamed.err, inMemory.err);
+        // A stream is copied as it comes and read so too.
+        EXPECT_EQ(test::CommandOutput("cat " + ShellQuote(c.data) + " | " +
+                                      ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --stats - " +
+                                      ShellQuote(c.form) + " 2>/dev/null"),
+                  streamed.out);
     }
     if (test::kAddressSanitizer)
         GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
-    // In 40 MB of address space 1.5 million records stream, where in memory they would not
-    // fit; the line that fits them all is found.
+    // In 40 MB of address space 1.5 million records stream from a pipe, where in memory they
+    // would not fit; the line that fits them all is found.
     std::string big;
     for (int i = 0; i < 1500000; ++i)
         big += std::to_string(i % 1000) + " " + std::to_string(3 + 2 * (i % 1000)) + "\n";
     const std::string file = dir.write("big", big);
     const std::string json = test::CommandOutput(
-        "ulimit -v 40000; " + ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --json --max-records 0 " +
-        ShellQuote(file) + " " + ShellQuote(line) + " 2>/dev/null");
+        "ulimit -v 40000; cat " + ShellQuote(file) + " | " + ShellQuote(ZOR_BINARY_DIR "/zorfit") +
+        " --json --max-records 0 - " + ShellQuote(line) + " 2>/dev/null");
     EXPECT_NE(json.find("\"records\": 1500000,"), std::string::npos) << json;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(

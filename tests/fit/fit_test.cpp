@@ -483,6 +483,61 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
     EXPECT_GT(failed, 20);
 }
 
+// Records that cannot be read twice: the coefficients are those of the two-pass fit bit for
+// bit; the residual statistics from the compensated sums keep fewer digits the closer the fit
+// gets, as SSE = Σy² - 2a'X'y + a'X'Xa cancels however exactly its sums are formed. The digits
+// that agree with the second pass are recorded (--gtest_output=json shows them): 14 with a
+// scatter of 1, 9 with 1e-3, 3 with 1e-6 on values near 100 — which is why zorfit reads a
+// regular file a second time and keeps a stream's copy instead of using these sums.
+TEST(StreamingFit, OnePassAgainstTheSecondPass) {
+    const auto agreeing = [](Real a, Real b) {
+        if (a == b) return Real(19);
+        return std::min(Real(19), -std::log10(std::fabs(a - b) / std::fabs(b)));
+    };
+    struct Case {
+        double scatter;
+        Real minimumDigits;
+    } cases[] = {{1, 13}, {1e-3, 8}, {1e-6, 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scatter);
+        ProgramState state;
+        std::vector<std::vector<Real>> rows;
+        for (int i = 0; i < 500; ++i) {
+            const Real x = Real(i) / 50;
+            rows.push_back({x, 1 + 2 * x + 3 * x * x + Real(c.scatter) * std::sin(Real(i) * 7.1L)});
+        }
+        state.data.dataTable.maxRecords = 0;
+        SetData(state.data.dataTable, rows);
+        RecordingUi ui;
+        state.form.workingForm = Form({"X2", "1", "X1", "X1^2"});
+        ASSERT_EQ(ComputeFit(state.fitContext(ui)), 0);
+        ASSERT_TRUE(state.fit.fitResult.computed);
+        const FitResult twoPass = state.fit.fitResult;
+
+        StreamingFit stream(state.fitContext(ui), true);
+        for (int d = 1; d <= 500; ++d)
+            stream.add(state.data.dataTable.row(d), 2, d, d);
+        ASSERT_EQ(stream.finishOnePass(500, ui), 0);
+        const FitResult& onePass = state.fit.fitResult;
+        ASSERT_TRUE(onePass.computed);
+        for (int f = 1; f <= 3; ++f)
+            EXPECT_EQ(std::memcmp(&onePass.coefficients[std::size_t(f)],
+                                  &twoPass.coefficients[std::size_t(f)], 10),
+                      0)
+                << f;
+        const Real sse = agreeing(onePass.sumSquaredErrors, twoPass.sumSquaredErrors);
+        const Real sst = agreeing(onePass.valueSquaresAboutMean, twoPass.valueSquaresAboutMean);
+        ::testing::Test::RecordProperty("scatter " + std::to_string(c.scatter) + " SSE digits",
+                                        std::to_string(double(sse)));
+        EXPECT_GE(sse, c.minimumDigits);
+        EXPECT_GE(sst, 15);
+        EXPECT_GE(agreeing(onePass.variance, twoPass.variance), c.minimumDigits);
+        // The sum of the residuals is a difference of two sums near each other: its size is
+        // what the two passes share, not its digits.
+        EXPECT_LT(std::fabs(onePass.sumErrors - twoPass.sumErrors), 1e-12L * twoPass.valueSquares);
+    }
+}
+
 TEST(Solver, OneCoefficient) {
     NormalMatrix N{};
     N[1][1] = 4;

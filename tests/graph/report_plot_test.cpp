@@ -248,6 +248,20 @@ TEST_F(ReportPicture, SvgIsXmlWithTextLabelsThatNeitherOverlapNorLeaveTheFrame) 
     }
 }
 
+// Texts that XML gives a meaning: escaped, and read back as they were typed.
+TEST_F(ReportPicture, SvgEscapesWhatXmlReserves) {
+    state.graph.graphFormat.title = "a < b & \"c\" > d";
+    const std::unique_ptr<gfx::Surface> svg = gfx::MakeSvgSurface(400, 300);
+    DrawReportPlot(model(), *svg, {});
+    std::string error;
+    const std::string path = dir.write("t.svg", *svg->finish(error));
+    EXPECT_EQ(test::CommandOutput("/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as e; "
+                                  "t = e.parse(sys.argv[1]); print([x.text for x in t.iter() if "
+                                  "x.text and x.text.startswith(\"a \")][0])' " +
+                                  path + " 2>&1"),
+              "a < b & \"c\" > d\n");
+}
+
 TEST_F(ReportPicture, CurvesFarOutsideTheRangeStayInTheFrame) {
     // The ordinate cut to a sliver of what the curves span.
     GraphFormat& f = state.graph.graphFormat;
