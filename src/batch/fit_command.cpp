@@ -383,7 +383,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
 } // namespace
 
 int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
-        const std::string& form, bool stream) {
+        const std::string& form, bool stream, const FormState* loaded) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
@@ -399,7 +399,8 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     if (streamed == Streamed::Done) return status;
     if (streamed == Streamed::NotApplicable) {
         state.form = FormState{};
-        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+        if (const int read =
+                ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty, loaded);
             read != ExitOk)
             return read;
     }

@@ -118,8 +118,8 @@ TEST(ExitHandler, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
     }
 }
 
-// Standard input and output a file and a pipe, no terminal at all: the same line and status,
-// not a screen written into the file and an end by SIGHUP at the end of the input.
+// Standard output a file, no terminal at all: the same line and status, not a screen written
+// into the file and an end by SIGHUP at the end of the input.
 TEST(ExitHandler, NoTerminalAtAllIsRefusedInOneLine) {
     zor::test::TempDir dir;
     const zor::test::ProgramRun run = zor::test::RunProgram(ZOR_BINARY_DIR "/zor", {}, dir);
