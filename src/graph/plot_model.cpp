@@ -67,19 +67,36 @@ Text WithoutBlanks(Text t) {
 
 } // namespace
 
-PlotModel BuildPlotModel(const GraphContext& ctx) {
-    const GraphFormat& f = ctx.graph.graphFormat;
+PlotModel AxesModel(const GraphFormat& f) {
     PlotModel m;
-    m.title = f.title;
-    m.abscissaLabel = f.abscissaLabel;
-    m.ordinateLabel = f.ordinateLabel;
     m.xFrom = f.xFrom;
     m.xTo = f.xTo;
     m.xStep = f.xStep;
     m.yFrom = f.yFrom;
     m.yTo = f.yTo;
     m.yStep = f.yStep;
-    m.rangesTyped = RangesTyped(ctx);
+    m.xGrid = ClassicTicks(f.xFrom, f.xTo, f.xStep);
+    m.yGrid = ClassicTicks(f.yFrom, f.yTo, f.yStep);
+    return m;
+}
+
+PlotModel BuildPlotModel(const GraphContext& ctx, PlotModelUse use) {
+    const GraphFormat& f = ctx.graph.graphFormat;
+    PlotModel m;
+    if (use.classic) {
+        m = AxesModel(f);
+    } else {
+        m.xFrom = f.xFrom;
+        m.xTo = f.xTo;
+        m.xStep = f.xStep;
+        m.yFrom = f.yFrom;
+        m.yTo = f.yTo;
+        m.yStep = f.yStep;
+    }
+    m.title = f.title;
+    m.abscissaLabel = f.abscissaLabel;
+    m.ordinateLabel = f.ordinateLabel;
+    m.rangesTyped = use.report && RangesTyped(ctx);
     m.mode = ctx.graph.plotMode;
     m.abscissaVar = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
     const bool withParameter =
@@ -88,9 +105,11 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     m.form = ctx.form.workingForm;
     m.terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
     m.coefficients = ctx.fitResult.coefficients;
-    m.compiledTerms = std::make_shared<std::vector<CompiledExpression>>(std::size_t(m.terms));
-    for (int t = 1; t <= m.terms; ++t)
-        (*m.compiledTerms)[std::size_t(t - 1)].compile(m.form[std::size_t(t)]);
+    if (use.report) {
+        m.compiledTerms = std::make_shared<std::vector<CompiledExpression>>(std::size_t(m.terms));
+        for (int t = 1; t <= m.terms; ++t)
+            (*m.compiledTerms)[std::size_t(t - 1)].compile(m.form[std::size_t(t)]);
+    }
     for (int j = 1; j <= GraphVariableCount; ++j) {
         const Text& text = f.constantText[std::size_t(j - 1)];
         m.fixed[std::size_t(j - 1)] = GraphTextValue(text);
@@ -101,8 +120,10 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     const int records = std::max(int(ctx.dataTable.recordCount), 0);
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
-        ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
-                         ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form, ctx.fitResult));
+        use.report ? ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
+                                      ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form,
+                                                           ctx.fitResult))
+                   : ResidualTable{};
     const int passes = withParameter ? f.parameterCount : 1;
     for (int p = 1; p <= passes; ++p) {
         ModelSeries s;
@@ -114,11 +135,18 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         VariableArray criteria = m.fixed;
         if (withParameter) criteria[std::size_t(m.parameterVar - 1)] = *s.parameter;
         criteria[std::size_t(m.abscissaVar - 1)] = NoValue();
-        for (int r = 1; r <= records; ++r) {
-            if (!RecordMatches(criteria, ctx.dataTable, r)) continue;
+        // The classic plot matches records for its points only.
+        const bool match = use.report || m.showsPoints();
+        for (int r = 1; match && r <= records; ++r) {
+            const bool last = r == records;
+            if (!RecordMatches(criteria, ctx.dataTable, r)) {
+                if (last && use.classic) s.variablesAfterPoints = criteria;
+                continue;
+            }
             VariableArray vars;
             for (int j = 1; j <= GraphVariableCount; ++j)
                 vars[std::size_t(j - 1)] = ctx.dataTable.value(r, j);
+            if (last && use.classic) s.variablesAfterPoints = vars;
             EvalError error = 0;
             const Real y = EvaluateExpression(m.form[0], vars, error);
             if (error != 0) continue;
@@ -131,6 +159,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         }
         m.series.push_back(std::move(s));
     }
+    if (use.classic) SampleClassicCurves(m);
     return m;
 }
 
