@@ -104,80 +104,22 @@ std::int16_t ScreenY(const PlotScale& scale, Real y) {
 
 void DrawMarker(gfx::Canvas& canvas, const PlotScale& scale, Real x, Real y, std::uint16_t kind) {
     const int X = ScreenX(scale, x), Y = ScreenY(scale, y);
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        canvas.moveTo(x1, y1);
-        canvas.lineTo(x2, y2);
+    // A marker is 4 pixels in radius; its corners fall on whole pixels.
+    const auto at = [&](std::pair<double, double> c) {
+        return gfx::Point{X + int(c.first * 4), Y + int(c.second * 4)};
     };
-    auto path = [&](std::initializer_list<gfx::Point> points) {
-        canvas.moveTo(points.begin()->x, points.begin()->y);
-        for (auto p = points.begin() + 1; p != points.end(); ++p)
-            canvas.lineTo(p->x, p->y);
-        canvas.lineTo(points.begin()->x, points.begin()->y);
-    };
-    auto plus = [&] {
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y - 4, X, Y + 4);
-    };
-    auto cross = [&] {
-        line(X - 4, Y - 4, X + 4, Y + 4);
-        line(X - 4, Y + 4, X + 4, Y - 4);
-    };
-    switch (kind) {
-    case 1:
-        plus();
-        break;
-    case 2:
-        cross();
-        break;
-    case 3:
-        canvas.circle(X, Y, 4);
-        break;
-    case 4:
-        path({{X - 4, Y - 2}, {X + 4, Y - 2}, {X, Y + 2}});
-        break;
-    case 5:
-        path({{X - 4, Y - 4}, {X + 4, Y - 4}, {X + 4, Y + 4}, {X - 4, Y + 4}});
-        break;
-    case 6:
-        path({{X - 4, Y}, {X, Y + 4}, {X + 4, Y}, {X, Y - 4}});
-        break;
-    case 7:
-        path({{X - 4, Y + 2}, {X + 4, Y + 2}, {X, Y - 2}});
-        break;
-    case 8:
-        for (int r : {2, 3, 4})
-            canvas.circle(X, Y, r);
-        break;
-    case 9:
-        plus();
-        cross();
-        break;
-    case 10:
-        cross();
-        canvas.circle(X, Y, 3);
-        break;
-    case 11:
-        plus();
-        canvas.circle(X, Y, 3);
-        break;
-    case 12:
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y, X, Y + 4);
-        break;
-    case 13:
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y, X, Y - 4);
-        break;
-    case 14:
-        line(X - 4, Y, X, Y);
-        line(X, Y - 4, X, Y + 4);
-        break;
-    case 15:
-        line(X, Y - 4, X, Y + 4);
-        line(X, Y, X + 4, Y);
-        break;
-    default:
-        break;
+    for (const MarkerStroke& stroke : MarkerStrokes(kind)) {
+        if (stroke.kind == MarkerStroke::Kind::Circle) {
+            canvas.circle(X, Y, int(stroke.radius * 4));
+            continue;
+        }
+        const gfx::Point first = at(stroke.corners.front());
+        canvas.moveTo(first.x, first.y);
+        for (std::size_t i = 1; i < stroke.corners.size(); ++i) {
+            const gfx::Point p = at(stroke.corners[i]);
+            canvas.lineTo(p.x, p.y);
+        }
+        if (stroke.kind == MarkerStroke::Kind::Polygon) canvas.lineTo(first.x, first.y);
     }
 }
 
