@@ -104,13 +104,11 @@ std::int16_t ScreenY(const PlotScale& scale, Real y) {
 
 void DrawMarker(gfx::Canvas& canvas, const PlotScale& scale, Real x, Real y, std::uint16_t kind) {
     const int X = ScreenX(scale, x), Y = ScreenY(scale, y);
-    // A marker is 4 pixels in radius; its corners fall on whole pixels.
-    const auto at = [&](std::pair<double, double> c) {
-        return gfx::Point{X + int(c.first * 4), Y + int(c.second * 4)};
-    };
+    // A marker is 4 pixels in radius, so its quarters are pixels.
+    const auto at = [&](MarkerStroke::Corner c) { return gfx::Point{X + c.x, Y + c.y}; };
     for (const MarkerStroke& stroke : MarkerStrokes(kind)) {
         if (stroke.kind == MarkerStroke::Kind::Circle) {
-            canvas.circle(X, Y, int(stroke.radius * 4));
+            canvas.circle(X, Y, stroke.radius);
             continue;
         }
         const gfx::Point first = at(stroke.corners.front());

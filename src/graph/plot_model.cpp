@@ -47,27 +47,27 @@ std::optional<double> PlotModel::drawnCurve(const ModelSeries& s, double x) cons
 
 const std::vector<MarkerStroke>& MarkerStrokes(int kind) {
     using K = MarkerStroke::Kind;
-    static const MarkerStroke plusH{K::Line, {{-1, 0}, {1, 0}}}, plusV{K::Line, {{0, -1}, {0, 1}}};
-    static const MarkerStroke falling{K::Line, {{-1, -1}, {1, 1}}},
-        rising{K::Line, {{-1, 1}, {1, -1}}};
-    static const MarkerStroke ring{K::Circle, {}, 1}, inner{K::Circle, {}, 0.75};
+    static const MarkerStroke plusH{K::Line, {{-4, 0}, {4, 0}}}, plusV{K::Line, {{0, -4}, {0, 4}}};
+    static const MarkerStroke falling{K::Line, {{-4, -4}, {4, 4}}},
+        rising{K::Line, {{-4, 4}, {4, -4}}};
+    static const MarkerStroke ring{K::Circle, {}, 4}, inner{K::Circle, {}, 3};
     static const std::vector<MarkerStroke> kShapes[] = {
         {},
         {plusH, plusV},
         {falling, rising},
         {ring},
-        {{K::Polygon, {{-1, -0.5}, {1, -0.5}, {0, 0.5}}}},
-        {{K::Polygon, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}},
-        {{K::Polygon, {{-1, 0}, {0, 1}, {1, 0}, {0, -1}}}},
-        {{K::Polygon, {{-1, 0.5}, {1, 0.5}, {0, -0.5}}}},
-        {{K::Circle, {}, 0.5}, inner, ring},
+        {{K::Polygon, {{-4, -2}, {4, -2}, {0, 2}}}},
+        {{K::Polygon, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}}},
+        {{K::Polygon, {{-4, 0}, {0, 4}, {4, 0}, {0, -4}}}},
+        {{K::Polygon, {{-4, 2}, {4, 2}, {0, -2}}}},
+        {{K::Circle, {}, 2}, inner, ring},
         {plusH, plusV, falling, rising},
         {falling, rising, inner},
         {plusH, plusV, inner},
-        {plusH, {K::Line, {{0, 0}, {0, 1}}}},
-        {plusH, {K::Line, {{0, 0}, {0, -1}}}},
-        {{K::Line, {{-1, 0}, {0, 0}}}, plusV},
-        {plusV, {K::Line, {{0, 0}, {1, 0}}}},
+        {plusH, {K::Line, {{0, 0}, {0, 4}}}},
+        {plusH, {K::Line, {{0, 0}, {0, -4}}}},
+        {{K::Line, {{-4, 0}, {0, 0}}}, plusV},
+        {plusV, {K::Line, {{0, 0}, {4, 0}}}},
     };
     return kShapes[kind >= 1 && kind <= 15 ? kind : 0];
 }

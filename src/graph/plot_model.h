@@ -43,13 +43,16 @@ struct ModelSeries {
     std::optional<VariableArray> variablesAfterPoints;
 };
 
-// The strokes of marker 1..15 in units of its radius, y downwards, in drawing order: a line
-// from the first corner to the last, a polygon closed back to its first corner, or a circle
-// of the radius. Other kinds have none.
+// The strokes of marker 1..15 in quarters of its radius, y downwards, in drawing order: a
+// line from the first corner to the last, a polygon closed back to its first corner, or a
+// circle of the radius. Other kinds have none.
 struct MarkerStroke {
     enum class Kind { Line, Polygon, Circle } kind = Kind::Line;
-    std::vector<std::pair<double, double>> corners; // Line, Polygon
-    double radius = 0;                              // Circle
+    struct Corner {
+        int x, y;
+    };
+    std::vector<Corner> corners; // Line, Polygon
+    int radius = 0;              // Circle
 };
 const std::vector<MarkerStroke>& MarkerStrokes(int kind);
 

@@ -182,12 +182,13 @@ std::vector<std::vector<PointF>> MarkerShape(int kind, PointF c, double r) {
     for (const MarkerStroke& stroke : MarkerStrokes(kind)) {
         std::vector<PointF> path;
         if (stroke.kind == MarkerStroke::Kind::Circle) {
+            const double radius = stroke.radius / 4.0;
             for (int i = 0; i <= 24; ++i)
-                path.push_back({c.x + stroke.radius * r * std::cos(i * M_PI / 12),
-                                c.y + stroke.radius * r * std::sin(i * M_PI / 12)});
+                path.push_back({c.x + radius * r * std::cos(i * M_PI / 12),
+                                c.y + radius * r * std::sin(i * M_PI / 12)});
         } else {
-            for (auto [x, y] : stroke.corners)
-                path.push_back({c.x + x * r, c.y + y * r});
+            for (const MarkerStroke::Corner corner : stroke.corners)
+                path.push_back({c.x + corner.x / 4.0 * r, c.y + corner.y / 4.0 * r});
             if (stroke.kind == MarkerStroke::Kind::Polygon) path.push_back(path.front());
         }
         shapes.push_back(std::move(path));
