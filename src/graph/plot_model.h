@@ -80,7 +80,8 @@ struct PlotModel {
     bool showsCurve() const;
     bool showsPoints() const;
     bool connectsPoints() const;
-    // The fitted function of a series at x; nothing where a term fails or the sum overflows.
+    // The fitted function of a series at x, in a model built for the report; nothing where a
+    // term fails or the sum overflows.
     std::optional<Real> curve(const ModelSeries& series, Real x) const;
     // The same as drawn: a double, values beyond the doubles cut to +-1E300.
     std::optional<double> drawnCurve(const ModelSeries& series, double x) const;
@@ -95,7 +96,7 @@ struct PlotModel {
 };
 
 // The renderers a model is built for: each needs parts the other does not, and the classic
-// plot is drawn on every key, so it does not pay for the report's parts.
+// plot, drawn for every printout, does not pay for the report's residuals and ranges.
 struct PlotModelUse {
     bool classic = false;
     bool report = true;
