@@ -316,8 +316,10 @@ bool RecordLimitFromEnvironment(int& limit) {
 namespace {
 
 Text Summary(const DataTable& table) {
-    return "       " + RightAligned(table.recordCount, 4) + ": Zeilen " + "\r" + "       " +
-           RightAligned(table.variableCount, 4) + ": Spalten" + "\r" + "           gelesen";
+    // More than 9999 records widen both counts alike, so that they stay one above the other.
+    const int width = std::max(4, int(std::to_string(table.recordCount).size()));
+    return "       " + RightAligned(table.recordCount, width) + ": Zeilen " + "\r" + "       " +
+           RightAligned(table.variableCount, width) + ": Spalten" + "\r" + "           gelesen";
 }
 
 } // namespace

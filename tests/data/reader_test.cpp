@@ -35,10 +35,12 @@ const std::string InputError = "Fehler in der Eingabedatei\r--> Aktion abgebroch
 const std::string BlockError = "Fehler: Blocklänge (Datei Format)";
 
 std::string Summary(int records, int variables) {
-    char text[80];
-    std::snprintf(text, sizeof text, "       %4d: Zeilen \r       %4d: Spalten\r           gelesen",
-                  records, variables);
-    return text;
+    const std::size_t width = std::max<std::size_t>(4, std::to_string(records).size());
+    const auto count = [width](int n) {
+        const std::string digits = std::to_string(n);
+        return "       " + std::string(width - digits.size(), ' ') + digits;
+    };
+    return count(records) + ": Zeilen \r" + count(variables) + ": Spalten\r           gelesen";
 }
 
 class ReaderTest : public ::testing::Test {
@@ -408,6 +410,9 @@ TEST_F(ReaderTest, RecordLimit) {
             EXPECT_EQ(table().value(c.records, 2), 2);
             EXPECT_EQ(table().fileLine(c.records), 2 + (c.records - 1) * (lines ? 2 : 1));
             EXPECT_TRUE(ui.texts().empty() || ui.messages.back().kind == MessageKind::Information);
+            ASSERT_FALSE(ui.messages.empty());
+            // The counts stay one above the other however many records there are.
+            EXPECT_EQ(ui.messages.back().text, Summary(c.records, 2));
         } else {
             EXPECT_EQ(ui.texts(), std::vector<std::string>{TooManyAt(c.limit)});
             if (!lines) {

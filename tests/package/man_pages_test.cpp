@@ -161,4 +161,20 @@ TEST(ManPages, EveryEnvironmentVariableReadIsDescribed) {
     }
 }
 
+// zor --help lists the environment; one of ZOR's own variables missing there is missed.
+TEST(ManPages, ZorHelpListsZorsOwnEnvironmentVariables) {
+    const std::string help =
+        CommandOutput(ShellQuote(std::string(ZOR_BINARY_DIR) + "/zor") + " --help");
+    const std::string environment =
+        Section(ReadFile(PageFile(kLanguages[0], "zor")), kLanguages[0].sections[5]);
+    static const std::regex own(R"(\bZOR_[A-Z0-9_]+\b)");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(environment.begin(), environment.end(), own);
+         it != std::sregex_iterator(); ++it)
+        names.insert(it->str());
+    ASSERT_TRUE(names.count("ZOR_LPT1")) << "the search is broken";
+    for (const std::string& name : names)
+        EXPECT_NE(help.find(name), std::string::npos) << name << " is missing in zor --help";
+}
+
 } // namespace
