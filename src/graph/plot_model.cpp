@@ -147,9 +147,9 @@ PlotModel BuildPlotModel(const GraphContext& ctx, PlotModelUse use) {
     const int records = std::max(int(ctx.dataTable.recordCount), 0);
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
-        use.report ? ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
-                                      ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form,
-                                                           ctx.fitResult))
+        use.report ? ComputeResiduals(
+                         ctx.dataTable, ctx.form, ctx.fitResult,
+                         ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form, ctx.fitResult))
                    : ResidualTable{};
     const int passes = withParameter ? f.parameterCount : 1;
     for (int p = 1; p <= passes; ++p) {

@@ -290,7 +290,8 @@ TEST(PlotAxes, EscapeEndsAtTheNextPollOtherKeysAreDropped) {
     const GraphFormat f = Ranges(0, 10, 2, 0, 1, 0.5L);
     ScriptedKeyboard keys;
     keys.keys = {std::nullopt, 'a', 256 + 72, KeyEscape, std::nullopt};
-    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind, PlotOutcome::Kind::Escape);
+    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind,
+              PlotOutcome::Kind::Escape);
     EXPECT_EQ(keys.polls, 4);
     EXPECT_EQ(GridColumns(c), (std::set<int>{148, 236, 324, 411, 587})) << "four ticks drawn";
 
@@ -298,7 +299,8 @@ TEST(PlotAxes, EscapeEndsAtTheNextPollOtherKeysAreDropped) {
     late.keys = {std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                  std::nullopt, std::nullopt, std::nullopt, KeyEscape};
     Canvas d(AdapterMode::EgaVga);
-    EXPECT_EQ(DrawAxes(d, AxesModel(f), ComputePlotScale(f, d), late).kind, PlotOutcome::Kind::Escape);
+    EXPECT_EQ(DrawAxes(d, AxesModel(f), ComputePlotScale(f, d), late).kind,
+              PlotOutcome::Kind::Escape);
     EXPECT_EQ(late.polls, 8) << "the second ordinate tick";
 }
 
@@ -316,7 +318,8 @@ TEST(PlotAxes, InATerminalOnlyALoneEscapeEndsThePlot) {
         TerminalPlotKeyboard keys(fds[0]);
         ASSERT_EQ(::write(fds[1], "\x1B", 1), 1);
         Canvas c(AdapterMode::EgaVga);
-        EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind, PlotOutcome::Kind::Escape);
+        EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind,
+                  PlotOutcome::Kind::Escape);
     }
     ::close(fds[0]);
     ::close(fds[1]);
