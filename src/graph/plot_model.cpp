@@ -87,6 +87,21 @@ bool RangesTyped(const GraphContext& ctx) {
            d.yFromText != f.yFromText || d.yToText != f.yToText || d.yStepText != f.yStepText;
 }
 
+PlotModel Axes(const GraphFormat& f, bool grid) {
+    PlotModel m;
+    m.xFrom = f.xFrom;
+    m.xTo = f.xTo;
+    m.xStep = f.xStep;
+    m.yFrom = f.yFrom;
+    m.yTo = f.yTo;
+    m.yStep = f.yStep;
+    if (grid) {
+        m.xGrid = ClassicTicks(f.xFrom, f.xTo, f.xStep);
+        m.yGrid = ClassicTicks(f.yFrom, f.yTo, f.yStep);
+    }
+    return m;
+}
+
 Text WithoutBlanks(Text t) {
     t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
     return t;
@@ -95,31 +110,12 @@ Text WithoutBlanks(Text t) {
 } // namespace
 
 PlotModel AxesModel(const GraphFormat& f) {
-    PlotModel m;
-    m.xFrom = f.xFrom;
-    m.xTo = f.xTo;
-    m.xStep = f.xStep;
-    m.yFrom = f.yFrom;
-    m.yTo = f.yTo;
-    m.yStep = f.yStep;
-    m.xGrid = ClassicTicks(f.xFrom, f.xTo, f.xStep);
-    m.yGrid = ClassicTicks(f.yFrom, f.yTo, f.yStep);
-    return m;
+    return Axes(f, true);
 }
 
 PlotModel BuildPlotModel(const GraphContext& ctx, PlotModelUse use) {
     const GraphFormat& f = ctx.graph.graphFormat;
-    PlotModel m;
-    if (use.classic) {
-        m = AxesModel(f);
-    } else {
-        m.xFrom = f.xFrom;
-        m.xTo = f.xTo;
-        m.xStep = f.xStep;
-        m.yFrom = f.yFrom;
-        m.yTo = f.yTo;
-        m.yStep = f.yStep;
-    }
+    PlotModel m = Axes(f, use.classic);
     m.title = f.title;
     m.abscissaLabel = f.abscissaLabel;
     m.ordinateLabel = f.ordinateLabel;
