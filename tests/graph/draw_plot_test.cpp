@@ -380,7 +380,8 @@ TEST(DrawPlot, OneModelServesBothRenderers) {
         NoKeyboard keys;
         EXPECT_EQ(DrawClassicPlot(both, c, keys, ctx.variables), PlotOutcome{});
         EXPECT_EQ(SetPixels(c), alone.pixels);
-        EXPECT_EQ(std::memcmp(ctx.variables.data(), afterAlone.data(), sizeof afterAlone), 0);
+        for (std::size_t j = 0; j < afterAlone.size(); ++j) // the 80 bits, not the padding
+            EXPECT_EQ(std::memcmp(&ctx.variables[j], &afterAlone[j], 10), 0) << "X" << j + 1;
 
         const PlotModel report = BuildPlotModel(ctx);
         ASSERT_EQ(report.series.size(), both.series.size());
