@@ -60,9 +60,10 @@ std::string ErrorOf(const std::string& messages, const std::string& file) {
 
 class Batch {
   public:
-    Batch(const Options& options, std::string form, int terms, std::vector<std::string> files)
+    Batch(const Options& options, std::string form, int terms, std::vector<std::string> files,
+          const FormState* loaded)
         : options_(options), form_(std::move(form)), terms_(terms), files_(std::move(files)),
-          results_(files_.size()), done_(files_.size(), 0) {}
+          loaded_(loaded), results_(files_.size()), done_(files_.size(), 0) {}
 
     // The table's first line with --csv-out.
     std::string csvHeader() const {
@@ -155,7 +156,7 @@ class Batch {
         // files a thread fitted before.
         detail::ForgetLastPower();
         ProgramState state;
-        const int status = Fit(state, ui, options_, file, form_);
+        const int status = Fit(state, ui, options_, file, form_, false, loaded_);
         if (status != ExitOk) {
             out.output = failure(file, out.messages);
             return out;
@@ -204,6 +205,7 @@ class Batch {
     const std::string form_;
     const int terms_; // of the form: the table's columns
     const std::vector<std::string> files_;
+    const FormState* loaded_; // the form of every file, or null to load it for each
     std::vector<FileResult> results_;
     std::vector<char> done_;
     std::mutex mutex_;
@@ -262,7 +264,14 @@ int RunBatch(std::span<const std::string_view> args) {
     for (int i = 1; i <= MaxTerms; ++i)
         terms += IsBlank(formState.enteredForm[std::size_t(i)]) ? 0 : 1;
 
-    Batch batch(options, formInput.path, terms, files);
+    // A form whose load says nothing is loaded once for all files; one that warns is loaded
+    // for each, so that each file's messages carry its warnings.
+    FormState shared;
+    std::string said;
+    FitUi quiet(options.answer, options.block);
+    quiet.keepLines(&said, true);
+    const bool share = LoadFormFile(shared, quiet, formInput.path) && said.empty();
+    Batch batch(options, formInput.path, terms, files, share ? &shared : nullptr);
     if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
     batch.start(threads);
     const bool progress = ::isatty(STDERR_FILENO) == 1;

@@ -135,11 +135,11 @@ void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data)
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv, bool skipEmpty) {
+                    const std::string& form, bool csv, bool skipEmpty, const FormState* loaded) {
     PreparedInput dataInput, formInput;
     std::string problem;
     if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
-        !PrepareInput(form, false, formInput, problem)) {
+        (!loaded && !PrepareInput(form, false, formInput, problem))) {
         ui.problem(problem);
         return ExitUsage;
     }
@@ -177,9 +177,10 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
         for (const std::string& name : dataInput.columnNames)
             state.data.dataTable.columnNames.push_back(Utf8ToCp437(name));
     ui.setSubject(formInput.name);
-    const bool loaded = read && LoadFormFile(state.form, ui, formInput.path);
+    if (read && loaded) state.form = *loaded;
+    const bool formRead = read && (loaded || LoadFormFile(state.form, ui, formInput.path));
     ui.setSubject("");
-    return loaded ? ExitOk : ExitUsage;
+    return formRead ? ExitOk : ExitUsage;
 }
 
 } // namespace zor::batch

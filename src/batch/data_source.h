@@ -65,7 +65,9 @@ void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data)
 // spreadsheet export, whose column names are reported first. The data format is the state's.
 // ExitOk, or the status to end with.
 // With skipEmpty a spreadsheet's lines with an empty cell are dropped and counted in one line.
+// With loaded, the form is that one, loaded before without a message.
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv, bool skipEmpty = false);
+                    const std::string& form, bool csv, bool skipEmpty = false,
+                    const FormState* loaded = nullptr);
 
 } // namespace zor::batch

@@ -272,6 +272,8 @@ struct QuietUi : FitUi {
 
 enum class Streamed { NotApplicable, InMemory, Done };
 
+constexpr off_t SmallFileBytes = 1 << 20;
+
 // The fit of a regular file read record by record, so that its records need no memory: the
 // form is loaded and prepared first, each record evaluated and added to the sums as it is
 // read, and the residuals come from a second read of the file. The messages stand where the
@@ -287,6 +289,8 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     if ((!stream && (!known || !S_ISREG(st.st_mode) || ::access(data.c_str(), R_OK) != 0)) ||
         options.weights)
         return Streamed::NotApplicable;
+    // A small file costs less read once into memory than twice record by record.
+    if (!stream && st.st_size < SmallFileBytes) return Streamed::NotApplicable;
     PreparedInput dataInput, formInput;
     std::string problem;
     if (!PrepareInput(form, false, formInput, problem)) return Streamed::NotApplicable;
@@ -332,6 +336,8 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
     const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, path);
     table.recordSink = nullptr;
+    fit.flush();
+    fallBack = fallBack || fit.error() != 0;
     HintCsv(state, ui, dataInput);
     ui.setSubject("");
     if (!read) {
@@ -377,7 +383,7 @@ Streamed StreamFit(ProgramState& state, FitUi& ui, const Options& options, const
 } // namespace
 
 int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
-        const std::string& form, bool stream) {
+        const std::string& form, bool stream, const FormState* loaded) {
     state.data.dataFormat = options.format;
     state.data.dataTable.storage = options.storage;
     state.data.dataTable.maxRecords = options.maxRecords;
@@ -393,7 +399,8 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     if (streamed == Streamed::Done) return status;
     if (streamed == Streamed::NotApplicable) {
         state.form = FormState{};
-        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty);
+        if (const int read =
+                ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty, loaded);
             read != ExitOk)
             return read;
     }

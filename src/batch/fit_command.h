@@ -107,8 +107,9 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
 
 // Reads DATA and FORM and computes the fit; ExitOk, or the status to end with. With stream
 // (nothing needs the records after the fit) a regular file is read record by record and its
-// records are not kept, with the same results and messages.
+// records are not kept, with the same results and messages. With loaded, FORM has been loaded
+// into it already, without a message, and is not read again.
 int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::string& data,
-        const std::string& form, bool stream = false);
+        const std::string& form, bool stream = false, const FormState* loaded = nullptr);
 
 } // namespace zor::batch

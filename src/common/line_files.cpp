@@ -26,6 +26,23 @@ FileAccess CheckFileAccess(const std::string& path) {
     return error == ENOENT || error == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
 }
 
+FileAccess CheckFileAccess(const std::string& path, unsigned char (&start)[2], bool& two) {
+    two = false;
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int error = errno;
+    struct stat st {};
+    if (fd >= 0) {
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular) two = ::read(fd, start, 2) == 2;
+        ::close(fd);
+        if (regular) return FileAccess::Readable;
+        error = EINVAL;
+    }
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileAccess::NotAFile;
+    return error == ENOENT || error == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
+}
+
 bool IsReadableRegularFile(const std::string& path) {
     return CheckFileAccess(path) == FileAccess::Readable;
 }
@@ -46,7 +63,8 @@ bool LineReader::open(const std::string& path) {
     fd_ = fd;
     position_ = length_ = 0;
     offset_ = bytesRead_ = 0;
-    end_ = sys::ReadableSize(fd);
+    // As sys::ReadableSize, from the status already at hand.
+    end_ = st.st_size > 0 ? std::uint64_t(st.st_size) : sys::kUnsizedFileBytes;
     atEnd_ = failed_ = false;
     return true;
 }

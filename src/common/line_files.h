@@ -15,6 +15,9 @@ namespace zor {
 // hang or read junk); NotReadable when a regular file cannot be opened for reading.
 enum class FileAccess { Readable, Missing, NotAFile, NotReadable };
 FileAccess CheckFileAccess(const std::string& path);
+// The same, and of a readable file its first two bytes (false where it has fewer), with one
+// opening of the file.
+FileAccess CheckFileAccess(const std::string& path, unsigned char (&start)[2], bool& two);
 
 // True when the path names a regular file that can be opened for reading.
 bool IsReadableRegularFile(const std::string& path);

@@ -1,7 +1,9 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,19 @@ Real ValueOf(std::string_view number) {
     return strtold_l(copy.c_str(), nullptr, CLocale());
 }
 
+// 10^0 .. 10^27, each exact in the extended format (5^27 < 2^64).
+constexpr int ExactPowers = 27;
+const Real* PowersOfTen() {
+    static const auto powers = [] {
+        std::array<Real, ExactPowers + 1> p{};
+        p[0] = 1;
+        for (int k = 1; k <= ExactPowers; ++k)
+            p[std::size_t(k)] = p[std::size_t(k - 1)] * 10;
+        return p;
+    }();
+    return powers.data();
+}
+
 // The one decimal grammar behind both conversions; they differ only in the exponent bound
 // (maxExponent is the largest magnitude allowed) and in the range of the value.
 NumberConversion Convert(std::string_view text, int maxExponent) {
@@ -44,10 +59,19 @@ NumberConversion Convert(std::string_view text, int maxExponent) {
     while (i < n && text[i] == ' ')
         ++i;
     const std::size_t start = i;
+    const bool negative = i < n && text[i] == '-';
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     bool digits = false;
     bool point = false;
+    // The significant digits as a whole number while they fit, and the digits after the point.
+    std::uint64_t mantissa = 0;
+    int significant = 0, fraction = 0;
+    const auto take = [&](char c) {
+        if (mantissa == 0 && c == '0') return;
+        if (++significant <= 19) mantissa = mantissa * 10 + std::uint64_t(c - '0');
+    };
     while (i < n && IsDigit(text[i])) {
+        take(text[i]);
         ++i;
         digits = true;
     }
@@ -55,14 +79,18 @@ NumberConversion Convert(std::string_view text, int maxExponent) {
         ++i;
         point = true;
         while (i < n && IsDigit(text[i])) {
+            take(text[i]);
+            ++fraction;
             ++i;
             digits = true;
         }
     }
     if (!digits && !point) return failAt(i);
     long exponent = 0;
+    bool negativeExponent = false;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
+        negativeExponent = i < n && text[i] == '-';
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         if (i >= n || !IsDigit(text[i])) return failAt(i);
         while (i < n && IsDigit(text[i])) {
@@ -73,6 +101,15 @@ NumberConversion Convert(std::string_view text, int maxExponent) {
     if (i < n) return failAt(i);
     if (exponent > maxExponent) return failAt(n);
     if (!digits) return {0, 0}; // a bare point, as the data files' repair produces it
+    // Both factors exact, so the one rounding of a product or quotient is the correctly
+    // rounded value strtold gives, bit for bit, at a fraction of its cost.
+    const long scale = (negativeExponent ? -exponent : exponent) - fraction;
+    if (significant <= 19 && scale >= -ExactPowers && scale <= ExactPowers) {
+        const Real whole = Real(mantissa);
+        const Real value =
+            scale >= 0 ? whole * PowersOfTen()[scale] : whole / PowersOfTen()[-scale];
+        return {negative ? -value : value, 0};
+    }
     const Real value = ValueOf(text.substr(start));
     if (std::isinf(value)) return failAt(n);
     return {value, 0};

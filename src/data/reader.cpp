@@ -251,6 +251,10 @@ namespace {
 
 // A spreadsheet's "Unicode text": read byte by byte, its NULs would become blanks between the
 // digits and split every value.
+bool IsUtf16Mark(const unsigned char (&mark)[2]) {
+    return (mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF);
+}
+
 bool StartsWithUtf16Mark(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
@@ -258,7 +262,7 @@ bool StartsWithUtf16Mark(const std::string& fileName) {
     struct stat st {};
     const bool two = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, mark, 2) == 2;
     ::close(fd);
-    return two && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+    return two && IsUtf16Mark(mark);
 }
 
 bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
@@ -402,7 +406,11 @@ bool ConvertBlockLength(std::string_view text, int& n) {
     return true;
 }
 
-void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
+namespace {
+
+// ReadDataFile, where utf16 (if given) tells whether the file begins with a UTF-16 mark.
+void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
+                  const bool* utf16) {
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
@@ -412,7 +420,7 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
         ReadCsvFile(data, ui, fileName);
         return;
     }
-    if (StartsWithUtf16Mark(fileName)) {
+    if (utf16 ? *utf16 : StartsWithUtf16Mark(fileName)) {
         table.recordCount = 0;
         table.variableCount = 0;
         ui.error("Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in "
@@ -439,8 +447,16 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     ui.info(Summary(table));
 }
 
+} // namespace
+
+void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
+    ReadDataFile(data, formatEntered, ui, fileName, nullptr);
+}
+
 bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
-    switch (CheckFileAccess(fileName)) {
+    unsigned char start[2] = {};
+    bool two = false;
+    switch (CheckFileAccess(fileName, start, two)) {
     case FileAccess::Readable:
         break;
     case FileAccess::Missing:
@@ -454,7 +470,8 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
     }
-    ReadDataFile(data, formatEntered, ui, fileName);
+    const bool utf16 = two && IsUtf16Mark(start);
+    ReadDataFile(data, formatEntered, ui, fileName, &utf16);
     return true;
 }
 

@@ -229,7 +229,10 @@ class StreamingFit {
     // Adds record d (1, 2, ... in order; 1 again starts over) of count values; fileLine names
     // its line in a failure's messages.
     void add(const Real* values, int count, int d, int fileLine);
-    // The first failed evaluation, 0 for none; its messages have been shown.
+    // The records added are evaluated a block at a time: flush evaluates those kept so far.
+    void flush();
+    // The first failed evaluation of the records flushed, 0 for none; its messages have been
+    // shown.
     EvalError error() const { return error_; }
     // After m records: the solution, then the statistics from a second pass of the same
     // records. Returns as ComputeFit does.
@@ -254,6 +257,10 @@ class StreamingFit {
     CompensatedSum y_, yy_;
     std::array<CompensatedSum, MaxTerms> t_{};
     std::array<std::array<CompensatedSum, MaxTerms + 1>, MaxTerms> products_{};
+    // The records not yet evaluated: from record first_ on, width_ values each, and their lines.
+    std::vector<Real> pending_;
+    std::vector<int> lines_;
+    int first_ = 1, width_ = 0;
 };
 
 // The statistics of a result from the sums of a pass over the records in their order:

@@ -355,14 +355,16 @@ void ReportValueError(const FitContext& c, int d, int fileLine, EvalError error)
 class DesignBlock {
   public:
     static constexpr int Size = MaxRecords;
-    DesignBlock(const FitContext& c, int first, int count) : points_(count) {
-        const DataTable& table = c.dataTable;
+    // rows[0..count-1] hold records first.. of width values each; progress shows the steps.
+    DesignBlock(const FitContext& c, const Real* const* rows, int width, int first, int count,
+                bool progress = true)
+        : points_(count) {
         const int n = c.form.termCount;
-        const int variables = std::min<int>(table.variableCount, MaxValues);
+        const int variables = std::min(width, MaxValues);
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
             for (int i = 0; i < count; ++i)
-                column[std::size_t(i)] = table.row(first + i)[v];
+                column[std::size_t(i)] = rows[i][v];
             points_.set(v + 1, column);
         }
         ProgressLines& line = c.fit.progressLine;
@@ -371,7 +373,7 @@ class DesignBlock {
             series_.emplace_back(c.form.workingForm[std::size_t(f)], points_);
             series_.back().evaluate();
             // A step is a term over the records of the block.
-            if (f > 0 && c.ui.progressDue()) {
+            if (progress && f > 0 && c.ui.progressDue()) {
                 SetNumbered(line[5], "      Datensatz   :", first + count - 1, 5);
                 SetNumbered(line[6], "      Variable    :", f, 5);
                 c.ui.showProgress(line, false);
@@ -514,7 +516,11 @@ EvalError ComputeFit(const FitContext& c) {
         if (d == 1 || d - blockFirst >= DesignBlock::Size) {
             block.reset();
             blockFirst = d;
-            block = std::make_unique<DesignBlock>(c, d, std::min(DesignBlock::Size, m - d + 1));
+            const int count = std::min(DesignBlock::Size, m - d + 1);
+            std::vector<const Real*> rows(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                rows[std::size_t(i)] = table.row(d + i);
+            block = std::make_unique<DesignBlock>(c, rows.data(), table.variableCount, d, count);
             // The records of the block that evaluate, summed column by column; should a
             // later one fail, its error is told and the sums are of no use.
             if (!qr && !weighted) sums.addColumns(block->columns(), block->failedAt);
@@ -604,32 +610,72 @@ StreamingFit::StreamingFit(const FitContext& context, bool onePass)
 }
 
 void StreamingFit::add(const Real* values, int count, int d, int fileLine) {
-    const int n = c_.form.termCount;
     if (d == 1) {
-        sums_ = NormalSums(n);
+        sums_ = NormalSums(c_.form.termCount);
         sumValues_ = 0;
         error_ = 0;
         y_ = yy_ = {};
         t_ = {};
         products_ = {};
+        pending_.clear();
+        lines_.clear();
     }
     if (error_ != 0) return;
+    const int width = std::min(count, MaxValues);
+    if (!lines_.empty() && width != width_) flush();
+    if (lines_.empty()) {
+        first_ = d;
+        width_ = width;
+    }
+    pending_.insert(pending_.end(), values, values + width);
+    lines_.push_back(fileLine);
+    if (int(lines_.size()) == DesignBlock::Size) flush();
+}
+
+// The records kept so far, evaluated together as ComputeFit evaluates a table's, and added in
+// their order; the variables are left as an evaluation record by record leaves them.
+void StreamingFit::flush() {
+    const int count = int(lines_.size());
+    if (count == 0 || error_ != 0) {
+        pending_.clear();
+        lines_.clear();
+        return;
+    }
+    const int n = c_.form.termCount;
+    std::vector<const Real*> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows[std::size_t(i)] = pending_.data() + std::size_t(i) * std::size_t(width_);
+    const DesignBlock block(c_, rows.data(), width_, first_, count);
+    const int good = block.failedAt;
+    const Real* const* columns = block.columns();
+    sums_.addColumns(columns, good);
     Real t[MaxTerms];
-    Real y = 0;
-    error_ = EvaluateRecord(c_, values, count, d, fileLine, t, y);
-    if (error_ != 0) return;
-    sumValues_ += y;
-    sums_.add(t, y);
-    if (!onePass_) return;
-    y_.add(y);
-    yy_.add(y * y);
-    for (int p = 0; p < n; ++p) {
-        t_[std::size_t(p)].add(t[p]);
-        auto& row = products_[std::size_t(p)];
-        for (int r = p; r < n; ++r)
-            row[std::size_t(r)].add(t[r] * t[p]);
-        row[std::size_t(n)].add(y * t[p]);
+    for (int i = 0; i < good; ++i) {
+        Real y = 0;
+        block.record(i, t, y);
+        sumValues_ += y;
+        if (!onePass_) continue;
+        y_.add(y);
+        yy_.add(y * y);
+        for (int p = 0; p < n; ++p) {
+            t_[std::size_t(p)].add(t[p]);
+            auto& row = products_[std::size_t(p)];
+            for (int r = p; r < n; ++r)
+                row[std::size_t(r)].add(t[r] * t[p]);
+            row[std::size_t(n)].add(y * t[p]);
+        }
     }
+    LoadValues(c_.variables, rows[std::size_t(good < count ? good : count - 1)], width_);
+    if (good < count) {
+        error_ = block.error();
+        const int d = first_ + good, line = lines_[std::size_t(good)];
+        if (block.failedTerm <= n)
+            ReportTermError(c_, d, line, block.failedTerm, error_);
+        else
+            ReportValueError(c_, d, line, error_);
+    }
+    pending_.clear();
+    lines_.clear();
 }
 
 void StreamingFit::CompensatedSum::add(Real x) {
@@ -639,6 +685,7 @@ void StreamingFit::CompensatedSum::add(Real x) {
 }
 
 EvalError StreamingFit::finishOnePass(int m, Ui& ui) {
+    flush();
     const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
@@ -675,6 +722,7 @@ EvalError StreamingFit::finishOnePass(int m, Ui& ui) {
 }
 
 EvalError StreamingFit::finish(int m, const RecordPass& pass, Ui& ui) {
+    flush();
     const FitContext c{c_.dataTable, c_.form, c_.fit, c_.variables, c_.formatEntered, ui};
     FitState& fit = c.fit;
     FitResult& result = fit.fitResult;
@@ -749,13 +797,41 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
     ResidualSums sums;
     Real t[MaxTerms];
     int d = 0;
-    // The same values evaluate as in the set-up, bit for bit and without an error.
+    // The same values evaluate as in the set-up, bit for bit and without an error: a block of
+    // records at a time, as the set-up evaluated them.
+    std::vector<Real> pending;
+    std::vector<const Real*> rows;
+    int width = 0;
+    const auto evaluate = [&] {
+        const int count = int(rows.size());
+        if (count == 0) return;
+        for (int i = 0; i < count; ++i)
+            rows[std::size_t(i)] = pending.data() + std::size_t(i) * std::size_t(width);
+        const DesignBlock block(c, rows.data(), width, 0, count, false);
+        const Real* const* columns = block.columns();
+        for (int i = 0; i < count; ++i, ++d) {
+            Real y = 0;
+            if (i < block.failedAt) {
+                for (int f = 0; f < n; ++f)
+                    std::memcpy(&t[f], &columns[f][i], 10);
+                y = columns[n][i];
+            } else {
+                EvaluateRecord(c, rows[std::size_t(i)], width, 0, 0, t, y);
+            }
+            sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
+        }
+        LoadValues(c.variables, rows.back(), width);
+        pending.clear();
+        rows.clear();
+    };
     pass([&](const Real* values, int count) {
-        Real y = 0;
-        EvaluateRecord(c, values, count, 0, 0, t, y);
-        sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
-        ++d;
+        const int w = std::min(count, MaxValues);
+        if (!rows.empty() && (w != width || int(rows.size()) == DesignBlock::Size)) evaluate();
+        width = w;
+        pending.insert(pending.end(), values, values + w);
+        rows.push_back(nullptr);
     });
+    evaluate();
     return FinishResidualSums(c, m, d, sums);
 }
 

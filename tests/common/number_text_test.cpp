@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace zor;
 
@@ -49,6 +51,53 @@ TEST(ConvertNumber, AcceptsOnlyTheDecimalGrammar) {
         if (c.errorPos == 0) {
             EXPECT_EQ(r.value, c.value) << c.text;
         }
+    }
+}
+
+// Every text's value is strtold's bit for bit, on both sides of the digit counts and scales
+// where the conversion changes its way (19 significant digits, 10^27) and for halfway cases.
+TEST(ConvertNumber, GivesStrtoldsBits) {
+    std::vector<std::string> texts = {
+        "0.1",
+        "-0.0",
+        "0.000000",
+        "9999999999999999999",
+        "18446744073709551615",
+        "1.8446744073709551617",
+        "123456789012345678.9",
+        "1e27",
+        "1e28",
+        "1e-27",
+        "1e-28",
+        "9999999999999999999e27",
+        "9999999999999999999e-27",
+        "0.00000000000000000000000000001",
+        "4.9406564584124654e-324",
+        "1.00000000000000000001",
+        "36028797018963967",
+        "9223372036854775807.5",
+        "0.30000000000000000000",
+        "5e-1",
+        "-2.5E+3",
+        "12345678.90123",
+    };
+    std::mt19937_64 random(5);
+    for (int k = 0; k < 20000; ++k) {
+        const int digits = 1 + int(random() % 21);
+        std::string text = random() % 2 ? "-" : "";
+        const int point = int(random() % std::uint64_t(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += char('0' + random() % 10);
+        }
+        if (random() % 3 == 0) text += "E" + std::to_string(int(random() % 70) - 35);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const NumberConversion r = ConvertNumber(text);
+        ASSERT_TRUE(r.ok()) << text;
+        const Real expected = std::strtold(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&r.value, &expected, 10), 0) << text;
     }
 }
 
