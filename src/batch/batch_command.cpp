@@ -15,7 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
@@ -96,7 +96,14 @@ class Batch {
             return true;
         }
         std::unique_lock lock(mutex_);
-        return ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
+        if (done_[i] != 0) return true;
+        // Waking for each file would cost the workers a system call a file: the caller
+        // sleeps until a run of files is done.
+        waitFirst_ = i;
+        waitLast_ = std::min(i + WakeEvery, files_.size() - 1);
+        ready_.wait_for(lock, time, [&] { return done_[i] != 0 && done_[waitLast_] != 0; });
+        waitFirst_ = waitLast_ = NotWaiting;
+        return done_[i] != 0;
     }
     FileResult take(std::size_t i) { return std::move(results_[i]); }
     std::size_t completed() const { return completed_.load(); }
@@ -119,13 +126,15 @@ class Batch {
             result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
             result.output = failure(files_[i], result.messages);
         }
+        bool awaited = false;
         {
             std::lock_guard lock(mutex_);
             results_[i] = std::move(result);
             done_[i] = 1;
+            awaited = i == waitFirst_ || i == waitLast_;
         }
         completed_.fetch_add(1);
-        ready_.notify_all();
+        if (awaited) ready_.notify_all();
     }
 
     std::string failure(const std::string& file, const std::string& messages) const {
@@ -210,6 +219,9 @@ class Batch {
     std::vector<char> done_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    static constexpr std::size_t NotWaiting = ~std::size_t(0), WakeEvery = 32;
+    // The caller waits for these files, under mutex_.
+    std::size_t waitFirst_ = NotWaiting, waitLast_ = NotWaiting;
     std::atomic<std::size_t> next_{0}, completed_{0};
     std::vector<std::thread> workers_;
 };
@@ -232,12 +244,17 @@ int RunBatch(std::span<const std::string_view> args) {
     std::vector<std::string> files(options.files.begin() + 1, options.files.end());
     if (files.empty()) {
         if (form == "-") return UsageError(BatchCommand, "FORM is standard input: name the files");
-        // The list on standard input, one name a line.
-        std::string name;
-        while (std::getline(std::cin, name)) {
+        // The list on standard input, one name a line; read by the C library, whose lines cost
+        // a fraction of std::cin's.
+        char* line = nullptr;
+        std::size_t room = 0;
+        for (ssize_t n; (n = ::getline(&line, &room, stdin)) >= 0;) {
+            std::string name(line, std::size_t(n));
+            if (!name.empty() && name.back() == '\n') name.pop_back();
             if (!name.empty() && name.back() == '\r') name.pop_back();
-            if (!name.empty()) files.push_back(name);
+            if (!name.empty()) files.push_back(std::move(name));
         }
+        std::free(line);
     }
     const auto stdinUses = std::count(files.begin(), files.end(), "-") + (form == "-" ? 1 : 0) +
                            (options.files.size() == 1 ? 1 : 0);

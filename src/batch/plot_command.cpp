@@ -212,11 +212,18 @@ bool ExtractPlotOptions(std::span<const std::string_view> args, PlotOptions& opt
 int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     std::vector<Text> fields;
     if (options.graphFile) {
-        std::string problem;
-        if (!ReadGraphFile(*options.graphFile, fields, problem)) {
+        std::string problem, unmapped;
+        if (!ReadGraphFile(*options.graphFile, fields, problem, &unmapped)) {
             std::fprintf(stderr, "zorfit: %s\n", AboutFile(*options.graphFile, problem).c_str());
             return ExitUsage;
         }
+        if (!unmapped.empty())
+            std::fprintf(stderr, "zorfit: %s\n",
+                         AboutFile(*options.graphFile,
+                                   "the graph format keeps its texts in code page 437, which "
+                                   "lacks " +
+                                       unmapped + ": drawn as ?")
+                             .c_str());
     }
     GraphContext context = state.graphContext(ui);
     BatchGraphDialog dialog(options.graphFile ? &fields : nullptr);

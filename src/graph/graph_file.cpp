@@ -8,7 +8,8 @@
 
 namespace zor {
 
-bool ReadGraphFile(const std::string& path, std::vector<Text>& fields, std::string& problem) {
+bool ReadGraphFile(const std::string& path, std::vector<Text>& fields, std::string& problem,
+                   std::string* unmapped) {
     LineReader reader;
     if (!reader.open(path)) {
         problem = "cannot read the graph file " + path;
@@ -24,7 +25,17 @@ bool ReadGraphFile(const std::string& path, std::vector<Text>& fields, std::stri
             }
             continue;
         }
-        if (IsValidUtf8(line)) line = Utf8ToCp437(line);
+        if (IsValidUtf8(line)) {
+            if (unmapped)
+                for (const char32_t cp : Utf8CodePoints(line)) {
+                    std::string character;
+                    AppendUtf8(character, cp);
+                    if (cp != U'?' && UnicodeToCp437(cp) == '?' &&
+                        unmapped->find(character) == std::string::npos)
+                        *unmapped += character;
+                }
+            line = Utf8ToCp437(line);
+        }
         // The dialog's input line holds no more than its field's length.
         line.resize(
             std::min(line.size(), std::size_t(GraphFormat::FieldMaxLength(int(fields.size())))));

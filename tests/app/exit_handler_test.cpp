@@ -3,6 +3,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/ending_signals.h"
 #include "support/child_process.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,16 @@ TEST(ExitHandler, ATerminalThatCannotPlaceTheCursorIsRefusedInOneLine) {
         EXPECT_TRUE(run.modesKept);
         EXPECT_EQ(run.output, "zor: kein benutzbares Terminal (TERM prüfen)\r\n");
     }
+}
+
+// Standard output a file, no terminal at all: the same line and status, not a screen written
+// into the file and an end by SIGHUP at the end of the input.
+TEST(ExitHandler, NoTerminalAtAllIsRefusedInOneLine) {
+    zor::test::TempDir dir;
+    const zor::test::ProgramRun run = zor::test::RunProgram(ZOR_BINARY_DIR "/zor", {}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zor: kein benutzbares Terminal (TERM prüfen)\n");
 }
 
 // zor itself on a terminal: whichever signal ends it, the terminal is as it was before (keypad

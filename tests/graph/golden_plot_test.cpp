@@ -116,6 +116,14 @@ TEST(GraphFile, FieldsAreReadCutAndCounted) {
     EXPECT_EQ(fields[41], std::string(40, 't'));
     EXPECT_EQ(fields[42], "Gr\x94\xE1");
     EXPECT_EQ(fields[43], "Gr\x94\xE1");
+
+    // What code page 437 lacks becomes "?", and the caller learns which characters, once.
+    std::string greek = lines(44, "\n");
+    greek.replace(greek.find("F41"), 3, "\xCE\x94T \xC2\xB5s ? \xCE\x94\xE2\x82\xAC");
+    std::string unmapped;
+    ASSERT_TRUE(ReadGraphFile(dir.write("greek", greek), fields, problem, &unmapped)) << problem;
+    EXPECT_EQ(fields[41], "?T \xE6s ? ??");
+    EXPECT_EQ(unmapped, "\xCE\x94\xE2\x82\xAC");
 }
 
 } // namespace

@@ -678,8 +678,9 @@ CursesBackend::CursesBackend(std::FILE* out, std::FILE* in) : impl_(std::make_un
     const char* term = std::getenv("TERM");
     impl_->linuxConsole = term && std::strcmp(term, "linux") == 0;
     // Not taken: an unknown terminal, or one that cannot place the cursor (TERM=dumb), which
-    // would show nothing of the screen.
-    if (TerminalCanPlaceCursor(gTtyFd)) impl_->scr = newterm(nullptr, impl_->out, impl_->in);
+    // would show nothing of the screen; nor a file or pipe as the output, which is no screen.
+    if (isatty(gTtyFd) && TerminalCanPlaceCursor(gTtyFd))
+        impl_->scr = newterm(nullptr, impl_->out, impl_->in);
     if (!impl_->scr) {
         impl_.reset();
         gTtyFd = -1;
