@@ -111,13 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     for (std::uint16_t mode = 0; mode < 5; mode += 4) {
         state.graph.plotMode = mode;
+        // One model for both styles, as a report with a printout draws it.
+        const PlotModel model = BuildPlotModel(ctx, {.classic = true, .report = true});
         gfx::Canvas canvas(gfx::AdapterMode::EgaVga);
         NoKeyboard keys;
-        DrawPlot(ctx, canvas, keys);
+        DrawClassicPlot(model, canvas, keys, ctx.variables);
         NullSink sink;
         PrintLaser(canvas, sink, ui);
         // The report style of the same format, as SVG (no raster) and in text cells.
-        const PlotModel model = BuildPlotModel(ctx);
         const std::unique_ptr<gfx::Surface> svg = gfx::MakeSvgSurface(320, 240);
         DrawReportPlot(model, *svg, {mode == 4});
         std::string error;

@@ -84,13 +84,12 @@ bool ParseSize(std::string_view text, std::optional<std::pair<int, int>>& size) 
 }
 
 // The report plot into its file; a missing font or glyph is told once and is no failure.
-int WriteReport(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
+int WriteReport(const PlotModel& model, StderrUi& ui, const PlotOptions& options) {
     const gfx::SurfaceFormat format = *PlotFileFormat(*options.file);
     const auto [width, height] = options.size.value_or(
         format == gfx::SurfaceFormat::Png ? std::pair{1280, 960} : std::pair{480, 360});
     if (const std::string problem = gfx::ReportBackendProblem(); !problem.empty())
         return Fail("the report style needs Cairo: " + problem);
-    const PlotModel model = BuildPlotModel(state.graphContext(ui));
     const gfx::FontMetrics& font = gfx::FontMetrics::Shared();
     if (font.fellBack())
         std::fprintf(stderr, "zorfit: the font DejaVu Sans was not found; %s is used instead\n",
@@ -233,14 +232,16 @@ int RunPlot(ProgramState& state, StderrUi& ui, const PlotOptions& options) {
     state.graph.plotMode = options.mode;
     state.graph.outputTarget = options.printer;
     const bool report = options.style == PlotStyle::Report;
+    // The classic picture is the file itself, or the canvas the printer dump copies.
+    const bool classic = !report || options.printer != OutputScreen;
+    const PlotModel model = BuildPlotModel(context, {.classic = classic, .report = report});
     if (report) {
-        if (const int status = WriteReport(state, ui, options); status != ExitOk) return status;
-        if (options.printer == OutputScreen) return ExitOk;
+        if (const int status = WriteReport(model, ui, options); status != ExitOk) return status;
+        if (!classic) return ExitOk;
     }
-    // The classic picture: the file itself, or the canvas the printer dump copies.
     gfx::Canvas canvas(gfx::DetectAdapter());
     NoKeyboard keys;
-    const PlotOutcome outcome = DrawPlot(context, canvas, keys);
+    const PlotOutcome outcome = DrawClassicPlot(model, canvas, keys, context.variables);
     if (outcome.kind != PlotOutcome::Kind::Completed) {
         ShowPlotOutcome(ui, outcome);
         return ExitFailed;

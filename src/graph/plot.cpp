@@ -69,17 +69,29 @@ bool PlotScale::finite() const {
            IsFinite(xOffset) && IsFinite(yOffset);
 }
 
-PlotScale ComputePlotScale(const GraphFormat& format, const gfx::Canvas& canvas) {
+namespace {
+
+template <class Ranges> PlotScale ScaleOf(const Ranges& r, const gfx::Canvas& canvas) {
     PlotScale s;
-    s.xRange = format.xTo - format.xFrom;
-    s.yRange = format.yTo - format.yFrom;
+    s.xRange = r.xTo - r.xFrom;
+    s.yRange = r.yTo - r.yFrom;
     s.width = unsigned(canvas.maxX() - 200);
     s.height = unsigned(canvas.maxY() - 80);
     s.sx = Real(s.width) / s.xRange;
     s.sy = Real(s.height) / s.yRange;
-    s.xOffset = -format.xFrom * s.sx;
-    s.yOffset = -format.yFrom * s.sy;
+    s.xOffset = -r.xFrom * s.sx;
+    s.yOffset = -r.yFrom * s.sy;
     return s;
+}
+
+} // namespace
+
+PlotScale ComputePlotScale(const GraphFormat& format, const gfx::Canvas& canvas) {
+    return ScaleOf(format, canvas);
+}
+
+PlotScale ComputePlotScale(const PlotModel& model, const gfx::Canvas& canvas) {
+    return ScaleOf(model, canvas);
 }
 
 std::int16_t ScreenX(const PlotScale& scale, Real x) {
@@ -92,80 +104,20 @@ std::int16_t ScreenY(const PlotScale& scale, Real y) {
 
 void DrawMarker(gfx::Canvas& canvas, const PlotScale& scale, Real x, Real y, std::uint16_t kind) {
     const int X = ScreenX(scale, x), Y = ScreenY(scale, y);
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        canvas.moveTo(x1, y1);
-        canvas.lineTo(x2, y2);
-    };
-    auto path = [&](std::initializer_list<gfx::Point> points) {
-        canvas.moveTo(points.begin()->x, points.begin()->y);
-        for (auto p = points.begin() + 1; p != points.end(); ++p)
-            canvas.lineTo(p->x, p->y);
-        canvas.lineTo(points.begin()->x, points.begin()->y);
-    };
-    auto plus = [&] {
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y - 4, X, Y + 4);
-    };
-    auto cross = [&] {
-        line(X - 4, Y - 4, X + 4, Y + 4);
-        line(X - 4, Y + 4, X + 4, Y - 4);
-    };
-    switch (kind) {
-    case 1:
-        plus();
-        break;
-    case 2:
-        cross();
-        break;
-    case 3:
-        canvas.circle(X, Y, 4);
-        break;
-    case 4:
-        path({{X - 4, Y - 2}, {X + 4, Y - 2}, {X, Y + 2}});
-        break;
-    case 5:
-        path({{X - 4, Y - 4}, {X + 4, Y - 4}, {X + 4, Y + 4}, {X - 4, Y + 4}});
-        break;
-    case 6:
-        path({{X - 4, Y}, {X, Y + 4}, {X + 4, Y}, {X, Y - 4}});
-        break;
-    case 7:
-        path({{X - 4, Y + 2}, {X + 4, Y + 2}, {X, Y - 2}});
-        break;
-    case 8:
-        for (int r : {2, 3, 4})
-            canvas.circle(X, Y, r);
-        break;
-    case 9:
-        plus();
-        cross();
-        break;
-    case 10:
-        cross();
-        canvas.circle(X, Y, 3);
-        break;
-    case 11:
-        plus();
-        canvas.circle(X, Y, 3);
-        break;
-    case 12:
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y, X, Y + 4);
-        break;
-    case 13:
-        line(X - 4, Y, X + 4, Y);
-        line(X, Y, X, Y - 4);
-        break;
-    case 14:
-        line(X - 4, Y, X, Y);
-        line(X, Y - 4, X, Y + 4);
-        break;
-    case 15:
-        line(X, Y - 4, X, Y + 4);
-        line(X, Y, X + 4, Y);
-        break;
-    default:
-        break;
+    // A marker is 4 pixels in radius, so its quarters are pixels.
+    const auto at = [&](MarkerStroke::Corner c) { return gfx::Point{X + c.x, Y + c.y}; };
+    for (const MarkerStroke& stroke : MarkerStrokes(kind)) {
+        if (stroke.kind == MarkerStroke::Kind::Circle) {
+            canvas.circle(X, Y, stroke.radius);
+            continue;
+        }
+        const gfx::Point first = at(stroke.corners.front());
+        canvas.moveTo(first.x, first.y);
+        for (std::size_t i = 1; i < stroke.corners.size(); ++i) {
+            const gfx::Point p = at(stroke.corners[i]);
+            canvas.lineTo(p.x, p.y);
+        }
+        if (stroke.kind == MarkerStroke::Kind::Polygon) canvas.lineTo(first.x, first.y);
     }
 }
 
@@ -174,51 +126,51 @@ void ShowPlotOutcome(Ui& ui, const PlotOutcome& outcome) {
     if (outcome.kind == PlotOutcome::Kind::Overflow) ui.error(kPlotOverflow);
 }
 
-PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& f, const PlotScale& s,
+std::vector<ModelTick> ClassicTicks(Real from, Real to, Real step) {
+    std::vector<ModelTick> ticks;
+    for (TickLoop r(from, to, step);;) {
+        ticks.push_back({r.value, r.label()});
+        if (!r.next()) break;
+    }
+    return ticks;
+}
+
+PlotOutcome DrawAxes(gfx::Canvas& canvas, const PlotModel& m, const PlotScale& s,
                      PlotKeyboard& keys) {
     using gfx::HorizontalJustify;
     using gfx::VerticalJustify;
     const PlotOutcome escape{PlotOutcome::Kind::Escape, 0};
 
     canvas.setLineStyle(gfx::LineStyle::Solid);
-    canvas.moveTo(ScreenX(s, f.xFrom), ScreenY(s, f.yFrom));
-    canvas.lineTo(ScreenX(s, f.xFrom), ScreenY(s, f.yTo));
-    canvas.lineTo(ScreenX(s, f.xTo), ScreenY(s, f.yTo));
-    canvas.lineTo(ScreenX(s, f.xTo), ScreenY(s, f.yFrom));
-    canvas.lineTo(ScreenX(s, f.xFrom), ScreenY(s, f.yFrom));
+    canvas.moveTo(ScreenX(s, m.xFrom), ScreenY(s, m.yFrom));
+    canvas.lineTo(ScreenX(s, m.xFrom), ScreenY(s, m.yTo));
+    canvas.lineTo(ScreenX(s, m.xTo), ScreenY(s, m.yTo));
+    canvas.lineTo(ScreenX(s, m.xTo), ScreenY(s, m.yFrom));
+    canvas.lineTo(ScreenX(s, m.xFrom), ScreenY(s, m.yFrom));
 
     canvas.setLineStyle(gfx::LineStyle::Dotted);
     canvas.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
 
-    for (TickLoop r(f.xFrom, f.xTo, f.xStep);;) {
-        const int x = ScreenX(s, r.value);
-        canvas.moveTo(x, ScreenY(s, f.yFrom));
-        canvas.lineTo(x, ScreenY(s, f.yTo));
-        canvas.moveTo(x, ScreenY(s, f.yFrom) + 15);
-        canvas.drawText(r.label());
-        const bool more = r.next();
+    for (const ModelTick& tick : m.xGrid) {
+        const int x = ScreenX(s, tick.value);
+        canvas.moveTo(x, ScreenY(s, m.yFrom));
+        canvas.lineTo(x, ScreenY(s, m.yTo));
+        canvas.moveTo(x, ScreenY(s, m.yFrom) + 15);
+        canvas.drawText(tick.label);
         if (EscapePressed(keys)) return escape;
-        if (!more) break;
     }
-    for (TickLoop t(f.yFrom, f.yTo, f.yStep);;) {
-        const int y = ScreenY(s, t.value);
-        canvas.moveTo(ScreenX(s, f.xFrom), y);
-        canvas.lineTo(ScreenX(s, f.xTo), y);
-        canvas.moveTo(ScreenX(s, f.xFrom) - 70, y);
-        canvas.drawText(t.label());
-        const bool more = t.next();
+    for (const ModelTick& tick : m.yGrid) {
+        const int y = ScreenY(s, tick.value);
+        canvas.moveTo(ScreenX(s, m.xFrom), y);
+        canvas.lineTo(ScreenX(s, m.xTo), y);
+        canvas.moveTo(ScreenX(s, m.xFrom) - 70, y);
+        canvas.drawText(tick.label);
         if (EscapePressed(keys)) return escape;
-        if (!more) break;
     }
     return {};
 }
 
 namespace {
-
-void SetConstants(VariableArray& vars, const GraphFormat& f) {
-    for (int j = 0; j < GraphVariableCount; ++j)
-        vars[std::size_t(j)] = GraphTextValue(f.constantText[std::size_t(j)]);
-}
 
 std::size_t Slot(int variable) {
     return std::size_t(variable - 1);
@@ -379,127 +331,111 @@ Text ClassicMissingGlyphs(const GraphFormat& f) {
     return missing;
 }
 
-std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
-    const GraphFormat& f = ctx.graph.graphFormat;
-    VariableArray constants;
-    SetConstants(constants, f);
-    const bool withParameter =
-        f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
-    const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
-    const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
-    CurveTerms curve(ctx.form.workingForm, terms, constants, abscissa, f.xFrom,
-                     (f.xTo - f.xFrom) / 100);
-    curve.evaluate(withParameter ? int(f.parameterVar) : 0,
-                   withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0);
-    CurveSample sums[CurveTerms::Samples];
-    curve.sums(ctx.fitResult.coefficients, sums);
-    return {std::begin(sums), std::end(sums)};
+void SampleClassicCurves(PlotModel& m) {
+    if (!m.showsCurve()) return;
+    CurveTerms curve(m.form, m.terms, m.fixed, m.abscissaVar, m.xFrom, (m.xTo - m.xFrom) / 100);
+    m.sampleX.resize(CurveTerms::Samples);
+    for (int i = 0; i < CurveTerms::Samples; ++i)
+        m.sampleX[std::size_t(i)] = curve.abscissa(i);
+    for (ModelSeries& series : m.series) {
+        curve.evaluate(m.parameterVar, series.parameter.value_or(0));
+        CurveSample sums[CurveTerms::Samples];
+        curve.sums(m.coefficients, sums);
+        series.samples.assign(std::begin(sums), std::end(sums));
+    }
 }
 
-PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
+std::vector<CurveSample> CurveSamples(GraphContext& ctx, int p) {
+    PlotModel m = BuildPlotModel(ctx, {.classic = true, .report = false});
+    if (!m.showsCurve()) {
+        m.mode = PlotCurveOnly;
+        SampleClassicCurves(m);
+    }
+    return m.series[std::size_t(std::min(p, int(m.series.size())) - 1)].samples;
+}
+
+PlotOutcome DrawClassicPlot(const PlotModel& m, gfx::Canvas& canvas, PlotKeyboard& keys,
+                            VariableArray& vars) {
     using gfx::HorizontalJustify;
     using gfx::TextDirection;
     using gfx::VerticalJustify;
-    const GraphFormat& f = ctx.graph.graphFormat;
-    const DataTable& table = ctx.dataTable;
-    const FunctionForm& form = ctx.form.workingForm;
-    const std::uint16_t mode = ctx.graph.plotMode;
-    VariableArray& vars = ctx.variables;
     const PlotOutcome overflow{PlotOutcome::Kind::Overflow, 0};
     const PlotOutcome escape{PlotOutcome::Kind::Escape, 0};
 
-    const PlotScale s = ComputePlotScale(f, canvas);
+    const PlotScale s = ComputePlotScale(m, canvas);
     if (!s.finite()) return overflow;
 
-    if (const PlotOutcome axes = DrawAxes(canvas, f, s, keys); axes != PlotOutcome{}) return axes;
+    if (const PlotOutcome axes = DrawAxes(canvas, m, s, keys); axes != PlotOutcome{}) return axes;
 
     canvas.setLineStyle(gfx::LineStyle::Solid);
     canvas.setTextLayout(TextDirection::Vertical, 1);
     canvas.moveTo(20, int(s.height / 2));
-    canvas.drawText(f.ordinateLabel);
+    canvas.drawText(m.ordinateLabel);
     canvas.moveTo(int(Real(s.width) / 2 + 50), int(s.height) + 70);
     canvas.setTextLayout(TextDirection::Horizontal, 1);
     canvas.setTextAlign(HorizontalJustify::Centre, VerticalJustify::Centre);
-    canvas.drawText(f.abscissaLabel);
+    canvas.drawText(m.abscissaLabel);
     canvas.setTextLayout(TextDirection::Horizontal, 2);
     canvas.moveTo(int(s.width / 2) + 50, 20);
-    canvas.drawText(f.title);
+    canvas.drawText(m.title);
     canvas.setTextLayout(TextDirection::Horizontal, 1);
 
-    const Real dx = s.xRange / 100;
-    VariableArray constants;
-    SetConstants(constants, f);
-    vars = constants;
-    std::optional<CurveTerms> curve;
-    const bool withParameter =
-        f.parameterCount > 0 && f.parameterVar >= 1 && f.parameterVar <= GraphVariableCount;
-    const int terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
-    const int abscissa = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
-    const int records = std::max(table.recordCount, 0);
-
-    for (int p = 1;; ++p) {
-        const Real parameter = withParameter ? GraphTextValue(f.parameterText[Slot(p)]) : 0;
-        int lastConnected = p - 1;
-        Real lastX = 0, lastY = 0;
-        if (mode != PlotCurveOnly) {
-            // The variables a record is matched against, the same for every record.
-            VariableArray criteria = constants;
-            if (withParameter) criteria[Slot(f.parameterVar)] = parameter;
-            criteria[Slot(abscissa)] = NoValue();
-            // A record that does not match leaves the variables as the criteria, one that does
-            // as its own values.
-            bool lastMatched = true;
-            for (int r = 1; r <= records; ++r) {
-                lastMatched = RecordMatches(criteria, table, r);
-                if (!lastMatched) continue;
-                for (int j = 1; j <= GraphVariableCount; ++j)
-                    vars[Slot(j)] = table.value(r, j);
-                EvalError error = 0;
-                const Real y = EvaluateExpression(form[0], vars, error);
-                if (error != 0) continue;
-                const Real x = table.value(r, abscissa);
-                DrawMarker(canvas, s, x, y, std::uint16_t(p));
-                if (mode == PlotPointsConnected || mode == PlotCurveAndConnectedPoints) {
-                    if (lastConnected != p) {
-                        canvas.moveTo(ScreenX(s, x), ScreenY(s, y));
+    vars = m.fixed;
+    for (const ModelSeries& series : m.series) {
+        if (m.showsPoints()) {
+            bool connected = false;
+            Real lastX = 0, lastY = 0;
+            for (const ModelPoint& point : series.points) {
+                DrawMarker(canvas, s, point.x, point.y, std::uint16_t(series.kind));
+                if (m.connectsPoints()) {
+                    if (!connected) {
+                        canvas.moveTo(ScreenX(s, point.x), ScreenY(s, point.y));
                     } else {
                         canvas.moveTo(ScreenX(s, lastX), ScreenY(s, lastY));
-                        canvas.lineTo(ScreenX(s, x), ScreenY(s, y));
+                        canvas.lineTo(ScreenX(s, point.x), ScreenY(s, point.y));
                     }
-                    lastX = x;
-                    lastY = y;
+                    lastX = point.x;
+                    lastY = point.y;
                 }
-                lastConnected = p;
+                connected = true;
             }
-            if (records > 0 && !lastMatched) vars = criteria;
+            if (series.variablesAfterPoints) vars = *series.variablesAfterPoints;
         }
-        if (mode == PlotCurveAndPoints || mode == PlotCurveOnly ||
-            mode == PlotCurveAndConnectedPoints) {
-            if (!curve) curve.emplace(form, terms, constants, abscissa, f.xFrom, dx);
-            curve->evaluate(withParameter ? int(f.parameterVar) : 0, parameter);
-            CurveSample sums[CurveTerms::Samples];
-            curve->sums(ctx.fitResult.coefficients, sums);
-            for (int i = 0; i < CurveTerms::Samples; ++i) {
-                // The variables as the sample's own evaluation leaves them.
-                const auto leave = [&](PlotOutcome outcome) {
-                    vars = curve->point(i);
-                    return outcome;
-                };
-                if (sums[i].error != 0) return leave({PlotOutcome::Kind::EvalError, sums[i].error});
-                if (sums[i].overflow) return leave(overflow);
-                const Real y = sums[i].y;
-                const Real xs = curve->abscissa(i);
-                if (i == 0)
-                    canvas.moveTo(ScreenX(s, xs), ScreenY(s, y));
-                else
-                    canvas.lineTo(ScreenX(s, xs), ScreenY(s, y));
-                if (EscapePressed(keys)) return leave(escape);
+        if (!m.showsCurve()) continue;
+        // The variables as the sample's own evaluation leaves them.
+        const auto leave = [&](std::size_t i) {
+            vars = m.fixed;
+            vars[Slot(m.abscissaVar)] = m.sampleX[i];
+            if (m.parameterVar > 0) vars[Slot(m.parameterVar)] = series.parameter.value_or(0);
+        };
+        for (std::size_t i = 0; i < series.samples.size(); ++i) {
+            const CurveSample& sample = series.samples[i];
+            if (sample.error != 0) {
+                leave(i);
+                return {PlotOutcome::Kind::EvalError, sample.error};
             }
-            vars = curve->point(CurveTerms::Samples - 1);
+            if (sample.overflow) {
+                leave(i);
+                return overflow;
+            }
+            const int x = ScreenX(s, m.sampleX[i]), y = ScreenY(s, sample.y);
+            if (i == 0)
+                canvas.moveTo(x, y);
+            else
+                canvas.lineTo(x, y);
+            if (EscapePressed(keys)) {
+                leave(i);
+                return escape;
+            }
         }
-        if (p >= f.parameterCount) break;
+        if (!series.samples.empty()) leave(series.samples.size() - 1);
     }
     return {};
+}
+
+PlotOutcome DrawPlot(GraphContext& ctx, gfx::Canvas& canvas, PlotKeyboard& keys) {
+    return DrawClassicPlot(BuildPlotModel(ctx, {.classic = true, .report = false}), canvas, keys,
+                           ctx.variables);
 }
 
 } // namespace zor

@@ -5,6 +5,7 @@
 #include "common/ui.h"
 #include "graph/graph_format.h"
 #include "graph/graph_state.h"
+#include "graph/plot_model.h"
 #include "platform/gfx/canvas.h"
 #include "platform/sys/terminal_keys.h"
 
@@ -55,6 +56,7 @@ struct PlotScale {
 };
 
 PlotScale ComputePlotScale(const GraphFormat& format, const gfx::Canvas& canvas);
+PlotScale ComputePlotScale(const PlotModel& model, const gfx::Canvas& canvas);
 
 // Screen column and row of a value: clamped to +-2000 before rounding (halves to even), so
 // far-off values stay at a fixed distance off the frame.
@@ -80,18 +82,19 @@ inline constexpr std::string_view kPlotOverflow = "Zahlen\x81"
 // The message for an ended plot (the evaluation error's or kPlotOverflow); nothing otherwise.
 void ShowPlotOutcome(Ui& ui, const PlotOutcome& outcome);
 
-// The axes: frame, dotted grid, tick labels. Used by DrawPlot; exposed for tests.
-PlotOutcome DrawAxes(gfx::Canvas& canvas, const GraphFormat& format, const PlotScale& scale,
+// The classic grid of an axis: a tick at from and at each step accumulated from it, with the
+// label the grid shows.
+std::vector<ModelTick> ClassicTicks(Real from, Real to, Real step);
+
+// The classic curves of the model's series at 101 samples each, and their abscissas.
+void SampleClassicCurves(PlotModel& model);
+
+// The axes: frame, dotted grid, tick labels. Used by DrawClassicPlot; exposed for tests.
+PlotOutcome DrawAxes(gfx::Canvas& canvas, const PlotModel& model, const PlotScale& scale,
                      PlotKeyboard& keys);
 
-// The sum of the terms times their coefficients at each of the curve's 101 samples for
-// parameter value p (1..15; any without a parameter), as DrawPlot forms them; error is the code
-// of the first term that fails at a sample, overflow that the sum left the reals before it.
-struct CurveSample {
-    Real y = 0;
-    EvalError error = 0;
-    bool overflow = false;
-};
+// The classic curve's samples for parameter value p (1..15; any without a parameter), as
+// DrawPlot draws them.
 std::vector<CurveSample> CurveSamples(GraphContext& context, int p);
 
 // Whether record r belongs to the points of these criteria: every variable that has a value
@@ -102,10 +105,14 @@ bool RecordMatches(const VariableArray& criteria, const DataTable& table, int r)
 // a small box), each once, CP437; empty when it has them all.
 Text ClassicMissingGlyphs(const GraphFormat& format);
 
-// The whole plot with the confirmed format, the plot mode, the data and the last fit: frame,
-// grid and labels, captions, then per parameter value its points (and connections) and its
-// curve of 101 samples. Ends at once on Escape, on an evaluation error of a curve sample
-// (with its code) and on an overflow.
+// The whole classic plot of a model built for it: frame, grid and labels, captions, then per
+// parameter value its points (and connections) and its curve of 101 samples. Ends at once on
+// Escape, on an evaluation error of a curve sample (with its code) and on an overflow. The
+// variables are left as the plot's evaluations leave them, sample by sample.
+PlotOutcome DrawClassicPlot(const PlotModel& model, gfx::Canvas& canvas, PlotKeyboard& keys,
+                            VariableArray& variables);
+
+// The classic plot with the confirmed format, the plot mode, the data and the last fit.
 PlotOutcome DrawPlot(GraphContext& context, gfx::Canvas& canvas, PlotKeyboard& keys);
 
 } // namespace zor

@@ -45,6 +45,33 @@ std::optional<double> PlotModel::drawnCurve(const ModelSeries& s, double x) cons
     return std::clamp(double(*y), -1e300, 1e300);
 }
 
+const std::vector<MarkerStroke>& MarkerStrokes(int kind) {
+    using K = MarkerStroke::Kind;
+    static const MarkerStroke plusH{K::Line, {{-4, 0}, {4, 0}}}, plusV{K::Line, {{0, -4}, {0, 4}}};
+    static const MarkerStroke falling{K::Line, {{-4, -4}, {4, 4}}},
+        rising{K::Line, {{-4, 4}, {4, -4}}};
+    static const MarkerStroke ring{K::Circle, {}, 4}, inner{K::Circle, {}, 3};
+    static const std::vector<MarkerStroke> kShapes[] = {
+        {},
+        {plusH, plusV},
+        {falling, rising},
+        {ring},
+        {{K::Polygon, {{-4, -2}, {4, -2}, {0, 2}}}},
+        {{K::Polygon, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}}},
+        {{K::Polygon, {{-4, 0}, {0, 4}, {4, 0}, {0, -4}}}},
+        {{K::Polygon, {{-4, 2}, {4, 2}, {0, -2}}}},
+        {{K::Circle, {}, 2}, inner, ring},
+        {plusH, plusV, falling, rising},
+        {falling, rising, inner},
+        {plusH, plusV, inner},
+        {plusH, {K::Line, {{0, 0}, {0, 4}}}},
+        {plusH, {K::Line, {{0, 0}, {0, -4}}}},
+        {{K::Line, {{-4, 0}, {0, 0}}}, plusV},
+        {plusV, {K::Line, {{0, 0}, {4, 0}}}},
+    };
+    return kShapes[kind >= 1 && kind <= 15 ? kind : 0];
+}
+
 namespace {
 
 // Whether the ranges differ from what the defaults would make of these data and this form.
@@ -60,6 +87,21 @@ bool RangesTyped(const GraphContext& ctx) {
            d.yFromText != f.yFromText || d.yToText != f.yToText || d.yStepText != f.yStepText;
 }
 
+PlotModel Axes(const GraphFormat& f, bool grid) {
+    PlotModel m;
+    m.xFrom = f.xFrom;
+    m.xTo = f.xTo;
+    m.xStep = f.xStep;
+    m.yFrom = f.yFrom;
+    m.yTo = f.yTo;
+    m.yStep = f.yStep;
+    if (grid) {
+        m.xGrid = ClassicTicks(f.xFrom, f.xTo, f.xStep);
+        m.yGrid = ClassicTicks(f.yFrom, f.yTo, f.yStep);
+    }
+    return m;
+}
+
 Text WithoutBlanks(Text t) {
     t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
     return t;
@@ -67,19 +109,17 @@ Text WithoutBlanks(Text t) {
 
 } // namespace
 
-PlotModel BuildPlotModel(const GraphContext& ctx) {
+PlotModel AxesModel(const GraphFormat& f) {
+    return Axes(f, true);
+}
+
+PlotModel BuildPlotModel(const GraphContext& ctx, PlotModelUse use) {
     const GraphFormat& f = ctx.graph.graphFormat;
-    PlotModel m;
+    PlotModel m = Axes(f, use.classic);
     m.title = f.title;
     m.abscissaLabel = f.abscissaLabel;
     m.ordinateLabel = f.ordinateLabel;
-    m.xFrom = f.xFrom;
-    m.xTo = f.xTo;
-    m.xStep = f.xStep;
-    m.yFrom = f.yFrom;
-    m.yTo = f.yTo;
-    m.yStep = f.yStep;
-    m.rangesTyped = RangesTyped(ctx);
+    m.rangesTyped = use.report && RangesTyped(ctx);
     m.mode = ctx.graph.plotMode;
     m.abscissaVar = std::clamp(int(f.abscissaVar), 1, GraphVariableCount);
     const bool withParameter =
@@ -88,9 +128,11 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     m.form = ctx.form.workingForm;
     m.terms = std::clamp(int(ctx.form.termCount), 0, MaxTerms);
     m.coefficients = ctx.fitResult.coefficients;
-    m.compiledTerms = std::make_shared<std::vector<CompiledExpression>>(std::size_t(m.terms));
-    for (int t = 1; t <= m.terms; ++t)
-        (*m.compiledTerms)[std::size_t(t - 1)].compile(m.form[std::size_t(t)]);
+    if (use.report) {
+        m.compiledTerms = std::make_shared<std::vector<CompiledExpression>>(std::size_t(m.terms));
+        for (int t = 1; t <= m.terms; ++t)
+            (*m.compiledTerms)[std::size_t(t - 1)].compile(m.form[std::size_t(t)]);
+    }
     for (int j = 1; j <= GraphVariableCount; ++j) {
         const Text& text = f.constantText[std::size_t(j - 1)];
         m.fixed[std::size_t(j - 1)] = GraphTextValue(text);
@@ -101,8 +143,10 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
     const int records = std::max(int(ctx.dataTable.recordCount), 0);
     // The residuals of the statistics (zorfit --residuals), from the fit's own design values.
     const ResidualTable residuals =
-        ComputeResiduals(ctx.dataTable, ctx.form, ctx.fitResult,
-                         ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form, ctx.fitResult));
+        use.report ? ComputeResiduals(
+                         ctx.dataTable, ctx.form, ctx.fitResult,
+                         ComputeFitStatistics(ctx.dataTable.recordCount, ctx.form, ctx.fitResult))
+                   : ResidualTable{};
     const int passes = withParameter ? f.parameterCount : 1;
     for (int p = 1; p <= passes; ++p) {
         ModelSeries s;
@@ -114,11 +158,18 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         VariableArray criteria = m.fixed;
         if (withParameter) criteria[std::size_t(m.parameterVar - 1)] = *s.parameter;
         criteria[std::size_t(m.abscissaVar - 1)] = NoValue();
-        for (int r = 1; r <= records; ++r) {
-            if (!RecordMatches(criteria, ctx.dataTable, r)) continue;
+        // The classic plot matches records for its points only.
+        const bool match = use.report || m.showsPoints();
+        for (int r = 1; match && r <= records; ++r) {
+            const bool last = r == records;
+            if (!RecordMatches(criteria, ctx.dataTable, r)) {
+                if (last && use.classic) s.variablesAfterPoints = criteria;
+                continue;
+            }
             VariableArray vars;
             for (int j = 1; j <= GraphVariableCount; ++j)
                 vars[std::size_t(j - 1)] = ctx.dataTable.value(r, j);
+            if (last && use.classic) s.variablesAfterPoints = vars;
             EvalError error = 0;
             const Real y = EvaluateExpression(m.form[0], vars, error);
             if (error != 0) continue;
@@ -131,6 +182,7 @@ PlotModel BuildPlotModel(const GraphContext& ctx) {
         }
         m.series.push_back(std::move(s));
     }
+    if (use.classic) SampleClassicCurves(m);
     return m;
 }
 

@@ -179,87 +179,19 @@ std::vector<std::vector<PointF>> ClipPolyline(const std::vector<PointF>& points,
 // The classic plot's marker shapes, as polylines (circles as polygons) of radius r.
 std::vector<std::vector<PointF>> MarkerShape(int kind, PointF c, double r) {
     std::vector<std::vector<PointF>> shapes;
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        shapes.push_back({{c.x + x1 * r, c.y + y1 * r}, {c.x + x2 * r, c.y + y2 * r}});
-    };
-    auto closed = [&](std::initializer_list<std::pair<double, double>> corners) {
+    for (const MarkerStroke& stroke : MarkerStrokes(kind)) {
         std::vector<PointF> path;
-        for (auto [x, y] : corners)
-            path.push_back({c.x + x * r, c.y + y * r});
-        path.push_back(path.front());
-        shapes.push_back(path);
-    };
-    auto ring = [&](double radius) {
-        std::vector<PointF> path;
-        for (int i = 0; i <= 24; ++i)
-            path.push_back({c.x + radius * r * std::cos(i * M_PI / 12),
-                            c.y + radius * r * std::sin(i * M_PI / 12)});
-        shapes.push_back(path);
-    };
-    auto plus = [&] {
-        line(-1, 0, 1, 0);
-        line(0, -1, 0, 1);
-    };
-    auto cross = [&] {
-        line(-1, -1, 1, 1);
-        line(-1, 1, 1, -1);
-    };
-    switch (kind) {
-    case 1:
-        plus();
-        break;
-    case 2:
-        cross();
-        break;
-    case 3:
-        ring(1);
-        break;
-    case 4:
-        closed({{-1, -0.5}, {1, -0.5}, {0, 0.5}});
-        break;
-    case 5:
-        closed({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
-        break;
-    case 6:
-        closed({{-1, 0}, {0, 1}, {1, 0}, {0, -1}});
-        break;
-    case 7:
-        closed({{-1, 0.5}, {1, 0.5}, {0, -0.5}});
-        break;
-    case 8:
-        for (double k : {0.5, 0.75, 1.0})
-            ring(k);
-        break;
-    case 9:
-        plus();
-        cross();
-        break;
-    case 10:
-        cross();
-        ring(0.75);
-        break;
-    case 11:
-        plus();
-        ring(0.75);
-        break;
-    case 12:
-        line(-1, 0, 1, 0);
-        line(0, 0, 0, 1);
-        break;
-    case 13:
-        line(-1, 0, 1, 0);
-        line(0, 0, 0, -1);
-        break;
-    case 14:
-        line(-1, 0, 0, 0);
-        line(0, -1, 0, 1);
-        break;
-    case 15:
-        line(0, -1, 0, 1);
-        line(0, 0, 1, 0);
-        break;
-    default:
-        break;
+        if (stroke.kind == MarkerStroke::Kind::Circle) {
+            const double radius = stroke.radius / 4.0;
+            for (int i = 0; i <= 24; ++i)
+                path.push_back({c.x + radius * r * std::cos(i * M_PI / 12),
+                                c.y + radius * r * std::sin(i * M_PI / 12)});
+        } else {
+            for (const MarkerStroke::Corner corner : stroke.corners)
+                path.push_back({c.x + corner.x / 4.0 * r, c.y + corner.y / 4.0 * r});
+            if (stroke.kind == MarkerStroke::Kind::Polygon) path.push_back(path.front());
+        }
+        shapes.push_back(std::move(path));
     }
     return shapes;
 }

@@ -361,6 +361,45 @@ TEST(DrawPlot, CurveSumsAreThoseOfTheTermsSampleBySample) {
     }
 }
 
+// The model built for both renderers at once (a report on the screen, the classic canvas for
+// the printer) holds what each alone would: the classic plot draws the same pixels and leaves
+// the same variables, the report gets the same points with their residuals.
+TEST(DrawPlot, OneModelServesBothRenderers) {
+    GraphWorld w;
+    ParameterWorld(w, {"1", "2"});
+    for (std::uint16_t mode = 0; mode < 5; ++mode) {
+        SCOPED_TRACE(mode);
+        w.state.graph.plotMode = mode;
+        GraphContext ctx = w.context();
+        const Drawn alone = Draw(w, mode);
+        const VariableArray afterAlone = ctx.variables;
+
+        ClearVariables(ctx.variables);
+        const PlotModel both = BuildPlotModel(ctx, {.classic = true, .report = true});
+        Canvas c(AdapterMode::EgaVga);
+        NoKeyboard keys;
+        EXPECT_EQ(DrawClassicPlot(both, c, keys, ctx.variables), PlotOutcome{});
+        EXPECT_EQ(SetPixels(c), alone.pixels);
+        for (std::size_t j = 0; j < afterAlone.size(); ++j) // the 80 bits, not the padding
+            EXPECT_EQ(std::memcmp(&ctx.variables[j], &afterAlone[j], 10), 0) << "X" << j + 1;
+
+        const PlotModel report = BuildPlotModel(ctx);
+        ASSERT_EQ(report.series.size(), both.series.size());
+        for (std::size_t k = 0; k < both.series.size(); ++k) {
+            const auto& a = report.series[k].points;
+            const auto& b = both.series[k].points;
+            ASSERT_EQ(a.size(), b.size()) << k;
+            ASSERT_EQ(a.size(), 3u) << "each parameter value matches three records";
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].x, b[i].x);
+                EXPECT_EQ(a[i].y, b[i].y);
+                EXPECT_EQ(a[i].hasResidual, b[i].hasResidual);
+                EXPECT_EQ(a[i].residual, b[i].residual);
+            }
+        }
+    }
+}
+
 TEST(DrawPlot, EscapeEndsAtTheNextPoll) {
     GraphWorld w;
     ParameterWorld(w, {"1", "2"});

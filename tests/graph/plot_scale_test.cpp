@@ -188,7 +188,7 @@ TEST(PlotAxes, TicksAndLabelsOfTheColourScreenExample) {
     Canvas c(AdapterMode::EgaVga);
     const GraphFormat f = Ranges(0, 10, 2, 0, 1, 1);
     NoKeyboard keys;
-    EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys), PlotOutcome{});
     EXPECT_EQ(GridColumns(c), (std::set<int>{148, 236, 324, 411, 499, 587}));
     EXPECT_EQ(LabelBand(c),
               ExpectedLabels(
@@ -213,7 +213,7 @@ TEST(PlotAxes, AccumulatedStepsKeepTheLastTickAndAnExactZero) {
         const GraphFormat f = Ranges(0.8L, 2.2L, 0.2L, 0, 1, 1);
         NoKeyboard keys;
         const PlotScale s = ComputePlotScale(f, c);
-        DrawAxes(c, f, s, keys);
+        DrawAxes(c, AxesModel(f), s, keys);
         EXPECT_EQ(GridColumns(c).size(), 8u);
         std::vector<std::pair<int, const char*>> labels;
         const char* texts[] = {"0.8", "1", "1.2", "1.4", "1.6", "1.8", "2", "2.2"};
@@ -232,7 +232,7 @@ TEST(PlotAxes, AccumulatedStepsKeepTheLastTickAndAnExactZero) {
         const GraphFormat f = Ranges(-0.6L, 0.6L, 0.2L, 0, 1, 1);
         NoKeyboard keys;
         const PlotScale s = ComputePlotScale(f, c);
-        DrawAxes(c, f, s, keys);
+        DrawAxes(c, AxesModel(f), s, keys);
         const int zero = ScreenX(s, 0);
         EXPECT_EQ(SetPixels(c, zero - 60, 440, zero + 60, 460),
                   SetPixels(
@@ -254,7 +254,7 @@ TEST(PlotAxes, ATinyStepEndsAfterABoundedNumberOfTicks) {
     Canvas c(AdapterMode::EgaVga);
     const GraphFormat f = Ranges(0, 10, 1e-12L, 0, 1, 1);
     ScriptedKeyboard keys;
-    EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys), PlotOutcome{});
     EXPECT_EQ(keys.polls, 10000 + 2);
 }
 
@@ -270,7 +270,7 @@ TEST(PlotAxes, StepsThatDoNotAdvanceDrawOneTick) {
         Canvas c(AdapterMode::EgaVga);
         const GraphFormat f = Ranges(k.from, k.to, k.step, 0, 1, 1);
         ScriptedKeyboard keys;
-        EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+        EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys), PlotOutcome{});
         std::set<int> cols = GridColumns(c);
         cols.erase(587); // the frame's right side
         cols.erase(148);
@@ -281,7 +281,7 @@ TEST(PlotAxes, StepsThatDoNotAdvanceDrawOneTick) {
     Canvas c(AdapterMode::EgaVga);
     const GraphFormat f = Ranges(0, 10, 10, 0, 1, 0);
     ScriptedKeyboard keys;
-    EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys), PlotOutcome{});
     EXPECT_EQ(keys.polls, 3);
 }
 
@@ -290,7 +290,8 @@ TEST(PlotAxes, EscapeEndsAtTheNextPollOtherKeysAreDropped) {
     const GraphFormat f = Ranges(0, 10, 2, 0, 1, 0.5L);
     ScriptedKeyboard keys;
     keys.keys = {std::nullopt, 'a', 256 + 72, KeyEscape, std::nullopt};
-    EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys).kind, PlotOutcome::Kind::Escape);
+    EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind,
+              PlotOutcome::Kind::Escape);
     EXPECT_EQ(keys.polls, 4);
     EXPECT_EQ(GridColumns(c), (std::set<int>{148, 236, 324, 411, 587})) << "four ticks drawn";
 
@@ -298,7 +299,8 @@ TEST(PlotAxes, EscapeEndsAtTheNextPollOtherKeysAreDropped) {
     late.keys = {std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                  std::nullopt, std::nullopt, std::nullopt, KeyEscape};
     Canvas d(AdapterMode::EgaVga);
-    EXPECT_EQ(DrawAxes(d, f, ComputePlotScale(f, d), late).kind, PlotOutcome::Kind::Escape);
+    EXPECT_EQ(DrawAxes(d, AxesModel(f), ComputePlotScale(f, d), late).kind,
+              PlotOutcome::Kind::Escape);
     EXPECT_EQ(late.polls, 8) << "the second ordinate tick";
 }
 
@@ -310,13 +312,14 @@ TEST(PlotAxes, InATerminalOnlyALoneEscapeEndsThePlot) {
         TerminalPlotKeyboard keys(fds[0]);
         ASSERT_EQ(::write(fds[1], "\x1B[A\x1BOB", 6), 6); // two arrow keys
         Canvas c(AdapterMode::EgaVga);
-        EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys), PlotOutcome{});
+        EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys), PlotOutcome{});
     }
     {
         TerminalPlotKeyboard keys(fds[0]);
         ASSERT_EQ(::write(fds[1], "\x1B", 1), 1);
         Canvas c(AdapterMode::EgaVga);
-        EXPECT_EQ(DrawAxes(c, f, ComputePlotScale(f, c), keys).kind, PlotOutcome::Kind::Escape);
+        EXPECT_EQ(DrawAxes(c, AxesModel(f), ComputePlotScale(f, c), keys).kind,
+                  PlotOutcome::Kind::Escape);
     }
     ::close(fds[0]);
     ::close(fds[1]);

@@ -256,12 +256,19 @@ void ShowGraph(GraphicsMode& mode, GraphContext& ctx) {
     {
         GraphicsGuard guard(mode);
         gfx::Canvas& canvas = *mode.canvas();
-        mode.setReport(report ? std::optional(BuildPlotModel(ctx)) : std::nullopt);
         // The report is drawn at the display's size; the classic canvas is what a printer
-        // gets, so it is drawn for a printout only.
+        // gets, so it is drawn for a printout only. Both draw the one model.
         const bool classic = !report || graph.outputTarget != OutputScreen;
+        PlotModel model = BuildPlotModel(ctx, {.classic = classic, .report = report});
+        if (!report)
+            mode.setReport(std::nullopt);
+        else if (classic)
+            mode.setReport(model);
+        else
+            mode.setReport(std::move(model));
         const PlotOutcome outcome =
-            classic ? DrawPlot(ctx, canvas, mode.keyboard()) : PlotOutcome{};
+            classic ? DrawClassicPlot(model, canvas, mode.keyboard(), ctx.variables)
+                    : PlotOutcome{};
         if (outcome.kind != PlotOutcome::Kind::Completed) {
             mode.leave();
             port.close(); // a print command's job ends here, empty but for the test
