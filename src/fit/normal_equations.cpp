@@ -236,7 +236,48 @@ void NormalSums::addColumns(const Real* const* columns, int count) {
         }
         return;
     }
-    for (int p = 0; p < n_; ++p) {
+    int p = 0;
+    // Two rows at a time where they share columns: each value of a column read once serves
+    // both rows' sums. Every sum still adds its products in record order.
+    for (; p + 1 < n_; p += 2) {
+        const Real *tp = columns[p], *tq = columns[p + 1];
+        auto& row = upper_[std::size_t(p)];
+        auto& next = upper_[std::size_t(p + 1)];
+        {
+            Real sum = row[std::size_t(p)];
+            for (int d = 0; d < count; ++d)
+                sum = sum + tp[d] * tp[d];
+            row[std::size_t(p)] = sum;
+        }
+        int r = p + 1;
+        for (; r + 1 <= n_; r += 2) {
+            const Real *a = columns[r], *b = columns[r + 1];
+            Real pa = row[std::size_t(r)], pb = row[std::size_t(r + 1)], qa = next[std::size_t(r)],
+                 qb = next[std::size_t(r + 1)];
+            for (int d = 0; d < count; ++d) {
+                const Real x = a[d], y = b[d];
+                pa = pa + x * tp[d];
+                qa = qa + x * tq[d];
+                pb = pb + y * tp[d];
+                qb = qb + y * tq[d];
+            }
+            row[std::size_t(r)] = pa;
+            row[std::size_t(r + 1)] = pb;
+            next[std::size_t(r)] = qa;
+            next[std::size_t(r + 1)] = qb;
+        }
+        for (; r <= n_; ++r) {
+            const Real* a = columns[r];
+            Real pa = row[std::size_t(r)], qa = next[std::size_t(r)];
+            for (int d = 0; d < count; ++d) {
+                pa = pa + a[d] * tp[d];
+                qa = qa + a[d] * tq[d];
+            }
+            row[std::size_t(r)] = pa;
+            next[std::size_t(r)] = qa;
+        }
+    }
+    for (; p < n_; ++p) {
         const Real* tp = columns[p];
         auto& row = upper_[std::size_t(p)];
         int r = p;
