@@ -628,7 +628,8 @@ ReportFileResult WriteReportPlot(const PlotModel& model, gfx::SurfaceFormat form
                                  double height, const ReportOptions& options,
                                  const std::string& path) {
     ReportFileResult result;
-    const std::unique_ptr<gfx::Surface> surface = gfx::MakeSurface(format, width, height);
+    const std::unique_ptr<gfx::Surface> surface =
+        gfx::MakeSurface(format, width, height, /*inBands=*/true);
     const ReportLayout layout = DrawReportPlot(model, *surface, options);
     result.missingGlyphs = layout.missingGlyphs;
     if (layout.overflow) {

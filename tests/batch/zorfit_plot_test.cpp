@@ -363,12 +363,13 @@ TEST_F(ZorfitPlot, ReportWritesAreWholeOrNotAtAll) {
     args.push_back(dir.file("no/such/dir/x.svg"));
     EXPECT_EQ(Zorfit(args).status, 1);
 
-    // The largest size where the memory for its pixels is not there: told, nothing written.
+    // The largest size where the memory for a band of its pixels (200 MB) is not there: told,
+    // nothing written.
     if (test::kAddressSanitizer) return;
     const std::string big = dir.file("big.png");
     const Outcome run = test::RunProgram(
         "/bin/sh",
-        {"-c", "ulimit -v 600000; exec \"$0\" \"$@\"", ZOR_BINARY_DIR "/zorfit", Sample("DEMO2"),
+        {"-c", "ulimit -v 150000; exec \"$0\" \"$@\"", ZOR_BINARY_DIR "/zorfit", Sample("DEMO2"),
          Sample("DEMO2.ZOR"), "--plot", big, "--style", "report", "--size", "20000x20000"},
         dir);
     EXPECT_EQ(run.status, 1) << run.err;

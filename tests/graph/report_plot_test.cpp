@@ -371,6 +371,37 @@ TEST_F(ReportPicture, PngMatchesTheGoldenPictureInStructure) {
     EXPECT_LE(differing, 6) << "blocks differ from " << golden;
 }
 
+// A file drawn in bands (six of them here) is the picture drawn at once: no seam, nothing
+// shifted; anti-aliasing may differ in a few pixels, slightly.
+TEST_F(ReportPicture, PngInBandsIsThePictureDrawnAtOnce) {
+    const int w = 2000, h = 1500;
+    const auto whole = gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
+    DrawReportPlot(model(), *whole);
+    const std::optional<gfx::RgbImage> want = whole->image();
+    ASSERT_TRUE(want);
+    const auto banded = gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h, /*inBands=*/true);
+    DrawReportPlot(model(), *banded);
+    const std::optional<gfx::RgbImage> shown = banded->image();
+    std::string error;
+    const std::optional<std::string> png = banded->finish(error);
+    ASSERT_TRUE(png) << error;
+    const std::optional<gfx::RgbImage> file = gfx::ReadRgbPng(dir.write("b.png", *png));
+    for (const auto& [name, got] : {std::pair{"file", file}, std::pair{"image", shown}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->width, w);
+        ASSERT_EQ(got->height, h);
+        int differing = 0, largest = 0;
+        for (std::size_t i = 0; i < got->rgb.size(); ++i)
+            if (const int d = std::abs(got->rgb[i] - want->rgb[i]); d > 0) {
+                ++differing;
+                largest = std::max(largest, d);
+            }
+        EXPECT_LE(differing, w * h / 1000);
+        EXPECT_LE(largest, 96);
+    }
+}
+
 TEST(ReportFont, MissingGlyphsAreNamedOnce) {
     const gfx::FontMetrics& font = gfx::FontMetrics::Shared();
     EXPECT_EQ(font.missing("Größe Δσµ Ω ± ² °"), U"");

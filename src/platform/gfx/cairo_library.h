@@ -21,6 +21,7 @@ namespace zor::gfx {
     X(cairo_destroy) \
     X(cairo_fill) \
     X(cairo_font_face_destroy) \
+    X(cairo_font_face_status) \
     X(cairo_font_options_create) \
     X(cairo_font_options_set_hint_metrics) \
     X(cairo_font_options_set_hint_style) \
@@ -41,6 +42,7 @@ namespace zor::gfx {
     X(cairo_pdf_surface_create_for_stream) \
     X(cairo_pdf_surface_set_metadata) \
     X(cairo_rectangle) \
+    X(cairo_recording_surface_create) \
     X(cairo_reset_clip) \
     X(cairo_restore) \
     X(cairo_rotate) \
@@ -104,6 +106,7 @@ const CairoLibrary& Cairo();
 #define cairo_destroy (::zor::gfx::Cairo().cairo_destroy)
 #define cairo_fill (::zor::gfx::Cairo().cairo_fill)
 #define cairo_font_face_destroy (::zor::gfx::Cairo().cairo_font_face_destroy)
+#define cairo_font_face_status (::zor::gfx::Cairo().cairo_font_face_status)
 #define cairo_font_options_create (::zor::gfx::Cairo().cairo_font_options_create)
 #define cairo_font_options_set_hint_metrics (::zor::gfx::Cairo().cairo_font_options_set_hint_metrics)
 #define cairo_font_options_set_hint_style (::zor::gfx::Cairo().cairo_font_options_set_hint_style)
@@ -124,6 +127,7 @@ const CairoLibrary& Cairo();
 #define cairo_pdf_surface_create_for_stream (::zor::gfx::Cairo().cairo_pdf_surface_create_for_stream)
 #define cairo_pdf_surface_set_metadata (::zor::gfx::Cairo().cairo_pdf_surface_set_metadata)
 #define cairo_rectangle (::zor::gfx::Cairo().cairo_rectangle)
+#define cairo_recording_surface_create (::zor::gfx::Cairo().cairo_recording_surface_create)
 #define cairo_reset_clip (::zor::gfx::Cairo().cairo_reset_clip)
 #define cairo_restore (::zor::gfx::Cairo().cairo_restore)
 #define cairo_rotate (::zor::gfx::Cairo().cairo_rotate)

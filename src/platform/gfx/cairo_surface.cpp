@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace zor::gfx {
 
@@ -35,7 +38,41 @@ cairo_font_options_t* UnhintedOptions() {
     return options;
 }
 
+// Where distributions put DejaVu Sans.
+constexpr const char* kFontDirs[] = {
+    "/usr/share/fonts/truetype/dejavu/",
+    "/usr/share/fonts/dejavu-sans-fonts/",
+    "/usr/share/fonts/dejavu/",
+    "/usr/share/fonts/TTF/",
+};
+
+// fontconfig reads the system's whole configuration and font list before its first match: a
+// good part of a short zorfit run and a few hundred kilobytes. A font file found where it is
+// usually installed is named to Cairo directly; fontconfig's match is the way where it is not,
+// and where the user chose a configuration of their own.
+std::unique_ptr<FontMetrics::Face> KnownFace(bool bold) {
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH")) return nullptr;
+    for (const char* dir : kFontDirs) {
+        const std::string file =
+            std::string(dir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+        if (::access(file.c_str(), R_OK) != 0) continue;
+        auto face = std::make_unique<FontMetrics::Face>();
+        face->pattern = FcPatternCreate();
+        FcPatternAddString(face->pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+        FcPatternAddInteger(face->pattern, FC_INDEX, 0);
+        FcPatternAddString(face->pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+        FcPatternAddInteger(face->pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        face->face = cairo_ft_font_face_create_for_pattern(face->pattern);
+        if (cairo_font_face_status(face->face) == CAIRO_STATUS_SUCCESS) return face;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<FontMetrics::Face> MatchFace(bool bold, std::string& family) {
+    if (auto known = KnownFace(bold)) {
+        family = kFamily;
+        return known;
+    }
     auto face = std::make_unique<FontMetrics::Face>();
     FcPattern* wanted = FcPatternCreate();
     FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
@@ -160,11 +197,13 @@ RgbImage ImageOf(cairo_surface_t* surface);
 
 class CairoSurface final : public Surface {
   public:
-    CairoSurface(SurfaceFormat format, double width, double height)
-        : format_(format), width_(width), height_(height) {
-        if (format == SurfaceFormat::Png) {
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(std::lround(width)),
-                                                  int(std::lround(height)));
+    CairoSurface(SurfaceFormat format, double width, double height, bool inBands)
+        : format_(format), width_(width), height_(height), inBands_(inBands) {
+        if (format == SurfaceFormat::Png && inBands) {
+            const cairo_rectangle_t extent{0, 0, double(pixelWidth()), double(pixelHeight())};
+            surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extent);
+        } else if (format == SurfaceFormat::Png) {
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
         } else {
             surface_ = cairo_pdf_surface_create_for_stream(AppendBytes, &bytes_, width, height);
             cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
@@ -256,7 +295,10 @@ class CairoSurface final : public Surface {
 
     std::optional<std::string> finish(std::string& error) override {
         cairo_surface_flush(surface_);
-        if (format_ == SurfaceFormat::Png) {
+        if (format_ == SurfaceFormat::Png && inBands_) {
+            bytes_ = EncodeInBands(error);
+            if (bytes_.empty()) return std::nullopt;
+        } else if (format_ == SurfaceFormat::Png) {
             // Our encoder, fast rather than small: Cairo's takes several times as long.
             static_assert(std::endian::native == std::endian::little);
             bytes_ = EncodeBgrxPng(
@@ -276,10 +318,64 @@ class CairoSurface final : public Surface {
 
     std::optional<RgbImage> image() const override {
         if (format_ != SurfaceFormat::Png) return std::nullopt;
-        return ImageOf(surface_);
+        if (!inBands_) return ImageOf(surface_);
+        cairo_surface_t* whole = Rasterise(pixelHeight());
+        if (!whole) return std::nullopt;
+        Replay(surface_, whole, 0);
+        RgbImage out = ImageOf(whole);
+        cairo_surface_destroy(whole);
+        return out;
     }
 
   private:
+    int pixelWidth() const { return int(std::lround(width_)); }
+    int pixelHeight() const { return int(std::lround(height_)); }
+
+    // An image as wide as the picture; nullptr where its memory is not there.
+    cairo_surface_t* Rasterise(int rows) const {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), rows);
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) return image;
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+
+    // The recorded drawing from row first on into the image.
+    static void Replay(cairo_surface_t* recording, cairo_surface_t* image, int first) {
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, recording, 0, -first);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+    }
+
+    // The drawing is recorded and played into one band of rows after the other: a large file
+    // needs the memory of a band instead of all its pixels. Each band replays the whole
+    // drawing (Cairo skips what lies outside), so there are few of them.
+    std::string EncodeInBands(std::string& error) const {
+        constexpr int kBandBytes = 2 << 20, kMostBands = 8;
+        const int h = pixelHeight();
+        const int rows = std::min(h, std::max({16, kBandBytes / std::max(1, 4 * pixelWidth()),
+                                               (h + kMostBands - 1) / kMostBands}));
+        cairo_surface_t* band = Rasterise(rows);
+        if (!band) {
+            error = "out of memory";
+            return {};
+        }
+        static_assert(std::endian::native == std::endian::little);
+        std::string bytes =
+            EncodeBgrxPngInBands(pixelWidth(), h, rows, [&](int first, int, int& stride) {
+                Replay(surface_, band, first);
+                stride = cairo_image_surface_get_stride(band);
+                return static_cast<const std::uint8_t*>(cairo_image_surface_get_data(band));
+            });
+        if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) bytes.clear();
+        cairo_surface_destroy(band);
+        if (bytes.empty()) error = "the picture could not be encoded";
+        return bytes;
+    }
+
     void stroke(const Stroke& s) {
         cairo_set_source_rgb(cr_, s.colour.r, s.colour.g, s.colour.b);
         cairo_set_line_width(cr_, s.width);
@@ -290,6 +386,7 @@ class CairoSurface final : public Surface {
 
     SurfaceFormat format_;
     double width_, height_;
+    bool inBands_;
     std::string bytes_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -340,9 +437,10 @@ std::optional<RgbImage> ReadRgbPng(const std::string& path) {
     return out;
 }
 
-std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height) {
+std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height,
+                                     bool inBands) {
     if (format == SurfaceFormat::Svg) return MakeSvgSurface(width, height);
-    return std::make_unique<CairoSurface>(format, width, height);
+    return std::make_unique<CairoSurface>(format, width, height, inBands);
 }
 
 } // namespace zor::gfx

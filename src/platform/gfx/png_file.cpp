@@ -52,6 +52,7 @@ struct PngLibrary {
     decltype(&::png_write_end) write_end;
     decltype(&::png_write_image) write_image;
     decltype(&::png_write_info) write_info;
+    decltype(&::png_write_rows) write_rows;
 };
 
 const PngLibrary* LoadedLibrary(std::string* problem) {
@@ -107,6 +108,7 @@ const PngLibrary* LoadedLibrary(std::string* problem) {
         Load(l.write_end, "png_write_end");
         Load(l.write_image, "png_write_image");
         Load(l.write_info, "png_write_info");
+        Load(l.write_rows, "png_write_rows");
         return complete ? &l : nullptr;
     }();
     if (!loaded && problem) *problem = failure;
@@ -157,7 +159,8 @@ void NoFlush(png_structp) {}
 // caller's frame.
 bool EncodeImage(std::string& out, int level, int width, int height, int colourType, int bitDepth,
                  const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
-                 std::string& pngError, bool bgrx = false) {
+                 std::string& pngError, bool bgrx = false, const BgrxBand* band = nullptr,
+                 int bandRows = 0) {
     if (!LoadedLibrary(&pngError)) return false;
     png_structp png =
         Lib().create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
@@ -184,7 +187,21 @@ bool EncodeImage(std::string& out, int level, int width, int height, int colourT
         Lib().set_filler(png, 0, PNG_FILLER_AFTER);
         Lib().set_bgr(png);
     }
-    Lib().write_image(png, const_cast<png_bytepp>(rows.data()));
+    if (band) {
+        std::vector<png_bytep> bandRowPointers;
+        for (int y0 = 0; y0 < height; y0 += bandRows) {
+            const int n = std::min(bandRows, height - y0);
+            int stride = 0;
+            const std::uint8_t* data = (*band)(y0, n, stride);
+            bandRowPointers.resize(std::size_t(n));
+            for (int y = 0; y < n; ++y)
+                bandRowPointers[std::size_t(y)] =
+                    const_cast<png_bytep>(data + std::size_t(y) * std::size_t(stride));
+            Lib().write_rows(png, bandRowPointers.data(), png_uint_32(n));
+        }
+    } else {
+        Lib().write_image(png, const_cast<png_bytepp>(rows.data()));
+    }
     Lib().write_end(png, info);
     Lib().destroy_write_struct(&png, &info);
     return true;
@@ -283,6 +300,16 @@ std::string EncodeBgrxPng(int width, int height, int stride, const std::uint8_t*
     // Mostly background: a tenth of the raw size is plenty to start with.
     out.reserve(std::size_t(width) * std::size_t(height) / 10);
     if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, rows, pngError, true))
+        return {};
+    return out;
+}
+
+std::string EncodeBgrxPngInBands(int width, int height, int bandRows, const BgrxBand& band) {
+    if (width <= 0 || height <= 0 || bandRows <= 0) return {};
+    std::string out, pngError;
+    out.reserve(std::size_t(width) * std::size_t(height) / 10);
+    if (!EncodeImage(out, 1, width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, pngError, true, &band,
+                     bandRows))
         return {};
     return out;
 }

@@ -4,6 +4,7 @@
 #include "platform/gfx/scale.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>&
 // The same from rows of 4 bytes a pixel, blue, green, red and one unused (Cairo's RGB24 on a
 // little-endian machine), stride bytes apart.
 std::string EncodeBgrxPng(int width, int height, int stride, const std::uint8_t* data);
+// The same a band of rows at a time, so that only one band's pixels need exist: band(first,
+// count, stride) makes the rows first..first+count-1 and returns where they begin.
+using BgrxBand = std::function<const std::uint8_t*(int first, int count, int& stride)>;
+std::string EncodeBgrxPngInBands(int width, int height, int bandRows, const BgrxBand& band);
 
 // An image read back from a PNG file: a palette PNG as it is, any other kind indexed by the
 // colours it uses (at most 256).

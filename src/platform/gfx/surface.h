@@ -118,8 +118,11 @@ enum class SurfaceFormat { Png, Pdf, Svg };
 // first use); else the reason, in English. Nothing below may be used without them.
 std::string ReportBackendProblem();
 
-// A surface of width x height units; PNG rounds them to whole pixels.
-std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height);
+// A surface of width x height units; PNG rounds them to whole pixels. A PNG surface in bands
+// keeps only its drawing until finish, which then needs a fraction of the pixels' memory at a
+// time, at the cost of drawing more than once: for files, not for pictures shown at once.
+std::unique_ptr<Surface> MakeSurface(SurfaceFormat format, double width, double height,
+                                     bool inBands = false);
 
 // A PNG file's pixels as RGB (any PNG Cairo reads); nothing when it cannot be read.
 std::optional<RgbImage> ReadRgbPng(const std::string& path);
