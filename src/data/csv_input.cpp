@@ -376,6 +376,9 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
     // Room for refused lines, which may grow to twice their length: no copy while it grows.
     // Pages never written take no memory.
     out.table.reserve(2 * text.size());
+    // The cells of the first data line, which every data line must have.
+    std::size_t firstCells = 0;
+    int firstLine = 0;
     for (Splitter splitter(text, separators); !splitter.done();) {
         const RecordText record = splitter.next();
         Split(record.text, out.separator, cells);
@@ -395,10 +398,22 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
                                [](const std::string& cell) { return cell.empty(); })) {
             ++out.emptySkipped;
         } else if (!cells.blank) {
-            if (std::string why = Refusal(record, cells, ambiguousGroups); !why.empty()) {
+            if (firstCells == 0) {
+                firstCells = cells.cells.size();
+                firstLine = record.firstLine;
+            }
+            std::string why = Refusal(record, cells, ambiguousGroups);
+            // Read as it stands, a line short of cells would cut every record to its width.
+            const bool misfit = why.empty() && cells.cells.size() != firstCells;
+            if (misfit)
+                why = std::to_string(cells.cells.size()) + " cells where line " +
+                      std::to_string(firstLine) + " has " + std::to_string(firstCells);
+            if (!why.empty()) {
                 out.original.refuse(record.firstLine, std::move(why));
-                // The line keeps its count of values, which the reader compares.
-                const std::size_t count = std::min(cells.cells.size(), std::size_t(MaxValues));
+                // The line keeps its count of values, which the reader compares; one of the
+                // wrong count that of the first data line, so that it changes no width.
+                const std::size_t count =
+                    std::min(misfit ? firstCells : cells.cells.size(), std::size_t(MaxValues));
                 for (std::size_t c = 0; c < count; ++c)
                     out.table.append(c ? " ?" : "?");
             } else {

@@ -9,9 +9,10 @@
 // where the file shows both, such a cell is refused as ambiguous. Cells may be quoted ("..."
 // with "" for a quote); a quote opens only where a cell begins, elsewhere it belongs to the
 // cell. A first line with a cell that is no number is the header: its names are kept and it
-// becomes a comment. A line with an empty cell is refused; a line whose cells are all empty
-// is blank; so is a line whose quote is not closed (the following lines are read on their
-// own). UTF-16 with a byte order mark (a spreadsheet's "Unicode text") is decoded.
+// becomes a comment. A line with an empty cell is refused, and so is one with another count of
+// cells than the first data line (which would cut every record to its width); a line whose
+// cells are all empty is blank; so is a line whose quote is not closed (the following lines are
+// read on their own). UTF-16 with a byte order mark (a spreadsheet's "Unicode text") is decoded.
 //
 // What the table promises, whatever the bytes: one table line for each line of the export
 // (a quoted cell that goes on over a line end leaves blank lines), so that line numbers keep
