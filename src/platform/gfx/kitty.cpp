@@ -9,17 +9,19 @@ namespace zor::gfx {
 std::string Base64(std::string_view bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Sized once and filled through a pointer: appending a character at a time was a good
+    // part of showing a picture.
+    std::string out(bytes.size() / 3 * 4, '\0');
+    char* o = out.data();
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
+    for (; i + 3 <= bytes.size(); i += 3, o += 4) {
         const unsigned v = unsigned((unsigned char)bytes[i]) << 16 |
                            unsigned((unsigned char)bytes[i + 1]) << 8 |
                            unsigned((unsigned char)bytes[i + 2]);
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
+        o[0] = kDigits[v >> 18];
+        o[1] = kDigits[(v >> 12) & 63];
+        o[2] = kDigits[(v >> 6) & 63];
+        o[3] = kDigits[v & 63];
     }
     if (i < bytes.size()) {
         const bool two = i + 1 < bytes.size();
@@ -198,7 +200,9 @@ std::string ZlibRgbOfBgrx(int width, int height, int stride, const std::uint8_t*
                 }
             }
             if (up) {
-                while (x + run < width && (row[x + run] & kRgb) == (up[x + run] & kRgb))
+                // Up to where a run of one pixel begins, whose sums are cheaper.
+                while (x + run < width && (row[x + run] & kRgb) == (up[x + run] & kRgb) &&
+                       (run == 0 || (row[x + run] & kRgb) != (row[x + run - 1] & kRgb)))
                     sums(row[x + run++] & kRgb, 1);
                 if (run > 0) {
                     match(run, above);
