@@ -1,7 +1,7 @@
 // The report style against gnuplot drawing the same 15 curves and 250 points from a data
 // file: zorfit --plot as a whole process against gnuplot's pngcairo (1600x1200), svg and
 // pdfcairo terminals; zorfit's peak memory for the report PNG against the classic plot; and in
-// zor's own code the key-to-picture path of the report at 1920x1080 (model, drawing, PNG for
+// zor's own code the key-to-picture path of the report at 1920x1080 (model, drawing, pixels for
 // kitty) against the classic 640x480 path (drawing, kitty picture). Each ratio is the median
 // over rounds that run both back to back.
 #include "ratio_reporter.h"
@@ -198,8 +198,7 @@ int main() {
             const auto surface = zor::gfx::MakeSurface(zor::gfx::SurfaceFormat::Png, 1920, 1080);
             zor::DrawReportPlot(model, *surface);
             drawTimes.push_back(ThreadSeconds() - t);
-            std::string error;
-            bytes += kitty->renderPng(*surface->finish(error), {1920, 1080}, area).bytes.size();
+            bytes += kitty->renderPixels(*surface->pixels(), area).bytes.size();
             reportTimes.push_back(ThreadSeconds() - t);
             return reportTimes.back();
         },

@@ -192,6 +192,7 @@ struct Sampler {
     const std::function<std::optional<double>(double)>& f;
     const std::function<std::pair<double, double>(double, double)>& toDevice;
     double jumpLimit;
+    double maxStep;
     CurveRuns runs;
     bool open = false;
 
@@ -234,7 +235,8 @@ struct Sampler {
         if (ym) {
             const auto pm = toDevice(m, *ym);
             const double chordY = (pa.second + pb.second) / 2;
-            straight = std::fabs(pm.second - chordY) <= 0.25 && std::fabs(pb.first - pa.first) < 4;
+            straight = std::fabs(pm.second - chordY) <= 0.25 &&
+                       std::fabs(pb.first - pa.first) < 2 * maxStep;
             // A value far outside the picture needs no finer drawing unless it returns.
             if (!straight && std::fabs(pa.second) > 1e6 && std::fabs(pb.second) > 1e6 &&
                 std::fabs(pm.second) > 1e6 && (pa.second > 0) == (pb.second > 0) &&
@@ -255,9 +257,9 @@ struct Sampler {
 CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from, double to,
                       double deviceWidth,
                       const std::function<std::pair<double, double>(double, double)>& toDevice,
-                      double jumpLimit) {
-    Sampler s{f, toDevice, jumpLimit, {}, false};
-    const int n = std::max(2, int(std::ceil(deviceWidth / 2)));
+                      double jumpLimit, double maxStep) {
+    Sampler s{f, toDevice, jumpLimit, maxStep, {}, false};
+    const int n = std::max(2, int(std::ceil(deviceWidth / maxStep)));
     std::optional<double> previous = f(from);
     if (previous) s.add(from, *previous);
     double a = from;

@@ -112,13 +112,13 @@ PlotModel AxesModel(const GraphFormat& format);
 // evaluation error) or jumps across a pole.
 using CurveRuns = std::vector<std::vector<std::pair<double, double>>>;
 
-// Samples f over [from, to] at least once per two units of device width (toDevice maps a
+// Samples f over [from, to] at least once per maxStep units of device width (toDevice maps a
 // value pair to device coordinates) and refines where the chord is more than a quarter unit
 // off the curve; a jump of more than jumpLimit device units that does not close under
 // refinement is a pole and breaks the run.
 CurveRuns SampleCurve(const std::function<std::optional<double>(double)>& f, double from, double to,
                       double deviceWidth,
                       const std::function<std::pair<double, double>(double, double)>& toDevice,
-                      double jumpLimit);
+                      double jumpLimit, double maxStep = 2);
 
 } // namespace zor

@@ -133,6 +133,10 @@ constexpr Colour kBlack{0, 0, 0};
 constexpr Colour kGrid{0.85, 0.85, 0.85};
 constexpr Colour kGrey{0.35, 0.35, 0.35};
 constexpr double kFar = 1e7; // device coordinates beyond this are off the picture anyway
+// Curve samples at most this many pixels apart where the chord stays within a quarter pixel
+// of the curve: finer steps cannot be seen, and the curves' terms are most of the drawing
+// time. A vector file may be enlarged: it keeps the finer steps.
+constexpr double kRasterCurveStep = 8;
 
 double Clamp(double v) {
     return std::isnan(v) ? kFar : std::clamp(v, -kFar, kFar);
@@ -508,7 +512,7 @@ ReportLayout DrawReportPlot(const PlotModel& m, gfx::Surface& surface,
                                                [&](double x, double v) {
                                                    return std::pair{X(x), Y(v)};
                                                },
-                                               frame.h);
+                                               frame.h, surface.raster() ? kRasterCurveStep : 2);
             for (const auto& run : runs) {
                 std::vector<PointF> points;
                 for (auto [px, py] : run)

@@ -583,8 +583,10 @@ TEST_F(GraphCommands, ReportStyleInTheDisplaysAndThePrinter) {
     app->graphics().environment.setting = "kitty";
     endPlotWith();
     plot();
-    EXPECT_NE(term.raw.find("\x1B_Ga=T,f=100,i=5117,C=1,c=80,r=24,"), std::string::npos)
-        << "the whole area of 80 x 24 cells";
+    // Raw pixels, the whole area of 80 x 24 cells.
+    const std::size_t shown = term.raw.find("\x1B_Ga=T,f=24,s=");
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_NE(term.raw.find(",o=z,i=5117,C=1,c=80,r=24,", shown), std::string::npos);
 
     app->graphics().environment.setting = "none";
 }

@@ -92,14 +92,17 @@ std::pair<double, double> Device(double x, double y) {
 
 TEST(SampleCurve, FollowsAFastSineWithinAQuarterPixel) {
     const auto f = [](double x) -> std::optional<double> { return std::sin(2 * M_PI * 28 * x); };
-    const CurveRuns runs = SampleCurve(f, 0, 1, 1000, Device, 1000);
-    ASSERT_EQ(runs.size(), 1u);
-    const auto& run = runs[0];
-    for (std::size_t i = 1; i < run.size(); ++i) {
-        const double x0 = run[i - 1].first / 1000, x1 = run[i].first / 1000;
-        EXPECT_LE(run[i].first - run[i - 1].first, 2.0 + 1e-9);
-        const double mid = -*f((x0 + x1) / 2) * 100;
-        EXPECT_NEAR(mid, (run[i - 1].second + run[i].second) / 2, 0.3) << x0;
+    for (const double step : {2.0, 8.0}) {
+        SCOPED_TRACE(step);
+        const CurveRuns runs = SampleCurve(f, 0, 1, 1000, Device, 1000, step);
+        ASSERT_EQ(runs.size(), 1u);
+        const auto& run = runs[0];
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            const double x0 = run[i - 1].first / 1000, x1 = run[i].first / 1000;
+            EXPECT_LE(run[i].first - run[i - 1].first, step + 1e-9);
+            const double mid = -*f((x0 + x1) / 2) * 100;
+            EXPECT_NEAR(mid, (run[i - 1].second + run[i].second) / 2, 0.3) << x0;
+        }
     }
 }
 

@@ -159,7 +159,10 @@ void GraphicsMode::show() {
             gfx::MakeSurface(gfx::SurfaceFormat::Png, w, h);
         missingGlyphs_ = DrawReportPlot(*report_, *surface).missingGlyphs;
         std::string error;
-        if (!display->takesPng())
+        if (const std::optional<gfx::PixelView> pixels =
+                display->takesPixels() ? surface->pixels() : std::nullopt)
+            picture = display->renderPixels(*pixels, where);
+        else if (!display->takesPng())
             picture = display->renderImage(*surface->image(), where);
         else if (const std::optional<std::string> png = surface->finish(error))
             picture = display->renderPng(*png, {w, h}, where);

@@ -316,6 +316,17 @@ class CairoSurface final : public Surface {
         return std::move(bytes_);
     }
 
+    bool raster() const override { return format_ == SurfaceFormat::Png; }
+
+    std::optional<PixelView> pixels() override {
+        if (format_ != SurfaceFormat::Png || inBands_) return std::nullopt;
+        cairo_surface_flush(surface_);
+        static_assert(std::endian::native == std::endian::little);
+        return PixelView{
+            cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
+            cairo_image_surface_get_stride(surface_), cairo_image_surface_get_data(surface_)};
+    }
+
     std::optional<RgbImage> image() const override {
         if (format_ != SurfaceFormat::Png) return std::nullopt;
         if (!inBands_) return ImageOf(surface_);

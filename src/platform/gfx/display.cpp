@@ -53,6 +53,20 @@ class KittyDisplay final : public Display {
         p.bytes = Placed(area, p.size, KittyCommands(png, kKittyImageId, columns, rows));
         return p;
     }
+    bool takesPixels() const override { return true; }
+    Picture renderPixels(const PixelView& pixels, const PictureArea& area) const override {
+        Picture p;
+        p.size = {pixels.width, pixels.height};
+        const int columns = area.pixelsKnown ? 0 : CeilDiv(p.size.width, area.cellWidth);
+        const int rows = area.pixelsKnown ? 0 : CeilDiv(p.size.height, area.cellHeight);
+        const std::string format = "f=24,s=" + std::to_string(pixels.width) +
+                                   ",v=" + std::to_string(pixels.height) + ",o=z";
+        p.bytes = Placed(
+            area, p.size,
+            KittyCommands(ZlibRgbOfBgrx(pixels.width, pixels.height, pixels.stride, pixels.data),
+                          kKittyImageId, columns, rows, format));
+        return p;
+    }
     std::string removal() const override { return KittyDelete(kKittyImageId); }
 };
 

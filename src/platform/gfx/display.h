@@ -58,6 +58,9 @@ class Display {
     // Whether renderPng takes the picture as PNG bytes (kitty), which saves copying it.
     virtual bool takesPng() const { return false; }
     virtual Picture renderPng(const std::string&, Size, const PictureArea&) const { return {}; }
+    // Whether renderPixels takes a raster surface's pixels as they are (kitty).
+    virtual bool takesPixels() const { return false; }
+    virtual Picture renderPixels(const PixelView&, const PictureArea&) const { return {}; }
     // The bytes that take a shown picture off the terminal again; empty where clearing the
     // cells does it.
     virtual std::string removal() const { return {}; }
@@ -75,7 +78,13 @@ inline constexpr std::size_t kKittyChunk = 4096;
 std::string Base64(std::string_view bytes);
 // The kitty commands that show a PNG (base64 in chunks, every command with q=2 so that no
 // answer comes back); with columns and rows > 0 the terminal scales it into that many cells.
-std::string KittyCommands(std::string_view png, unsigned id, int columns, int rows);
+std::string KittyCommands(std::string_view png, unsigned id, int columns, int rows,
+                          std::string_view format = "f=100");
+// Pixels of 4 bytes (blue, green, red, unused) as the zlib stream of their RGB bytes, for
+// kitty's f=24,o=z: runs of a pixel and copies of the row above, found by comparing whole
+// pixels, with deflate's fixed codes. A plot, mostly background, is encoded in a fraction of
+// the time PNG takes, at about one and a half times its size.
+std::string ZlibRgbOfBgrx(int width, int height, int stride, const std::uint8_t* data);
 std::string KittyDelete(unsigned id);
 // A sixel image of the bitmap (colour registers = canvas colours, 0 painted too).
 std::string EncodeSixel(const Bitmap& bitmap);

@@ -88,6 +88,13 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;
 };
 
+// A raster surface's own pixels: 4 bytes each (blue, green, red, unused), rows stride bytes
+// apart; valid while the surface lives and nothing is drawn.
+struct PixelView {
+    int width = 0, height = 0, stride = 0;
+    const std::uint8_t* data = nullptr;
+};
+
 class Surface {
   public:
     virtual ~Surface() = default;
@@ -110,6 +117,10 @@ class Surface {
     virtual std::optional<std::string> finish(std::string& error) = 0;
     // A raster surface's pixels so far (nothing for vector surfaces).
     virtual std::optional<RgbImage> image() const { return std::nullopt; }
+    // The same without a copy (nothing for vector surfaces and those in bands).
+    virtual std::optional<PixelView> pixels() { return std::nullopt; }
+    // Pixels, as opposed to a vector file that may be looked at enlarged.
+    virtual bool raster() const { return false; }
 };
 
 enum class SurfaceFormat { Png, Pdf, Svg };

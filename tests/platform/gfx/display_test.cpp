@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <map>
@@ -295,6 +296,62 @@ TEST(KittyDisplay, ChunksDecodeToThePngOfTheScaledCanvas) {
     EXPECT_EQ(Base64("Ma"), "TWE=");
     EXPECT_EQ(Base64("M"), "TQ==");
     EXPECT_EQ(Base64("Man"), "TWFu");
+}
+
+// Raw pixels for kitty: zlib inflates the stream to the RGB bytes of the pixels, whatever
+// their unused byte, for noise (literals), lines on a background (runs and copies of the row
+// above), rows too wide for a copy from above, and a single pixel.
+TEST(KittyDisplay, PixelsInflateToTheirRgbBytes) {
+    struct Case {
+        const char* name;
+        int width, height, stride;
+        bool noise;
+    };
+    const Case cases[] = {
+        {"noise", 37, 5, 37 * 4, true},
+        {"lines", 300, 200, 300 * 4 + 16, false},
+        {"too wide to copy rows", 11000, 3, 11000 * 4, false},
+        {"one pixel", 1, 1, 4, false},
+    };
+    unsigned seed = 7;
+    const auto random = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> data(std::size_t(c.stride) * c.height);
+        std::string want;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint32_t p = 0xFFFFFF;
+                if (c.noise)
+                    p = random() & 3 ? random() << 8 ^ random() : 0x123456;
+                else if (x == y || x == 150 || y == 100 || (y == 2 && x > 5000))
+                    p = std::uint32_t(0x1F00C0 + y % 3);
+                p = (p & 0xFFFFFF) | (random() & 0xFF) << 24; // the unused byte is anything
+                std::uint8_t* at = data.data() + std::size_t(y) * c.stride + std::size_t(x) * 4;
+                for (int i = 0; i < 4; ++i)
+                    at[i] = std::uint8_t(p >> (8 * i));
+                want += char(p >> 16);
+                want += char(p >> 8);
+                want += char(p);
+            }
+        const std::string z = ZlibRgbOfBgrx(c.width, c.height, c.stride, data.data());
+        std::string got(want.size() + 1, '\0');
+        uLongf length = got.size();
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(got.data()), &length,
+                             reinterpret_cast<const Bytef*>(z.data()), z.size()),
+                  Z_OK);
+        got.resize(length);
+        EXPECT_TRUE(got == want) << "differs";
+        if (c.width > 100) {
+            EXPECT_LT(z.size(), want.size() / 20);
+        }
+    }
+    const std::vector<std::uint8_t> white(16 * 8 * 4, 0xFF);
+    const Picture p = MakeDisplay(PictureProtocol::Kitty)
+                          ->renderPixels({16, 8, 64, white.data()}, {80, 24, 8, 16, true});
+    EXPECT_NE(p.bytes.find("\x1B_Ga=T,f=24,s=16,v=8,o=z,i=5117,C=1,m=0,q=2;"), std::string::npos)
+        << p.bytes;
+    EXPECT_EQ(p.size, (Size{16, 8}));
 }
 
 TEST(TextDisplay, SmallCanvasAsBrailleAndHalfBlocks) {
