@@ -256,13 +256,23 @@ TEST_F(ZorfitTest, StreamedFitIsTheInMemoryFit) {
         {dir.write("lines", "1\n2\n2\n4\n3\n7\n"), line},
         {dir.write("two", "1 2\n2 4\n"), dir.write("three.zor", "X2\r\n1\r\nX1\r\nX1^2\r\n")},
     };
+    // A small file is read into memory whatever the options: comment lines after the data
+    // make one large enough to stream.
+    std::string padding;
+    for (int i = 0; i < 30000; ++i)
+        padding += "C a comment line that makes the file larger than a MiB\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
+        const std::string large = dir.write(c.data.substr(c.data.rfind('/') + 1) + ".large",
+                                            test::ReadFile(c.data) + padding);
+        for (const std::string& data : {c.data, large}) {
+            const Outcome streamed = Zorfit({"--stats", data, c.form});
+            const Outcome inMemory = Zorfit({"--stats", "--verify", data, c.form});
+            EXPECT_EQ(streamed.status, inMemory.status) << data;
+            EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out) << data;
+            EXPECT_EQ(streamed.err, inMemory.err) << data;
+        }
         const Outcome streamed = Zorfit({"--stats", c.data, c.form});
-        const Outcome inMemory = Zorfit({"--stats", "--verify", c.data, c.form});
-        EXPECT_EQ(streamed.status, inMemory.status);
-        EXPECT_EQ(inMemory.out.substr(0, streamed.out.size()), streamed.out);
-        EXPECT_EQ(streamed.err, inMemory.err);
         // A stream is copied as it comes and read so too.
         EXPECT_EQ(test::CommandOutput("cat " + ShellQuote(c.data) + " | " +
                                       ShellQuote(ZOR_BINARY_DIR "/zorfit") + " --stats - " +
