@@ -182,7 +182,81 @@ bool HasShortExpansion(Real magnitude) {
 // and the decimal exponent of the first one. printf writes the exact decimal value rounded at
 // the 40th digit; that rounding reaches the digits we keep only through a run of nines after
 // them, which prints as zeros, and only then the full exact expansion is needed.
+// An unsigned number of four 64-bit words, lowest first: enough for a significand times 10^50.
+using Wide = std::array<std::uint64_t, 4>;
+
+void MultiplyWide(Wide& w, std::uint64_t factor) {
+    unsigned __int128 carry = 0;
+    for (std::uint64_t& word : w) {
+        carry += static_cast<unsigned __int128>(word) * factor;
+        word = static_cast<std::uint64_t>(carry);
+        carry >>= 64;
+    }
+}
+
+// floor(w / 2^shift) when it fits in 64 bits.
+bool ShiftedWord(const Wide& w, int shift, std::uint64_t& out) {
+    const int word = shift / 64, bit = shift % 64;
+    for (int i = word + 2; i < 4; ++i)
+        if (w[std::size_t(i)] != 0) return false;
+    const std::uint64_t low = w[std::size_t(word)];
+    const std::uint64_t high = word + 1 < 4 ? w[std::size_t(word + 1)] : 0;
+    if (bit == 0) {
+        if (high != 0) return false;
+        out = low;
+        return true;
+    }
+    if ((high >> bit) != 0) return false;
+    out = (low >> bit) | (high << (64 - bit));
+    return true;
+}
+
+// floor(m * 10^p / 2^shift) for 0 <= p <= 50 and 0 <= shift < 192, if it fits in 64 bits.
+bool ScaledFloor(std::uint64_t m, int p, int shift, std::uint64_t& out) {
+    constexpr std::uint64_t Ten19 = 10000000000000000000ULL;
+    Wide w{m, 0, 0, 0};
+    for (; p >= 19; p -= 19)
+        MultiplyWide(w, Ten19);
+    std::uint64_t rest = 1;
+    for (; p > 0; --p)
+        rest *= 10;
+    MultiplyWide(w, rest);
+    return ShiftedWord(w, shift, out);
+}
+
+// The digits of TruncatedDigits by integer arithmetic on the significand, which is exact and
+// costs far less than printf; false where the value lies outside the range it handles.
+bool TruncatedDigitsExactly(Real magnitude, int count, char* digits, int& exponent10) {
+    if (count < 1 || count > 19) return false;
+    int e2 = 0;
+    const Real fraction = std::frexp(magnitude, &e2); // magnitude = fraction * 2^e2
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int shift = 64 - e2; // magnitude = m / 2^shift
+    if (shift < 0 || shift >= 192) return false;
+    // magnitude lies in [2^(e2-1), 2^e2): the estimate is the exponent or one below it.
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521L));
+    std::uint64_t low = 1;
+    for (int i = 1; i < count; ++i)
+        low *= 10;
+    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
+        const int p = count - 1 - e10;
+        if (p < 0 || p > 50) return false;
+        std::uint64_t q = 0;
+        if (!ScaledFloor(m, p, shift, q) || q < low) return false;
+        // count digits when q < 10^count, that is q / 10 < low.
+        if (q / 10 >= low) continue;
+        for (int i = count - 1; i >= 0; --i) {
+            digits[i] = char('0' + q % 10);
+            q /= 10;
+        }
+        exponent10 = e10;
+        return true;
+    }
+    return false;
+}
+
 void TruncatedDigits(Real magnitude, int count, char* digits, int& exponent10) {
+    if (TruncatedDigitsExactly(magnitude, count, digits, exponent10)) return;
     char shortText[64];
     // First with four digits more than kept, which printf writes faster: its rounding at the
     // last of them reaches the kept ones only through nines, which print as zeros there.
@@ -255,9 +329,12 @@ Text Scientific(Real x, int significant) {
     out.append(digits + 1, significant - 1);
     out += 'E';
     out += exponent10 < 0 ? '-' : '+';
-    char exponentText[16];
-    std::snprintf(exponentText, sizeof exponentText, "%04d", std::abs(exponent10));
-    out += exponentText;
+    // Four digits hold every exponent of an extended value (|e| < 4952).
+    const int e = std::abs(exponent10);
+    out += char('0' + e / 1000 % 10);
+    out += char('0' + e / 100 % 10);
+    out += char('0' + e / 10 % 10);
+    out += char('0' + e % 10);
     return out;
 }
 

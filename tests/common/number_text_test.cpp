@@ -233,6 +233,60 @@ TEST(FormatScientific, IsFormatAWithOtherDigits) {
     EXPECT_EQ(FormatScientific(0.99999999999L, 9), " 1.00000000E+0000");
 }
 
+// Rounded half up from printf's exact expansion: 250 digits hold every value of magnitude
+// 2^-130..2^64, whose binary fractions end within 200 decimal places.
+Text ScientificFromExpansion(Real x, int significant) {
+    char text[320];
+    std::snprintf(text, sizeof text, "%.250Le", std::fabs(x));
+    std::string digits;
+    for (const char* p = text; *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    std::string kept = digits.substr(0, std::size_t(significant));
+    if (digits[std::size_t(significant)] >= '5') {
+        int i = significant - 1;
+        for (; i >= 0 && kept[std::size_t(i)] == '9'; --i)
+            kept[std::size_t(i)] = '0';
+        if (i < 0) {
+            kept[0] = '1';
+            ++exponent;
+        } else {
+            ++kept[std::size_t(i)];
+        }
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return (std::signbit(x) ? "-" : " ") + kept.substr(0, 1) + "." + kept.substr(1) + tail;
+}
+
+TEST(FormatScientific, AgreesWithTheExactExpansionAcrossMagnitudesAndDigits) {
+    std::mt19937_64 random(7);
+    std::vector<Real> values;
+    for (int k = -39; k <= 19; ++k) {
+        const Real power = std::pow(10.0L, Real(k));
+        // Both sides of the powers of ten, where the decimal exponent changes.
+        for (Real x : {power, std::nextafter(power, 0.0L), std::nextafter(power, 2 * power)})
+            values.push_back(x);
+    }
+    for (int e = -130; e <= 64; ++e)
+        values.push_back(std::ldexp(1.0L, e));
+    // Long runs of nines and zeros after the kept digits.
+    for (Real x : {0.99999999999999999L, 1.00000000000000001L, 9.9949999999999999999L,
+                   1234567890123456789.0L, 18446744073709551615.0L})
+        values.push_back(x);
+    std::uniform_int_distribution<int> exponent(-128, 63);
+    for (int i = 0; i < 4000; ++i) {
+        const Real x = std::ldexp(Real(random()) / 18446744073709551616.0L, exponent(random));
+        values.push_back(i % 2 ? -x : x);
+    }
+    for (const Real x : values) {
+        if (x == 0) continue;
+        for (int significant : {1, 4, 9, 15, 18})
+            ASSERT_EQ(FormatScientific(x, significant), ScientificFromExpansion(x, significant))
+                << significant << " digits of " << static_cast<double>(x);
+    }
+}
+
 TEST(FormatNumberForInput, WritesTheShortInputText) {
     const Formatted cases[] = {
         {0.5L, "0.5"},
