@@ -127,6 +127,12 @@ class NormalSums {
 EvalError EvaluateDesign(const DataTable& table, const FormState& form, int d,
                          VariableArray& variables, Real* t, Real& y);
 
+// The design values of all records through the column evaluator, bit for bit those of
+// EvaluateDesign: columns[f] term f + 1 (f < n), columns[n] the function value, each with a
+// value a record. Records 1..evaluated evaluated without an error; the rest are left 0.
+void EvaluateDesignColumns(const DataTable& table, const FormState& form,
+                           std::vector<std::vector<Real>>& columns, int& evaluated);
+
 // Evaluates the terms 1..n into t[0..n-1] and the function value into y for a record of
 // count values (X1..Xcount), as the fit does, with the evaluator's variables of the context.
 // With record > 0 the progress of record and term is shown and a failed evaluation is

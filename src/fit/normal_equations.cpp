@@ -396,11 +396,12 @@ void ReportValueError(const FitContext& c, int d, int fileLine, EvalError error)
 class DesignBlock {
   public:
     static constexpr int Size = MaxRecords;
-    // rows[0..count-1] hold records first.. of width values each; progress shows the steps.
-    DesignBlock(const FitContext& c, const Real* const* rows, int width, int first, int count,
-                bool progress = true)
+    // rows[0..count-1] hold records first.. of width values each; the steps are shown
+    // through progress where it is given.
+    DesignBlock(const FormState& form, const Real* const* rows, int width, int first, int count,
+                const FitContext* progress)
         : points_(count) {
-        const int n = c.form.termCount;
+        const int n = form.termCount;
         const int variables = std::min(width, MaxValues);
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
@@ -408,16 +409,16 @@ class DesignBlock {
                 column[std::size_t(i)] = rows[i][v];
             points_.set(v + 1, column);
         }
-        ProgressLines& line = c.fit.progressLine;
         series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(c.form.workingForm[std::size_t(f)], points_);
+            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
             series_.back().evaluate();
             // A step is a term over the records of the block.
-            if (progress && f > 0 && c.ui.progressDue()) {
+            if (progress && f > 0 && progress->ui.progressDue()) {
+                ProgressLines& line = progress->fit.progressLine;
                 SetNumbered(line[5], "      Datensatz   :", first + count - 1, 5);
                 SetNumbered(line[6], "      Variable    :", f, 5);
-                c.ui.showProgress(line, false);
+                progress->ui.showProgress(line, false);
             }
         }
         failedAt = count;
@@ -464,6 +465,27 @@ class DesignBlock {
 };
 
 } // namespace
+
+void EvaluateDesignColumns(const DataTable& table, const FormState& form,
+                           std::vector<std::vector<Real>>& columns, int& evaluated) {
+    const int m = table.recordCount;
+    const int n = form.termCount;
+    columns.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(m)));
+    evaluated = 0;
+    std::vector<const Real*> rows;
+    for (int first = 1; first <= m && evaluated == first - 1; first += DesignBlock::Size) {
+        const int count = std::min(DesignBlock::Size, m - first + 1);
+        rows.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            rows[std::size_t(i)] = table.row(first + i);
+        const DesignBlock block(form, rows.data(), table.variableCount, first, count, nullptr);
+        const Real* const* values = block.columns();
+        for (int f = 0; f <= n; ++f)
+            std::memcpy(columns[std::size_t(f)].data() + (first - 1), values[f],
+                        std::size_t(block.failedAt) * sizeof(Real));
+        evaluated += block.failedAt;
+    }
+}
 
 EvalError EvaluateRecord(const FitContext& c, const Real* values, int count, int d, int fileLine,
                          Real* t, Real& y) {
@@ -561,7 +583,8 @@ EvalError ComputeFit(const FitContext& c) {
             std::vector<const Real*> rows(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i)
                 rows[std::size_t(i)] = table.row(d + i);
-            block = std::make_unique<DesignBlock>(c, rows.data(), table.variableCount, d, count);
+            block = std::make_unique<DesignBlock>(c.form, rows.data(), table.variableCount, d,
+                                                  count, &c);
             // The records of the block that evaluate, summed column by column; should a
             // later one fail, its error is told and the sums are of no use.
             if (!qr && !weighted) sums.addColumns(block->columns(), block->failedAt);
@@ -686,7 +709,7 @@ void StreamingFit::flush() {
     std::vector<const Real*> rows(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         rows[std::size_t(i)] = pending_.data() + std::size_t(i) * std::size_t(width_);
-    const DesignBlock block(c_, rows.data(), width_, first_, count);
+    const DesignBlock block(c_.form, rows.data(), width_, first_, count, &c_);
     const int good = block.failedAt;
     const Real* const* columns = block.columns();
     sums_.addColumns(columns, good);
@@ -848,7 +871,7 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
         if (count == 0) return;
         for (int i = 0; i < count; ++i)
             rows[std::size_t(i)] = pending.data() + std::size_t(i) * std::size_t(width);
-        const DesignBlock block(c, rows.data(), width, 0, count, false);
+        const DesignBlock block(c.form, rows.data(), width, 0, count, nullptr);
         const Real* const* columns = block.columns();
         for (int i = 0; i < count; ++i, ++d) {
             Real y = 0;

@@ -1,7 +1,9 @@
 #include "fit/residuals.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace zor {
 
@@ -17,13 +19,22 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
     const TermMatrix inverse = NormalInverseOf(result, n);
     VariableArray variables;
     Real t[MaxTerms];
+    std::vector<std::vector<Real>> columns;
+    int evaluated = 0;
+    EvaluateDesignColumns(table, form, columns, evaluated);
     for (int d = 1; d <= m; ++d) {
         ResidualRow& row = out.rows.emplace_back();
         row.record = d;
         row.fileLine = table.fileLine(d);
         row.weight = result.weights.empty() ? 1 : result.weights[std::size_t(d - 1)];
         // The records evaluated as the fit did, bit for bit and without an error.
-        EvaluateDesign(table, form, d, variables, t, row.measured);
+        if (d <= evaluated) {
+            for (int f = 0; f < n; ++f)
+                std::memcpy(&t[f], &columns[std::size_t(f)][std::size_t(d - 1)], 10);
+            std::memcpy(&row.measured, &columns[std::size_t(n)][std::size_t(d - 1)], 10);
+        } else {
+            EvaluateDesign(table, form, d, variables, t, row.measured);
+        }
         // The fitted sum in the order the statistics form it.
         Real sum = 0;
         for (int f = 1; f <= n; ++f)
