@@ -141,8 +141,17 @@ std::string Utf8ToCp437(std::string_view utf8) {
 std::string Cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() * 2);
-    for (unsigned char c : cp437)
-        AppendUtf8(out, Cp437ToUnicode(c));
+    // ASCII is itself in both, and most of what is converted; a run of it is copied at once.
+    std::size_t i = 0;
+    while (i < cp437.size()) {
+        std::size_t end = i;
+        while (end < cp437.size() && static_cast<unsigned char>(cp437[end]) < 128)
+            ++end;
+        out.append(cp437.data() + i, end - i);
+        if (end < cp437.size())
+            AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(cp437[end])));
+        i = end + 1;
+    }
     return out;
 }
 
