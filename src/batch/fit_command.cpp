@@ -429,6 +429,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                  bool& reported) {
     const bool recordsNeeded =
         plot.file || options.residuals || options.verify || !options.singles.empty();
+    state.fit.keepDesign = options.residuals;
     if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
     // The notes on the operator order went to stderr during the fit; JSON lists them too, in
@@ -461,7 +462,8 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
     std::optional<ResidualTable> residuals;
     if (options.residuals)
-        residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics);
+        residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics,
+                                     &state.fit.design);
     std::optional<VerifiedCoefficients> verified;
     if (options.verify) verified = VerifyCoefficients(state.data.dataTable, state.form, result);
 

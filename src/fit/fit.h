@@ -74,6 +74,11 @@ struct FitState {
     NormalMatrix normalMatrix{};
     bool fitAbandoned = false;
     FitSolver solver = FitSolver::NormalEquations;
+    // Asked for by what needs the records again after the fit: then design holds the design
+    // values of a fit that evaluated all records at once (as EvaluateDesignColumns gives them),
+    // else it stays empty.
+    bool keepDesign = false;
+    std::vector<std::vector<Real>> design;
     ProgressLines progressLine = {"", "   Berechnung der Koeffizienten:"};
 };
 

@@ -522,6 +522,7 @@ EvalError ComputeFit(const FitContext& c) {
     FitState& fit = c.fit;
     fit.fitResult.computed = false;
     fit.fitAbandoned = false;
+    fit.design.clear();
     DataTable& table = c.dataTable;
     if (!table.dataValid) {
         c.ui.error("Es sind noch keine Daten vorhanden"_cp);
@@ -659,6 +660,9 @@ EvalError ComputeFit(const FitContext& c) {
     }
     const EvalError error = FinishResidualSums(c, m, m, residuals);
     if (result.computed) result.dataFingerprint = DataFingerprint(table);
+    if (result.computed && fit.keepDesign)
+        for (int f = 0; f <= n; ++f)
+            fit.design.emplace_back(columns[f], columns[f] + m);
     return error;
 }
 

@@ -8,7 +8,8 @@
 namespace zor {
 
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
-                               const FitResult& result, const FitStatistics& statistics) {
+                               const FitResult& result, const FitStatistics& statistics,
+                               const std::vector<std::vector<Real>>* design) {
     constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN();
     const int m = table.recordCount;
     const int n = form.termCount;
@@ -19,9 +20,12 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
     const TermMatrix inverse = NormalInverseOf(result, n);
     VariableArray variables;
     Real t[MaxTerms];
-    std::vector<std::vector<Real>> columns;
-    int evaluated = 0;
-    EvaluateDesignColumns(table, form, columns, evaluated);
+    std::vector<std::vector<Real>> evaluatedColumns;
+    int evaluated = m;
+    const bool kept =
+        design && design->size() == std::size_t(n + 1) && (*design)[0].size() == std::size_t(m);
+    if (!kept) EvaluateDesignColumns(table, form, evaluatedColumns, evaluated);
+    const std::vector<std::vector<Real>>& columns = kept ? *design : evaluatedColumns;
     for (int d = 1; d <= m; ++d) {
         ResidualRow& row = out.rows.emplace_back();
         row.record = d;

@@ -32,7 +32,9 @@ struct ResidualTable {
 
 // From the records evaluated again as the fit evaluated them; requires a computed result whose
 // data are still those of the table.
+// design, where given and not empty, holds the fit's design values (FitState::design).
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
-                               const FitResult& result, const FitStatistics& statistics);
+                               const FitResult& result, const FitStatistics& statistics,
+                               const std::vector<std::vector<Real>>* design = nullptr);
 
 } // namespace zor
