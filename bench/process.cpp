@@ -6,7 +6,7 @@
 #include "ratio_reporter.h"
 
 #include "fit_data.h"
-#include "spawn.h"
+#include "paired_runs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,42 +17,10 @@
 
 namespace {
 
-using Run = SpawnRun;
-
 // The median of time(a) / time(b) over rounds, and the largest peak memory of a.
-struct Paired {
-    double ratio = 0, aMicroseconds = 0, bMicroseconds = 0;
-    long aMaxRssKb = 0;
-};
-Paired Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
-               int rounds = 41) {
-    std::vector<double> as, bs;
-    Paired p;
-    Spawn(a); // the page cache holds both programs before the rounds
-    Spawn(b);
-    p.ratio = MedianOfRatios(
-        [&] {
-            const Run run = Spawn(a);
-            as.push_back(run.seconds);
-            p.aMaxRssKb = std::max(p.aMaxRssKb, run.maxRssKb);
-            return run.seconds;
-        },
-        [&] {
-            const Run run = Spawn(b);
-            bs.push_back(run.seconds);
-            return run.seconds;
-        },
-        rounds);
-    p.aMicroseconds = Median(as) * 1e6;
-    p.bMicroseconds = Median(bs) * 1e6;
-    return p;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+PairedRuns Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                   int rounds = 41) {
+    return ComparePrograms(a, b, rounds);
 }
 
 // The form file: the function value, then the terms, 21 lines.
@@ -95,26 +63,26 @@ int main() {
     const std::string zorfit = ZOR_BINARY_DIR "/zorfit", reference = ZOR_REFERENCE_FIT;
 
     std::printf("Processes, medians of 41 rounds (us):\n");
-    std::vector<std::pair<std::string, Paired>> fits;
+    std::vector<std::pair<std::string, PairedRuns>> fits;
     for (const auto& [name, model] :
          {std::pair{"P20", zor::bench::Model::P20}, std::pair{"M20", zor::bench::Model::M20}}) {
         const std::string form = std::string(dir) + "/" + name + ".ZOR";
         WriteText(form, FormFile(zor::bench::FormOf(model)));
-        const Paired p = Compare({zorfit, data, form}, {reference, data, name});
-        std::printf("  zorfit %s: %8.0f   reference: %8.0f\n", name, p.aMicroseconds,
-                    p.bMicroseconds);
+        const PairedRuns p = Compare({zorfit, data, form}, {reference, data, name});
+        std::printf("  zorfit %s: %8.0f   reference: %8.0f\n", name, p.aSeconds * 1e6,
+                    p.bSeconds * 1e6);
         fits.push_back({name, p});
     }
     // What the statistics options cost on top of the plain fit, M20 at 250 x 20.
     const std::string m20 = std::string(dir) + "/M20.ZOR";
-    const Paired statistics =
+    const PairedRuns statistics =
         Compare({zorfit, "--stats", "--residuals", data, m20}, {zorfit, data, m20});
-    const Paired verify = Compare({zorfit, "--verify", data, m20}, {zorfit, data, m20}, 15);
+    const PairedRuns verify = Compare({zorfit, "--verify", data, m20}, {zorfit, data, m20}, 15);
     std::printf("  zorfit --stats --residuals M20: %8.0f, --verify: %8.0f, plain: %8.0f\n",
-                statistics.aMicroseconds, verify.aMicroseconds, statistics.bMicroseconds);
-    const Paired startup = Compare({zorfit, "--help"}, {reference});
+                statistics.aSeconds * 1e6, verify.aSeconds * 1e6, statistics.bSeconds * 1e6);
+    const PairedRuns startup = Compare({zorfit, "--help"}, {reference});
     std::printf("  start-up alone: zorfit --help %.0f, the reference doing nothing %.0f\n",
-                startup.aMicroseconds, startup.bMicroseconds);
+                startup.aSeconds * 1e6, startup.bSeconds * 1e6);
 
     std::puts("");
     for (const auto& [name, p] : fits)

@@ -4,8 +4,8 @@
 // zor's own code the key-to-picture path of the report at 1920x1080 (model, drawing, pixels for
 // kitty) against the classic 640x480 path (drawing, kitty picture). Each ratio is the median
 // over rounds that run both back to back.
+#include "paired_runs.h"
 #include "ratio_reporter.h"
-#include "spawn.h"
 
 #include "data/reader.h"
 #include "fit/fit.h"
@@ -26,41 +26,9 @@
 
 namespace {
 
-struct Paired {
-    double ratio = 0, aMs = 0, bMs = 0;
-    long aMaxRssKb = 0, bMaxRssKb = 0;
-};
-
-Paired Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
-               int rounds = 15) {
-    std::vector<double> as, bs;
-    Paired p;
-    Spawn(a);
-    Spawn(b);
-    p.ratio = MedianOfRatios(
-        [&] {
-            const SpawnRun run = Spawn(a);
-            as.push_back(run.seconds);
-            p.aMaxRssKb = std::max(p.aMaxRssKb, run.maxRssKb);
-            return run.seconds;
-        },
-        [&] {
-            const SpawnRun run = Spawn(b);
-            bs.push_back(run.seconds);
-            p.bMaxRssKb = std::max(p.bMaxRssKb, run.maxRssKb);
-            return run.seconds;
-        },
-        rounds);
-    p.aMs = Median(as) * 1e3;
-    p.bMs = Median(bs) * 1e3;
-    return p;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+PairedRuns Compare(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                   int rounds = 15) {
+    return ComparePrograms(a, b, rounds);
 }
 
 // Coefficients the data are made from; the fit finds them again.
@@ -145,12 +113,13 @@ int main() {
             goals.emplace_back(c.name, 0);
             continue;
         }
-        const Paired p = Compare(with(c.zorArgs), {gnuplot, dir + "/plot.gp"});
-        std::printf("  %-14s zorfit %7.1f   gnuplot %7.1f\n", c.name, p.aMs, p.bMs);
+        const PairedRuns p = Compare(with(c.zorArgs), {gnuplot, dir + "/plot.gp"});
+        std::printf("  %-14s zorfit %7.1f   gnuplot %7.1f\n", c.name, p.aSeconds * 1e3,
+                    p.bSeconds * 1e3);
         goals.emplace_back(c.name, p.ratio);
         if (c.file.ends_with(".png")) reportRss = p.aMaxRssKb;
     }
-    const Paired classic = Compare(with({dir + "/c.png"}), with({dir + "/c2.png"}), 5);
+    const PairedRuns classic = Compare(with({dir + "/c.png"}), with({dir + "/c2.png"}), 5);
     if (reportRss == 0)
         reportRss = Compare(with(cases[0].zorArgs), with({dir + "/c.png"}), 5).aMaxRssKb;
 
