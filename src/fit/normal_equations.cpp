@@ -403,16 +403,21 @@ class DesignBlock {
         : points_(count) {
         const int n = form.termCount;
         const int variables = std::min(width, MaxValues);
+        series_.reserve(std::size_t(n + 1));
+        std::uint32_t reads = 0;
+        for (int f = 0; f <= n; ++f)
+            reads |=
+                series_.emplace_back(form.workingForm[std::size_t(f)], points_).variablesRead();
+        // Only the variables the form reads are copied; the others stay NoValue unseen.
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
+            if (!(reads >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
                 column[std::size_t(i)] = rows[i][v];
             points_.set(v + 1, column);
         }
-        series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
-            series_.back().evaluate();
+            series_[std::size_t(f)].evaluate();
             // A step is a term over the records of the block.
             if (progress && f > 0 && progress->ui.progressDue()) {
                 ProgressLines& line = progress->fit.progressLine;
@@ -433,10 +438,16 @@ class DesignBlock {
                     break;
                 }
         }
-        columns_.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(failedAt)));
+        // A column the evaluation holds is read where it is; only a product left to the reader
+        // is formed into one of the block's own.
+        columns_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
             const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
-            Real* column = columns_[std::size_t(f)].data();
+            if (const Real* values = s.column()) {
+                pointers_.push_back(values);
+                continue;
+            }
+            Real* column = columns_.emplace_back(std::size_t(failedAt)).data();
             for (int i = 0; i < failedAt; ++i)
                 s.copyValue(i, column[i]);
             pointers_.push_back(column);
@@ -444,10 +455,10 @@ class DesignBlock {
     }
     // The design values of record i (before failedAt).
     void record(int i, Real* t, Real& y) const {
-        const int n = int(columns_.size()) - 1;
+        const int n = int(pointers_.size()) - 1;
         for (int f = 0; f < n; ++f)
-            std::memcpy(&t[f], &columns_[std::size_t(f)][std::size_t(i)], 10);
-        std::memcpy(&y, &columns_[std::size_t(n)][std::size_t(i)], 10);
+            std::memcpy(&t[f], &pointers_[std::size_t(f)][i], 10);
+        std::memcpy(&y, &pointers_[std::size_t(n)][i], 10);
     }
     // Columns f = 0..n: term f + 1, then the function value, records 0..failedAt - 1.
     const Real* const* columns() const { return pointers_.data(); }
@@ -460,7 +471,7 @@ class DesignBlock {
   private:
     SeriesPoints points_;
     std::vector<ExpressionSeries> series_;
-    std::vector<std::vector<Real>> columns_;
+    std::vector<std::vector<Real>> columns_; // the products formed here
     std::vector<const Real*> pointers_;
 };
 
