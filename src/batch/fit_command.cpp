@@ -236,9 +236,15 @@ bool Print(const std::string& utf8, Ui& ui) {
 }
 
 bool PrintLines(std::span<const Text> lines, Ui& ui) {
-    std::string text;
+    std::size_t size = 0;
     for (const Text& line : lines)
-        text.append(Cp437ToUtf8(line)).append("\n");
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size + size / 8);
+    for (const Text& line : lines) {
+        AppendCp437AsUtf8(text, line);
+        text += '\n';
+    }
     return Print(text, ui);
 }
 
