@@ -489,6 +489,35 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
 // that agree with the second pass are recorded (--gtest_output=json shows them): 14 with a
 // scatter of 1, 9 with 1e-3, 3 with 1e-6 on values near 100 — which is why zorfit reads a
 // regular file a second time and keeps a stream's copy instead of using these sums.
+// Any change of a value's bits, in any record and column, or of the counts changes the
+// fingerprint; the same data give the same.
+TEST(DataFingerprint, EveryBitOfTheValuesCounts) {
+    DataTable table;
+    table.Reset(7);
+    for (int d = 1; d <= 9; ++d) {
+        table.TakeRecordSlot(d);
+        for (int v = 1; v <= 7; ++v)
+            table.setValue(d, v, Real(d * 10 + v) / 3);
+    }
+    table.recordCount = 9;
+    table.variableCount = 7;
+    table.dataValid = true;
+    const std::uint64_t original = DataFingerprint(table);
+    EXPECT_EQ(DataFingerprint(table), original);
+    for (int d = 1; d <= 9; ++d)
+        for (int v = 1; v <= 7; ++v) {
+            const Real x = table.value(d, v);
+            for (const Real changed : {-x, std::nextafter(x, Real(0)), 2 * x}) {
+                table.setValue(d, v, changed);
+                EXPECT_NE(DataFingerprint(table), original) << d << " " << v;
+            }
+            table.setValue(d, v, x);
+        }
+    EXPECT_EQ(DataFingerprint(table), original);
+    table.recordCount = 8;
+    EXPECT_NE(DataFingerprint(table), original);
+}
+
 TEST(StreamingFit, OnePassAgainstTheSecondPass) {
     const auto agreeing = [](Real a, Real b) {
         if (a == b) return Real(19);
