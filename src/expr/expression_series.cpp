@@ -47,26 +47,34 @@ ColumnFacts detail::FactsOf(const Real* values, int count) {
 }
 
 SeriesPoints::SeriesPoints(int count) : count_(count) {
-    for (int v = 0; v < VariableCount; ++v) {
-        columns_[v].resize(std::size_t(count));
-        FillValues(columns_[v], NoValue());
-        facts_[v] = FactsOf(columns_[v].data(), std::min(count, 1));
-    }
+    const Real none = NoValue();
+    for (int v = 0; v < VariableCount; ++v)
+        facts_[v] = FactsOf(&none, std::min(count, 1));
 }
 
-void SeriesPoints::set(int variable, const std::vector<Real>& values) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+std::vector<Real>& SeriesPoints::values(std::size_t v) const {
+    std::vector<Real>& column = columns_[v];
+    if (column.empty() && count_ > 0) {
+        column.resize(std::size_t(count_));
+        FillValues(column, NoValue());
+    }
+    return column;
+}
+
+void SeriesPoints::set(int variable, const std::vector<Real>& to) {
+    std::vector<Real>& column = values(std::size_t(variable - 1));
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
-        same = std::memcmp(&column[std::size_t(i)], &values[std::size_t(i)], 10) == 0;
+        same = std::memcmp(&column[std::size_t(i)], &to[std::size_t(i)], 10) == 0;
     if (same) return;
-    std::memcpy(column.data(), values.data(), std::size_t(count_) * sizeof(Real));
+    std::memcpy(column.data(), to.data(), std::size_t(count_) * sizeof(Real));
     facts_[std::size_t(variable - 1)] = FactsOf(column.data(), count_);
     ++generations_[std::size_t(variable - 1)];
 }
 
 void SeriesPoints::fill(int variable, Real value) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    if (columns_[std::size_t(variable - 1)].empty() && IsNoValue(value)) return;
+    std::vector<Real>& column = values(std::size_t(variable - 1));
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
         same = std::memcmp(&column[std::size_t(i)], &value, 10) == 0;
@@ -83,7 +91,7 @@ const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFact
     if (f.noValue || f.special || std::max(std::abs(f.low), std::abs(f.high)) > y.safeBound)
         return nullptr;
     const std::uint32_t k = std::uint32_t(y.k);
-    const Real* x = columns_[v].data();
+    const Real* x = values(v).data();
     const std::size_t n = std::size_t(count_);
     Powers& p = powers_[v];
     if (p.generation != generations_[v]) {
@@ -147,7 +155,7 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
         f.generation = generations_[v];
         f.values.resize(std::size_t(count_));
         f.codes.clear();
-        const Real* x = columns_[v].data();
+        const Real* x = values(v).data();
         for (int i = 0; i < count_; ++i) {
             EvalError e = 0;
             // A column meets each value once; remembering the last ones would cost a look-up
@@ -168,7 +176,7 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
-        v[std::size_t(k)] = columns_[k][std::size_t(i)];
+        v[std::size_t(k)] = columns_[k].empty() ? NoValue() : columns_[k][std::size_t(i)];
     return v;
 }
 
@@ -195,7 +203,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
         depends[std::size_t(r)] = std::uint32_t(1) << r;
     std::vector<bool> result(registers_.size(), false), read(registers_.size(), false);
     for (int i = 0; i < compiled->codeLength_; ++i) {
-        const CompiledExpression::Instruction& in = compiled->code_[i];
+        const CompiledExpression::Instruction& in = compiled->code()[i];
         if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
         // A literal exponent is read from the exponents, not as a column.
         if (in.kind != Fail) read[std::size_t(in.a)] = true;
@@ -206,7 +214,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
         // Constants hold their value at every point, as a column where a step reads one;
         // results get theirs where their step writes it, unless it shares a column.
-        const Real value = result[r] ? Real(0) : compiled->registers_[r];
+        const Real value = result[r] ? Real(0) : compiled->registerValue(int(r));
         registers_[r].facts = FactsOf(&value, std::min(n, 1));
         if (result[r] || !read[r]) continue;
         registers_[r].values.resize(std::size_t(n));
@@ -215,7 +223,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     std::copy(std::begin(compiled->exponents_), std::end(compiled->exponents_), exponents_);
     for (int i = 0; i < compiled->codeLength_; ++i) {
         Step step;
-        step.instruction = compiled->code_[i];
+        step.instruction = compiled->code()[i];
         const auto& in = step.instruction;
         const bool operand = in.kind != Fail;
         const bool two = in.kind == Raise || in.kind == Multiply || in.kind == Divide ||

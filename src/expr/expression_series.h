@@ -46,7 +46,7 @@ class SeriesPoints {
     // The variables at point i, as a single evaluation would read them.
     VariableArray point(int i) const;
 
-    const Real* column(int variable) const { return columns_[std::size_t(variable - 1)].data(); }
+    const Real* column(int variable) const { return values(std::size_t(variable - 1)).data(); }
     const detail::ColumnFacts& facts(int variable) const {
         return facts_[std::size_t(variable - 1)];
     }
@@ -68,8 +68,12 @@ class SeriesPoints {
                            const EvalError*& codes) const;
 
   private:
+    // Variable v's column (from 0), NoValue at every point until it is first set or read:
+    // the points of a fit hold only the variables its form reads.
+    std::vector<Real>& values(std::size_t v) const;
+
     int count_;
-    std::vector<Real> columns_[VariableCount];
+    mutable std::vector<Real> columns_[VariableCount];
     detail::ColumnFacts facts_[VariableCount];
     std::uint64_t generations_[VariableCount] = {};
     struct Powers {
@@ -115,6 +119,8 @@ class ExpressionSeries {
             std::memcpy(&to, &values_[i], 10);
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
+    // Bit n - 1: the evaluation reads Xn.
+    std::uint32_t variablesRead() const { return byRewriting_ ? ~std::uint32_t(0) : reads_; }
 
     // When the value is the product of a factor that is the same nonzero value at every point
     // and another: that first factor, else null; the other's values and facts. Where the other

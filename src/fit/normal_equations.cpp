@@ -72,24 +72,18 @@ bool SafeFactor(const Real& x) {
     return e <= SafeBinaryExponent && e >= -SafeBinaryExponent;
 }
 
-// Calls named(k) for every Xk the expression names (a normalised text: upper case, no
-// blanks), k up to 1000 where it is larger.
-template <class Named> void ForEachVariable(const Text& expression, Named named) {
+// The highest Xk the expression names, 0 for none (a normalised text: upper case, no blanks).
+int HighestVariable(const Text& expression) {
+    int highest = 0;
     for (std::size_t i = 0; i + 1 < expression.size(); ++i) {
         if (expression[i] != 'X' || expression[i + 1] < '0' || expression[i + 1] > '9') continue;
         int k = 0;
         std::size_t j = i + 1;
         for (; j < expression.size() && expression[j] >= '0' && expression[j] <= '9'; ++j)
             k = std::min(k * 10 + (expression[j] - '0'), 1000);
-        named(k);
+        highest = std::max(highest, k);
         i = j - 1;
     }
-}
-
-// The highest Xk the expression names, 0 for none.
-int HighestVariable(const Text& expression) {
-    int highest = 0;
-    ForEachVariable(expression, [&](int k) { highest = std::max(highest, k); });
     return highest;
 }
 
@@ -409,23 +403,21 @@ class DesignBlock {
         : points_(count) {
         const int n = form.termCount;
         const int variables = std::min(width, MaxValues);
-        // Only the variables the form names are read; the others keep no value.
-        bool named[MaxValues + 1] = {};
+        series_.reserve(std::size_t(n + 1));
+        std::uint32_t reads = 0;
         for (int f = 0; f <= n; ++f)
-            ForEachVariable(form.workingForm[std::size_t(f)], [&](int k) {
-                if (k <= MaxValues) named[k] = true;
-            });
+            reads |=
+                series_.emplace_back(form.workingForm[std::size_t(f)], points_).variablesRead();
+        // Only the variables the form reads are copied; the others stay NoValue unseen.
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
-            if (!named[v + 1]) continue;
+            if (!(reads >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
                 std::memcpy(&column[std::size_t(i)], &rows[i][v], sizeof(Real));
             points_.set(v + 1, column);
         }
-        series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
-            series_.back().evaluate();
+            series_[std::size_t(f)].evaluate();
             // A step is a term over the records of the block.
             if (progress && f > 0 && progress->ui.progressDue()) {
                 ProgressLines& line = progress->fit.progressLine;
@@ -446,8 +438,8 @@ class DesignBlock {
                     break;
                 }
         }
-        // The values as the series hold them, where they hold a column; formed here where
-        // the reader forms them.
+        // A column the evaluation holds is read where it is; only a product left to the reader
+        // is formed into one of the block's own.
         columns_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
             const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
@@ -479,7 +471,7 @@ class DesignBlock {
   private:
     SeriesPoints points_;
     std::vector<ExpressionSeries> series_;
-    std::vector<std::vector<Real>> columns_;
+    std::vector<std::vector<Real>> columns_; // the products formed here
     std::vector<const Real*> pointers_;
 };
 
