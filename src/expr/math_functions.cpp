@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <math.h>
+#include <utility>
 
 namespace zor {
 
@@ -258,6 +260,16 @@ Real detail::DivideByLogarithms(Real x, Real y, EvalError& error) {
 
 namespace {
 
+// The exponents of SQR and SQRT, decided once.
+const detail::Exponent& Two() {
+    static const detail::Exponent two = detail::PrepareExponent(2);
+    return two;
+}
+const detail::Exponent& Half() {
+    static const detail::Exponent half = detail::PrepareExponent(Real(0.5));
+    return half;
+}
+
 constexpr std::string_view functionNames[FunctionCount] = {
     "SQR",  "SQRT", "SIN",    "COS",    "TAN",    "COT",    "EXP",
     "LN",   "LOG",  "ARCSIN", "ARCCOS", "ARCTAN", "ARCCOT", "SINH",
@@ -309,12 +321,12 @@ bool FindFunction(std::string_view name, Function& function) {
 
 namespace {
 
-Real Compute(Function function, Real x, EvalError& error) {
+[[gnu::always_inline]] inline Real Compute(Function function, Real x, EvalError& error) {
     switch (function) {
     case Function::Sqr:
-        return Power(x, 2, error);
+        return PowerWith(x, Two(), error, [](Real magnitude) { return std::log(magnitude); });
     case Function::Sqrt:
-        return Power(x, Real(0.5), error);
+        return PowerWith(x, Half(), error, [](Real magnitude) { return std::log(magnitude); });
     case Function::Sin:
         return std::sin(x);
     case Function::Cos:
@@ -398,6 +410,55 @@ Real ApplyFunction(Function function, Real x, EvalError& error) {
     const Real result = Compute(function, x, error);
     if (error == 0 && !std::isfinite(result)) return Fail(error, CodeOf(function));
     return result;
+}
+
+namespace {
+
+template <Function F> bool ColumnOf(const Real* x, int count, Real* out, EvalError* codes) {
+    bool fails = false;
+    for (int i = 0; i < count; ++i) {
+        EvalError error = 0;
+        const Real result = Compute(F, x[i], error);
+        if (error == 0 && !std::isfinite(result)) {
+            out[i] = 0;
+            error = CodeOf(F);
+        } else {
+            out[i] = result;
+        }
+        codes[i] = error;
+        fails = fails || error != 0;
+    }
+    return fails;
+}
+
+template <std::size_t... F>
+bool ColumnOf(Function function, const Real* x, int count, Real* out, EvalError* codes,
+              std::index_sequence<F...>) {
+    using Column = bool (*)(const Real*, int, Real*, EvalError*);
+    static constexpr Column columns[] = {&ColumnOf<Function(F)>...};
+    return columns[std::size_t(function)](x, count, out, codes);
+}
+
+} // namespace
+
+bool ApplyFunctionColumn(Function function, const Real* x, int count, Real* out, EvalError* codes) {
+    return ColumnOf(function, x, count, out, codes, std::make_index_sequence<FunctionCount>());
+}
+
+bool SineAndCosineColumns(const Real* x, int count, Real* sines, Real* cosines,
+                          EvalError* sineCodes, EvalError* cosineCodes) {
+    bool fails = false;
+    for (int i = 0; i < count; ++i) {
+        Real s = 0, c = 0;
+        ::sincosl(x[i], &s, &c);
+        const bool sine = std::isfinite(s), cosine = std::isfinite(c);
+        sines[i] = sine ? s : 0;
+        cosines[i] = cosine ? c : 0;
+        sineCodes[i] = sine ? 0 : CodeOf(Function::Sin);
+        cosineCodes[i] = cosine ? 0 : CodeOf(Function::Cos);
+        fails = fails || !sine || !cosine;
+    }
+    return fails;
 }
 
 Real ApplyFunction(std::string_view name, Real x, EvalError& error) {

@@ -402,17 +402,23 @@ class DesignBlock {
                 const FitContext* progress)
         : points_(count) {
         const int n = form.termCount;
+        series_.reserve(std::size_t(n + 1));
+        std::uint32_t read = 0;
+        for (int f = 0; f <= n; ++f) {
+            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
+            read |= series_.back().variables();
+        }
+        // Only the variables some expression reads.
         const int variables = std::min(width, MaxValues);
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
+            if (!(read >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
-                column[std::size_t(i)] = rows[i][v];
+                std::memcpy(&column[std::size_t(i)], &rows[i][v], 10);
             points_.set(v + 1, column);
         }
-        series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
-            series_.back().evaluate();
+            series_[std::size_t(f)].evaluate();
             // A step is a term over the records of the block.
             if (progress && f > 0 && progress->ui.progressDue()) {
                 ProgressLines& line = progress->fit.progressLine;
@@ -433,21 +439,28 @@ class DesignBlock {
                     break;
                 }
         }
-        columns_.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(failedAt)));
+        // The columns the series hold are read where they are; a product left to the reader
+        // is formed here.
+        columns_.resize(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
             const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
-            Real* column = columns_[std::size_t(f)].data();
+            if (const Real* values = s.column()) {
+                pointers_.push_back(values);
+                continue;
+            }
+            std::vector<Real>& own = columns_[std::size_t(f)];
+            own.resize(std::size_t(failedAt));
             for (int i = 0; i < failedAt; ++i)
-                s.copyValue(i, column[i]);
-            pointers_.push_back(column);
+                s.copyValue(i, own[std::size_t(i)]);
+            pointers_.push_back(own.data());
         }
     }
     // The design values of record i (before failedAt).
     void record(int i, Real* t, Real& y) const {
-        const int n = int(columns_.size()) - 1;
+        const int n = int(pointers_.size()) - 1;
         for (int f = 0; f < n; ++f)
-            std::memcpy(&t[f], &columns_[std::size_t(f)][std::size_t(i)], 10);
-        std::memcpy(&y, &columns_[std::size_t(n)][std::size_t(i)], 10);
+            std::memcpy(&t[f], &pointers_[std::size_t(f)][i], 10);
+        std::memcpy(&y, &pointers_[std::size_t(n)][i], 10);
     }
     // Columns f = 0..n: term f + 1, then the function value, records 0..failedAt - 1.
     const Real* const* columns() const { return pointers_.data(); }
