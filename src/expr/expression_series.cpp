@@ -47,30 +47,44 @@ ColumnFacts detail::FactsOf(const Real* values, int count) {
 }
 
 SeriesPoints::SeriesPoints(int count) : count_(count) {
-    for (int v = 0; v < VariableCount; ++v) {
-        columns_[v].resize(std::size_t(count));
-        FillValues(columns_[v], NoValue());
-        facts_[v] = FactsOf(columns_[v].data(), std::min(count, 1));
+    // A variable holds NoValue at every point until it is set: one column of them for all.
+    const Real none = NoValue();
+    const ColumnFacts facts = FactsOf(&none, std::min(count, 1));
+    for (ColumnFacts& f : facts_)
+        f = facts;
+}
+
+const Real* SeriesPoints::column(int variable) const {
+    const std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    if (!column.empty() || count_ == 0) return column.data();
+    if (noValues_.empty()) {
+        noValues_.resize(std::size_t(count_));
+        FillValues(noValues_, NoValue());
     }
+    return noValues_.data();
 }
 
 void SeriesPoints::set(int variable, const std::vector<Real>& values) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    const Real* old = column(variable);
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
-        same = std::memcmp(&column[std::size_t(i)], &values[std::size_t(i)], 10) == 0;
+        same = std::memcmp(&old[i], &values[std::size_t(i)], 10) == 0;
     if (same) return;
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    column.resize(std::size_t(count_));
     std::memcpy(column.data(), values.data(), std::size_t(count_) * sizeof(Real));
     facts_[std::size_t(variable - 1)] = FactsOf(column.data(), count_);
     ++generations_[std::size_t(variable - 1)];
 }
 
 void SeriesPoints::fill(int variable, Real value) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    const Real* old = column(variable);
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
-        same = std::memcmp(&column[std::size_t(i)], &value, 10) == 0;
+        same = std::memcmp(&old[i], &value, 10) == 0;
     if (same) return;
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    column.resize(std::size_t(count_));
     FillValues(column, value);
     facts_[std::size_t(variable - 1)] = FactsOf(column.data(), std::min(count_, 1));
     ++generations_[std::size_t(variable - 1)];
@@ -92,7 +106,7 @@ const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFact
     // No point may fail, none needs its logarithm for the range rule.
     const int widest = std::max(std::abs(f.low), std::abs(f.high));
     if (k > MaxSharedPower || f.noValue || f.special || widest > y.safeBound) return nullptr;
-    const Real* x = columns_[v].data();
+    const Real* x = column(variable);
     const std::size_t n = std::size_t(count_);
     Powers& p = powers_[v];
     if (p.generation != generations_[v]) {
@@ -207,7 +221,7 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
     const std::size_t v = std::size_t(variable - 1);
     FunctionColumn& f = functionColumn(v, function);
     if (f.generation != generations_[v]) {
-        const Real* x = columns_[v].data();
+        const Real* x = column(variable);
         const std::size_t n = std::size_t(count_);
         // A column meets each value once; remembering the last ones would cost a look-up
         // each and find nothing.
@@ -246,7 +260,7 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
-        v[std::size_t(k)] = columns_[k][std::size_t(i)];
+        v[std::size_t(k)] = column(k + 1)[i];
     return v;
 }
 
@@ -260,18 +274,22 @@ bool WritesResult(std::uint8_t kind) {
 } // namespace
 
 ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& points)
-    : points_(points), text_(text) {
+    : points_(points) {
     // The texts of a plot have been evaluated before, by the fit: their compiled forms are
     // in the cache.
     const CompiledExpression* compiled = CompiledExpressionFor(text);
     byRewriting_ = !compiled || compiled->byRewriting_;
-    if (byRewriting_) return;
+    if (byRewriting_) {
+        text_ = text;
+        return;
+    }
     const int n = points.count();
     registers_.resize(std::size_t(compiled->registerCount_));
-    std::vector<std::uint32_t> depends(registers_.size(), 0);
+    std::uint32_t depends[CompiledExpression::MaxRegisters] = {};
     for (int r = 0; r < VariableCount; ++r)
         depends[std::size_t(r)] = std::uint32_t(1) << r;
-    std::vector<bool> result(registers_.size(), false), read(registers_.size(), false);
+    bool result[CompiledExpression::MaxRegisters] = {}, read[CompiledExpression::MaxRegisters] = {};
+    steps_.reserve(std::size_t(compiled->codeLength_));
     for (int i = 0; i < compiled->codeLength_; ++i) {
         const CompiledExpression::Instruction& in = compiled->code_[i];
         if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
@@ -403,6 +421,16 @@ void ExpressionSeries::run(Step& step) {
             }
         }
         out = output();
+        if ((y.zero || y.one) && !fa.noValue) {
+            // x^0 is 1 and x^1 is x, but for a zero base, which gives +0; nothing else fails.
+            static const Real zero = 0, one = 1;
+            for (int i = 0; i < n; ++i) {
+                const bool isZero = ExponentField(a[i]) == 0 && SignificandOf(a[i]) == 0;
+                std::memcpy(&out[i], isZero ? &zero : y.zero ? &one : &a[i], 10);
+            }
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;

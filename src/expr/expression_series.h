@@ -46,7 +46,7 @@ class SeriesPoints {
     // The variables at point i, as a single evaluation would read them.
     VariableArray point(int i) const;
 
-    const Real* column(int variable) const { return columns_[std::size_t(variable - 1)].data(); }
+    const Real* column(int variable) const;
     const detail::ColumnFacts& facts(int variable) const {
         return facts_[std::size_t(variable - 1)];
     }
@@ -78,7 +78,8 @@ class SeriesPoints {
 
   private:
     int count_;
-    std::vector<Real> columns_[VariableCount];
+    std::vector<Real> columns_[VariableCount]; // empty until set: then noValues_
+    mutable std::vector<Real> noValues_;
     detail::ColumnFacts facts_[VariableCount];
     std::uint64_t generations_[VariableCount] = {};
     struct Powers {

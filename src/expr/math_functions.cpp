@@ -19,6 +19,16 @@ bool OutsideLogLimit(Real logarithm) {
     return logarithm > LogLimit || logarithm < -LogLimit;
 }
 
+// The same of an argument, or it is not a number: decided from its bits, so that it goes to
+// the library by its bytes and not through the FPU, whose store of it the call would wait
+// for. A NaN takes this way too; the function gives it the same code as a value beyond.
+static_assert(LogLimit == 11000, "0xABE0000000000000 * 2^(13 - 63) is the limit");
+bool BeyondLogLimit(const Real& x) {
+    const int field = detail::ExponentField(x);
+    return field > 16383 + 13 ||
+           (field == 16383 + 13 && detail::SignificandOf(x) > 0xABE0000000000000ULL);
+}
+
 Real Fail(EvalError& error, EvalError code) {
     error = code;
     return 0;
@@ -339,7 +349,7 @@ namespace {
         if (IsWhole(x / Pi())) return Fail(error, kCotInvalidArgument);
         return std::cos(x) / std::sin(x);
     case Function::Exp:
-        if (OutsideLogLimit(x)) return Fail(error, kExpOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kExpOutOfRange);
         return std::exp(x);
     case Function::Ln:
         if (x <= 0) return Fail(error, kLnNotPositive);
@@ -362,18 +372,18 @@ namespace {
     case Function::Arccot:
         return HalfPi() - std::atan(x);
     case Function::Sinh:
-        if (OutsideLogLimit(x)) return Fail(error, kSinhOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kSinhOutOfRange);
         return (std::exp(x) - std::exp(-x)) / 2;
     case Function::Cosh:
-        if (OutsideLogLimit(x)) return Fail(error, kCoshOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kCoshOutOfRange);
         return (std::exp(x) + std::exp(-x)) / 2;
     case Function::Tanh: {
-        if (OutsideLogLimit(x)) return Fail(error, kTanhOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kTanhOutOfRange);
         const Real r = CheckedDivide(std::exp(x) - std::exp(-x), std::exp(x) + std::exp(-x), error);
         return error != 0 ? 0 : r;
     }
     case Function::Coth: {
-        if (OutsideLogLimit(x)) return Fail(error, kCothOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kCothOutOfRange);
         const Real r = CheckedDivide(std::exp(x) + std::exp(-x), std::exp(x) - std::exp(-x), error);
         return error != 0 ? 0 : r;
     }

@@ -224,6 +224,7 @@ Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& 
     // it always was.
     const auto value = [&](Real magnitude) {
         if (!exponent.finite) return std::exp(y * lnOnce(magnitude));
+        if (exponent.half) return std::sqrt(magnitude); // SQRT, rounded correctly
         return detail::PowerOfMagnitude(magnitude, exponent);
     };
     error = 0;

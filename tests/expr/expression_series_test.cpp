@@ -20,8 +20,15 @@ bool SameBits(Real a, Real b) {
 // through without logarithms at 19 (|e| <= 834), their negatives, zeros, and bases of 22 odd
 // bits whose cubes lie exactly halfway between two extended values, with their neighbours.
 std::vector<Real> Bases(std::mt19937_64& random) {
-    std::vector<Real> bases = {0, -0.0L, 1, -1, 2, 0.5L, std::ldexp(Real(1), 834),
-                               std::ldexp(Real(1.9L), -834), -std::ldexp(Real(1.5L), 833)};
+    std::vector<Real> bases = {0,
+                               -0.0L,
+                               1,
+                               -1,
+                               2,
+                               0.5L,
+                               std::ldexp(Real(1), 834),
+                               std::ldexp(Real(1.9L), -834),
+                               -std::ldexp(Real(1.5L), 833)};
     for (int i = 0; i < 600; ++i) {
         const Real m = std::ldexp(Real(random() | (1ULL << 63)), int(random() % 1669) - 834 - 63);
         bases.push_back(i % 3 == 0 ? -m : m);
