@@ -130,8 +130,8 @@ class ExpressionSeries {
             std::memcpy(&to, &values_[i], 10);
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
-    // Bit n - 1: the value depends on Xn.
-    std::uint32_t variables() const { return byRewriting_ ? ~std::uint32_t(0) : reads_; }
+    // Bit n - 1: the evaluation reads Xn.
+    std::uint32_t variablesRead() const { return byRewriting_ ? ~std::uint32_t(0) : reads_; }
 
     // When the value is the product of a factor that is the same nonzero value at every point
     // and another: that first factor, else null; the other's values and facts. Where the other

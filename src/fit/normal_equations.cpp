@@ -402,19 +402,18 @@ class DesignBlock {
                 const FitContext* progress)
         : points_(count) {
         const int n = form.termCount;
-        series_.reserve(std::size_t(n + 1));
-        std::uint32_t read = 0;
-        for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
-            read |= series_.back().variables();
-        }
-        // Only the variables some expression reads.
         const int variables = std::min(width, MaxValues);
+        series_.reserve(std::size_t(n + 1));
+        std::uint32_t reads = 0;
+        for (int f = 0; f <= n; ++f)
+            reads |=
+                series_.emplace_back(form.workingForm[std::size_t(f)], points_).variablesRead();
+        // Only the variables the form reads are copied; the others stay NoValue unseen.
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
-            if (!(read >> v & 1)) continue;
+            if (!(reads >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
-                std::memcpy(&column[std::size_t(i)], &rows[i][v], 10);
+                column[std::size_t(i)] = rows[i][v];
             points_.set(v + 1, column);
         }
         for (int f = 0; f <= n; ++f) {
@@ -439,20 +438,19 @@ class DesignBlock {
                     break;
                 }
         }
-        // The columns the series hold are read where they are; a product left to the reader
-        // is formed here.
-        columns_.resize(std::size_t(n + 1));
+        // A column the evaluation holds is read where it is; only a product left to the reader
+        // is formed into one of the block's own.
+        columns_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
             const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
             if (const Real* values = s.column()) {
                 pointers_.push_back(values);
                 continue;
             }
-            std::vector<Real>& own = columns_[std::size_t(f)];
-            own.resize(std::size_t(failedAt));
+            Real* column = columns_.emplace_back(std::size_t(failedAt)).data();
             for (int i = 0; i < failedAt; ++i)
-                s.copyValue(i, own[std::size_t(i)]);
-            pointers_.push_back(own.data());
+                s.copyValue(i, column[i]);
+            pointers_.push_back(column);
         }
     }
     // The design values of record i (before failedAt).
@@ -473,7 +471,7 @@ class DesignBlock {
   private:
     SeriesPoints points_;
     std::vector<ExpressionSeries> series_;
-    std::vector<std::vector<Real>> columns_;
+    std::vector<std::vector<Real>> columns_; // the products formed here
     std::vector<const Real*> pointers_;
 };
 
