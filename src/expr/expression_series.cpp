@@ -291,7 +291,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     bool result[CompiledExpression::MaxRegisters] = {}, read[CompiledExpression::MaxRegisters] = {};
     steps_.reserve(std::size_t(compiled->codeLength_));
     for (int i = 0; i < compiled->codeLength_; ++i) {
-        const CompiledExpression::Instruction& in = compiled->code_[i];
+        const CompiledExpression::Instruction& in = compiled->code()[i];
         if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
         // A literal exponent is read from the exponents, not as a column.
         if (in.kind != Fail) read[std::size_t(in.a)] = true;
@@ -302,7 +302,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
         // Constants hold their value at every point, as a column where a step reads one;
         // results get theirs where their step writes it, unless it shares a column.
-        const Real value = result[r] ? Real(0) : compiled->registers_[r];
+        const Real value = result[r] ? Real(0) : compiled->registerValue(int(r));
         registers_[r].facts = FactsOf(&value, std::min(n, 1));
         if (result[r] || !read[r]) continue;
         registers_[r].values.resize(std::size_t(n));
@@ -311,7 +311,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     std::copy(std::begin(compiled->exponents_), std::end(compiled->exponents_), exponents_);
     for (int i = 0; i < compiled->codeLength_; ++i) {
         Step step;
-        step.instruction = compiled->code_[i];
+        step.instruction = compiled->code()[i];
         const auto& in = step.instruction;
         const bool operand = in.kind != Fail;
         const bool two = in.kind == Raise || in.kind == Multiply || in.kind == Divide ||
