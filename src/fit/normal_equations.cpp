@@ -413,7 +413,7 @@ class DesignBlock {
         for (int v = 0; v < variables; ++v) {
             if (!(reads >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
-                column[std::size_t(i)] = rows[i][v];
+                std::memcpy(&column[std::size_t(i)], &rows[i][v], sizeof(Real));
             points_.set(v + 1, column);
         }
         for (int f = 0; f <= n; ++f) {
@@ -615,7 +615,10 @@ EvalError ComputeFit(const FitContext& c) {
             return error;
         }
         Real y = 0;
-        block->record(i, t, y);
+        if (qr || weighted)
+            block->record(i, t, y);
+        else
+            std::memcpy(&y, &block->columns()[n][i], 10);
         Real w = 1;
         if (weighted) {
             if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
@@ -663,12 +666,7 @@ EvalError ComputeFit(const FitContext& c) {
     ResidualSums residuals;
     const Real mean = result.sumValues / result.sumWeights;
     const Real* const* columns = block->columns();
-    for (int d = 0; d < m; ++d) {
-        for (int f = 0; f < n; ++f)
-            std::memcpy(&t[f], &columns[f][d], 10);
-        residuals.add(result, n, t, columns[n][d], mean,
-                      weighted ? result.weights[std::size_t(d)] : 1);
-    }
+    residuals.addColumns(result, n, columns, m, mean, weighted ? result.weights.data() : nullptr);
     const EvalError error = FinishResidualSums(c, m, m, residuals);
     if (result.computed) result.dataFingerprint = DataFingerprint(table);
     if (result.computed && fit.keepDesign)
@@ -836,6 +834,46 @@ void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Re
     valueSquares += weight * y * y;
 }
 
+void ResidualSums::addColumns(const FitResult& result, int n, const Real* const* columns, int count,
+                              Real mean, const Real* recordWeights) {
+    const Real* const a = result.coefficients.data();
+    const Real* const y = columns[n];
+    // The rest of add() once the fitted sum s of a record is formed.
+    const auto finish = [&](int d, Real s) {
+        const Real weight = recordWeights ? recordWeights[d] : 1;
+        if (weight == 0) return;
+        const Real residual = y[d] - s;
+        squares = squares + weight * residual * residual;
+        sum = sum + weight * residual;
+        weights = weights + weight;
+        const Real deviation = y[d] - mean;
+        valueSquaresAboutMean += weight * deviation * deviation;
+        valueSquares += weight * y[d] * y[d];
+    };
+    int d = 0;
+    for (; d + 4 <= count; d += 4) {
+        Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int f = 0; f < n; ++f) {
+            const Real* t = columns[f] + d;
+            const Real c = a[f + 1];
+            s0 = s0 + t[0] * c;
+            s1 = s1 + t[1] * c;
+            s2 = s2 + t[2] * c;
+            s3 = s3 + t[3] * c;
+        }
+        finish(d, s0);
+        finish(d + 1, s1);
+        finish(d + 2, s2);
+        finish(d + 3, s3);
+    }
+    for (; d < count; ++d) {
+        Real s = 0;
+        for (int f = 0; f < n; ++f)
+            s = s + columns[f][d] * a[f + 1];
+        finish(d, s);
+    }
+}
+
 bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
                      bool& fitAbandoned) {
     result.sumSquaredErrors = sums.squares;
@@ -887,16 +925,12 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
         for (int i = 0; i < count; ++i)
             rows[std::size_t(i)] = pending.data() + std::size_t(i) * std::size_t(width);
         const DesignBlock block(c.form, rows.data(), width, 0, count, nullptr);
-        const Real* const* columns = block.columns();
-        for (int i = 0; i < count; ++i, ++d) {
+        sums.addColumns(result, n, block.columns(), block.failedAt, mean,
+                        weighted ? result.weights.data() + d : nullptr);
+        d += block.failedAt;
+        for (int i = block.failedAt; i < count; ++i, ++d) {
             Real y = 0;
-            if (i < block.failedAt) {
-                for (int f = 0; f < n; ++f)
-                    std::memcpy(&t[f], &columns[f][i], 10);
-                y = columns[n][i];
-            } else {
-                EvaluateRecord(c, rows[std::size_t(i)], width, 0, 0, t, y);
-            }
+            EvaluateRecord(c, rows[std::size_t(i)], width, 0, 0, t, y);
             sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
         }
         LoadValues(c.variables, rows.back(), width);
@@ -933,24 +967,38 @@ EvalError FinishResidualSums(const FitContext& c, int m, int records, const Resi
 }
 
 std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a over 64-bit words: the counts, then the 80 bits of each value (not the padding).
+    // FNV-1a over 64-bit words: the counts, then four lanes that take the values of a record
+    // in turn (so that their multiplications overlap), each value's significand mixed in by a
+    // product and its sign and exponent added; the lanes last.
+    constexpr std::uint64_t prime = 1099511628211ull;
     std::uint64_t hash = 14695981039346656037ull;
     const auto add = [&hash](std::uint64_t word) {
         hash ^= word;
-        hash *= 1099511628211ull;
+        hash *= prime;
     };
     add(std::uint64_t(table.recordCount) << 32 | std::uint64_t(table.variableCount) << 1 |
         (table.dataValid ? 1 : 0));
+    const auto mix = [](std::uint64_t& lane, const Real& value) {
+        std::uint16_t top = 0;
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+        lane = (lane ^ detail::SignificandOf(value)) * prime + top;
+    };
+    std::uint64_t l0 = hash, l1 = hash + 1, l2 = hash + 2, l3 = hash + 3;
     const int c = std::min<int>(table.variableCount, MaxValues);
     for (int d = 1; d <= table.recordCount; ++d) {
-        for (int v = 0; v < c; ++v) {
-            const Real& value = table.row(d)[v];
-            std::uint16_t top = 0;
-            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-            add(detail::SignificandOf(value));
-            add(top);
+        const Real* row = table.row(d);
+        int v = 0;
+        for (; v + 4 <= c; v += 4) {
+            mix(l0, row[v]);
+            mix(l1, row[v + 1]);
+            mix(l2, row[v + 2]);
+            mix(l3, row[v + 3]);
         }
+        for (; v < c; ++v)
+            mix(l0, row[v]);
     }
+    for (const std::uint64_t lane : {l0, l1, l2, l3})
+        add(lane);
     return hash;
 }
 
