@@ -431,6 +431,36 @@ void ExpressionSeries::run(Step& step) {
             if (target.operand) target.facts = FactsOf(out, n);
             return;
         }
+        const auto positive = [&] {
+            for (int i = 0; i < n; ++i)
+                if (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80) return false;
+            return true;
+        };
+        const int widest = std::max(std::abs(fa.low), std::abs(fa.high));
+        if (y.finite && y.fraction == 0 && !y.negative && y.k >= 2 && y.k < (1u << 16) &&
+            !fa.noValue && !fa.special && widest <= y.safeBound) {
+            // Whole powers of normal values (or zeros) that pass the range rule as they are.
+            static const Real zero = 0;
+            const std::uint32_t k = std::uint32_t(y.k);
+            for (int i = 0; i < n; ++i) {
+                if (SignificandOf(a[i]) == 0) {
+                    std::memcpy(&out[i], &zero, 10);
+                    continue;
+                }
+                out[i] = WholePowerOfNormal(std::fabs(a[i]), k);
+                if ((k & 1) && (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80))
+                    out[i] = -out[i];
+            }
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
+        if (y.finite && y.fraction != 0 && !y.half && !y.huge && !fa.noValue && !fa.special &&
+            !fa.zero() && widest <= y.safeBound && positive()) {
+            // Normal positive bases whose powers pass the range rule without logarithms.
+            FractionalPowerColumn(a, n, y, out);
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;
