@@ -285,10 +285,15 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     }
     const int n = points.count();
     registers_.resize(std::size_t(compiled->registerCount_));
-    std::uint32_t depends[CompiledExpression::MaxRegisters] = {};
+    // Only the registers the text uses are cleared.
+    const int registers = compiled->registerCount_;
+    std::uint32_t depends[CompiledExpression::MaxRegisters];
+    bool result[CompiledExpression::MaxRegisters], read[CompiledExpression::MaxRegisters];
+    std::fill_n(depends, registers, 0);
+    std::fill_n(result, registers, false);
+    std::fill_n(read, registers, false);
     for (int r = 0; r < VariableCount; ++r)
         depends[std::size_t(r)] = std::uint32_t(1) << r;
-    bool result[CompiledExpression::MaxRegisters] = {}, read[CompiledExpression::MaxRegisters] = {};
     steps_.reserve(std::size_t(compiled->codeLength_));
     for (int i = 0; i < compiled->codeLength_; ++i) {
         const CompiledExpression::Instruction& in = compiled->code()[i];
