@@ -98,31 +98,58 @@ Real TimesPowerOfTwo(Real x, int e) {
     return x * power;
 }
 
+// The powers 2^shift[i] and 2^-shift[i] of a scaling (|shift| <= 8223, so both are normal),
+// formed once: a value built from its bytes and read at once through the FPU waits for its
+// stores. Where every |shift| <= 8191, the product of two powers is normal and exact too, and
+// x * (up[i] * up[j]) is TimesPowerOfTwo(x, shift[i] + shift[j]).
+struct Scaling {
+    Real up[MaxTerms + 1] = {}, down[MaxTerms + 1] = {};
+    bool products = true;
+    Scaling(const int (&shift)[MaxTerms + 1], int n) {
+        for (int i = 1; i <= n; ++i) {
+            up[i] = TimesPowerOfTwo(1, shift[i]);
+            down[i] = TimesPowerOfTwo(1, -shift[i]);
+            products = products && shift[i] >= -8191 && shift[i] <= 8191;
+        }
+    }
+};
+
 // y := S^-1 x for the scaled matrix S = D N D, through the elimination of N:
-// S^-1 = D^-1 Q U^-1 E D^-1, E the row steps and Q the column exchanges.
-void SolveScaled(const NormalMatrix& U, const EliminationSteps& e, const int (&shift)[MaxTerms + 1],
-                 int n, const Real* x, Real* y) {
+// S^-1 = D^-1 Q U^-1 E D^-1, E the row steps and Q the column exchanges. Each step divides
+// and updates a value in one pass; a value just stored is taken from the FPU, not read
+// again.
+void SolveScaled(const NormalMatrix& U, const EliminationSteps& e, const Scaling& scaling, int n,
+                 const Real* x, Real* y) {
     Real b[MaxTerms + 1];
     for (int i = 1; i <= n; ++i)
-        b[i] = TimesPowerOfTwo(x[i], -shift[i]);
+        b[i] = x[i] * scaling.down[i];
     for (int k = 1; k <= e.steps; ++k) {
-        std::swap(b[k], b[e.row[k]]);
-        for (int i = k; i <= n; ++i)
-            b[i] = b[i] / e.pivot[k];
+        const int r = e.row[k];
+        if (r != k) std::swap(b[k], b[r]);
+        const Real pivot = e.pivot[k], w = e.w[k];
+        const Real bk = b[k] / pivot;
+        b[k] = bk;
+        const Real* const u = e.u[k];
         for (int i = k + 1; i <= n; ++i)
-            b[i] = b[k] * e.u[k][i] - b[i] * e.w[k];
+            b[i] = bk * u[i] - (b[i] / pivot) * w;
     }
     Real z[MaxTerms + 1];
+    Real last = 0; // z[i + 1]
     for (int i = n; i >= 1; --i) {
+        const auto& row = U[std::size_t(i)];
         Real s = b[i];
-        for (int j = i + 1; j <= n; ++j)
-            s -= U[std::size_t(i)][std::size_t(j)] * z[j];
-        z[i] = s / U[std::size_t(i)][std::size_t(i)];
+        if (i < n) {
+            s -= row[std::size_t(i + 1)] * last;
+            for (int j = i + 2; j <= n; ++j)
+                s -= row[std::size_t(j)] * z[j];
+        }
+        last = s / row[std::size_t(i)];
+        z[i] = last;
     }
     for (int i = 1; i <= n; ++i)
         y[e.perm[i]] = z[i];
     for (int i = 1; i <= n; ++i)
-        y[i] = TimesPowerOfTwo(y[i], -shift[i]);
+        y[i] = y[i] * scaling.down[i];
 }
 
 Real SumOfMagnitudes(const Real* y, int n) {
@@ -146,18 +173,22 @@ Real EstimateCondition(const NormalMatrix& setUp, const NormalMatrix& eliminated
                        const EliminationSteps& steps, int n) {
     int shift[MaxTerms + 1];
     ScaleShifts(setUp, n, shift);
+    const Scaling scaling(shift, n);
     Real norm = 0;
     for (int j = 1; j <= n; ++j) {
         Real sum = 0;
-        for (int i = 1; i <= n; ++i)
-            sum += std::fabs(
-                TimesPowerOfTwo(setUp[std::size_t(i)][std::size_t(j)], shift[i] + shift[j]));
+        const Real upj = scaling.up[j];
+        for (int i = 1; i <= n; ++i) {
+            const Real& x = setUp[std::size_t(i)][std::size_t(j)];
+            sum += std::fabs(scaling.products ? x * (scaling.up[i] * upj)
+                                              : TimesPowerOfTwo(x, shift[i] + shift[j]));
+        }
         norm = std::max(norm, sum);
     }
     // ||S^-1||_1 by Hager's method as LAPACK's xLACN2 runs it; S^-1 is symmetric, so its
     // transpose needs no solution of its own.
     const auto solve = [&](const Real* x, Real* y) {
-        SolveScaled(eliminated, steps, shift, n, x, y);
+        SolveScaled(eliminated, steps, scaling, n, x, y);
     };
     Real x[MaxTerms + 1] = {}, y[MaxTerms + 1] = {}, sign[MaxTerms + 1] = {}, z[MaxTerms + 1] = {};
     for (int i = 1; i <= n; ++i)
