@@ -120,7 +120,7 @@ struct Scaling {
 // again.
 void SolveScaled(const NormalMatrix& U, const EliminationSteps& e, const Scaling& scaling, int n,
                  const Real* x, Real* y) {
-    Real b[MaxTerms + 1];
+    Real b[MaxTerms + 1] = {};
     for (int i = 1; i <= n; ++i)
         b[i] = x[i] * scaling.down[i];
     for (int k = 1; k <= e.steps; ++k) {
