@@ -119,15 +119,13 @@ TEST(InvertNormalMatrix, SameBitsAsTheWrittenOutGaussJordan) {
             for (int j = 1; j <= n; ++j)
                 a[std::size_t(i)][std::size_t(j)] =
                     std::ldexp(N[std::size_t(i)][std::size_t(j)], shift[i] + shift[j]);
+        // The largest column sum of magnitudes, the columns summed side by side.
         const auto oneNorm = [&] {
-            Real norm = 0;
-            for (int j = 1; j <= n; ++j) {
-                Real sum = 0;
-                for (int i = 1; i <= n; ++i)
-                    sum += std::fabs(a[std::size_t(i)][std::size_t(j)]);
-                norm = std::max(norm, sum);
-            }
-            return norm;
+            Real sums[MaxTerms + 1] = {};
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    sums[j] += std::fabs(a[std::size_t(i)][std::size_t(j)]);
+            return *std::max_element(sums + 1, sums + n + 1);
         };
         const Real norm = oneNorm();
         int rowOf[MaxTerms + 1], columnOf[MaxTerms + 1];
