@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,8 +111,9 @@ class DataLines {
 
 enum class TableOutcome { Finished, Stopped, OneValueLine };
 
-TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName,
-                             bool automatic) {
+// reasons: why the lines of a converted export were refused, by line (German, UTF-8).
+TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName, bool automatic,
+                             const std::map<int, std::string>* reasons = nullptr) {
     table.recordCount = 0;
     table.Reset(MaxValues);
     // The running minimum of the values a line holds; 0 until a data line is met.
@@ -167,9 +169,16 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
                 reader.note(DataLineEvent::Rejected);
                 return TableOutcome::Stopped;
             }
-            const Answer answer =
-                ui.ask(MessageKind::Warning, "Fehler in der eingelesenen Zeile. Die Zeile wird "
-                                             "ignoriert!\rAbbrechen ?"_cp);
+            // A line refused by the conversion is named with its number and why: the
+            // export's line is not the one the question would otherwise leave to guess.
+            Text where;
+            if (reasons)
+                if (const auto found = reasons->find(reader.number()); found != reasons->end())
+                    where = "Zeile " + std::to_string(reader.number()) + ": " +
+                            Utf8ToCp437(found->second) + "\r";
+            const Answer answer = ui.ask(MessageKind::Warning,
+                                         where + "Fehler in der eingelesenen Zeile. Die Zeile wird "
+                                                 "ignoriert!\rAbbrechen ?"_cp);
             reader.note(DataLineEvent::Rejected);
             if (answer == Answer::Yes) return TableOutcome::Stopped;
         }
@@ -361,7 +370,7 @@ void ReadCsvFile(DataState& data, Ui& ui, const std::string& fileName) {
         return;
     }
     csv.table = std::string();
-    ReadTableFormat(table, ui, converted.path(), false);
+    ReadTableFormat(table, ui, converted.path(), false, &csv.reasons);
     if (!table.dataValid) return;
     table.ReleaseSlotsAbove(table.recordCount);
     for (const std::string& name : csv.names)
