@@ -94,17 +94,16 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, s
     struct stat st;
     const bool dash = argument == "-";
     // What the readers refuse with their own message stays theirs.
-    if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-                  ::access(argument.c_str(), R_OK) != 0))
-        return true;
+    if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode))) return true;
     const bool stream = dash || !S_ISREG(st.st_mode);
     std::string bytes;
     if (!stream && !csv) {
-        // The lines as written, for naming them, read once a line is named; a file too large
-        // for that is named without.
+        // The lines as written, for naming them, read once a line is named (which a file the
+        // reader cannot open never is); a file too large for that is named without.
         input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
         return true;
     }
+    if (!dash && ::access(argument.c_str(), R_OK) != 0) return true;
     if (!ReadInput(argument, bytes, problem)) {
         problem = input.name + ": " + problem;
         return false;

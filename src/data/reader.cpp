@@ -71,7 +71,12 @@ constexpr std::uint64_t MaxCsvBytes = std::uint64_t(1) << 30;
 class DataLines {
   public:
     explicit DataLines(Ui& ui) : ui_(ui) {}
-    bool open(const std::string& fileName) { return reader_.open(fileName); }
+    // The file opened already where one is given, else by its name.
+    bool open(const std::string& fileName, const OpenedFile* opened) {
+        if (!opened) return reader_.open(fileName);
+        reader_.open(*opened);
+        return true;
+    }
     bool eof() { return reader_.eof(); }
     bool failed() const { return reader_.failed(); }
 
@@ -112,7 +117,8 @@ class DataLines {
 enum class TableOutcome { Finished, Stopped, OneValueLine };
 
 // reasons: why the lines of a converted export were refused, by line (German, UTF-8).
-TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName, bool automatic,
+TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName,
+                             const OpenedFile* opened, bool automatic,
                              const std::map<int, std::string>* reasons = nullptr) {
     table.recordCount = 0;
     table.Reset(MaxValues);
@@ -121,7 +127,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
     bool anyDataLine = false;
     int rejected = 0;
     DataLines reader(ui);
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, opened)) {
         ui.error(InputFileError());
         return TableOutcome::Stopped;
     }
@@ -195,7 +201,8 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
     return TableOutcome::Finished;
 }
 
-void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
+void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName,
+                    const OpenedFile* opened) {
     DataTable& table = data.dataTable;
     table.recordCount = 0;
     table.variableCount = 0;
@@ -208,7 +215,7 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
     table.variableCount = std::int16_t(n);
     table.Reset(n, n);
     DataLines reader(ui);
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, opened)) {
         ui.error(InputFileError());
         return;
     }
@@ -260,18 +267,19 @@ namespace {
 
 // A spreadsheet's "Unicode text": read byte by byte, its NULs would become blanks between the
 // digits and split every value.
-bool IsUtf16Mark(const unsigned char (&mark)[2]) {
-    return (mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF);
+bool StartsWithUtf16Mark(std::string_view start) {
+    return start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
+                                 (start[0] == '\xFE' && start[1] == '\xFF'));
 }
 
 bool StartsWithUtf16Mark(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
-    unsigned char mark[2] = {};
+    char mark[2] = {};
     struct stat st {};
     const bool two = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, mark, 2) == 2;
     ::close(fd);
-    return two && IsUtf16Mark(mark);
+    return two && StartsWithUtf16Mark(std::string_view(mark, 2));
 }
 
 bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
@@ -370,7 +378,7 @@ void ReadCsvFile(DataState& data, Ui& ui, const std::string& fileName) {
         return;
     }
     csv.table = std::string();
-    ReadTableFormat(table, ui, converted.path(), false, &csv.reasons);
+    ReadTableFormat(table, ui, converted.path(), nullptr, false, &csv.reasons);
     if (!table.dataValid) return;
     table.ReleaseSlotsAbove(table.recordCount);
     for (const std::string& name : csv.names)
@@ -417,19 +425,20 @@ bool ConvertBlockLength(std::string_view text, int& n) {
 
 namespace {
 
-// ReadDataFile, where utf16 (if given) tells whether the file begins with a UTF-16 mark.
+// ReadDataFile of a file opened already, where one is given.
 void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
-                  const bool* utf16) {
+                  const OpenedFile* opened) {
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
     table.columnNames.clear();
-    if (data.dataFormat == DataFormat::Csv || (data.dataFormat == DataFormat::Automatic &&
-                                               data.detectCsv && FileLooksLikeCsv(fileName))) {
+    if (data.dataFormat == DataFormat::Csv ||
+        (data.dataFormat == DataFormat::Automatic && data.detectCsv &&
+         (opened ? LooksLikeCsv(opened->head()) : FileLooksLikeCsv(fileName)))) {
         ReadCsvFile(data, ui, fileName);
         return;
     }
-    if (utf16 ? *utf16 : StartsWithUtf16Mark(fileName)) {
+    if (opened ? StartsWithUtf16Mark(opened->head()) : StartsWithUtf16Mark(fileName)) {
         table.recordCount = 0;
         table.variableCount = 0;
         ui.error("Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in "
@@ -438,15 +447,15 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     }
     switch (data.dataFormat) {
     case DataFormat::Automatic:
-        // The table reader has closed the file before the file is read again.
-        if (ReadTableFormat(table, ui, fileName, true) == TableOutcome::OneValueLine)
-            ReadLineFormat(data, ui, fileName);
+        // A file of one value a line is read again from its start, in the line format.
+        if (ReadTableFormat(table, ui, fileName, opened, true) == TableOutcome::OneValueLine)
+            ReadLineFormat(data, ui, fileName, opened);
         break;
     case DataFormat::Table:
-        ReadTableFormat(table, ui, fileName, false);
+        ReadTableFormat(table, ui, fileName, opened, false);
         break;
     case DataFormat::Lines:
-        ReadLineFormat(data, ui, fileName);
+        ReadLineFormat(data, ui, fileName, opened);
         break;
     case DataFormat::Csv:
         break;
@@ -463,9 +472,8 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
 }
 
 bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
-    unsigned char start[2] = {};
-    bool two = false;
-    switch (CheckFileAccess(fileName, start, two)) {
+    OpenedFile opened;
+    switch (OpenForReading(fileName, opened)) {
     case FileAccess::Readable:
         break;
     case FileAccess::Missing:
@@ -479,8 +487,7 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
     }
-    const bool utf16 = two && IsUtf16Mark(start);
-    ReadDataFile(data, formatEntered, ui, fileName, &utf16);
+    ReadDataFile(data, formatEntered, ui, fileName, &opened);
     return true;
 }
 
