@@ -28,12 +28,6 @@ namespace zor::batch {
 
 namespace {
 
-struct FileResult {
-    bool ok = false;
-    std::string output;   // the JSON line or the CSV row
-    std::string messages; // what the fit said, for stderr
-};
-
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 std::string CsvCell(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -58,12 +52,24 @@ std::string ErrorOf(const std::string& messages, const std::string& file) {
     return text.empty() ? "Kein Ergebnis berechnet" : text;
 }
 
+// The results of a run of consecutive files, fitted by one thread: each of their texts one
+// after another, so that the thread that writes them frees few blocks another thread's
+// allocator holds (each such free takes that allocator's lock from under the fitting thread).
+struct Chunk {
+    std::string output, messages;
+    struct End {
+        std::size_t output, messages; // where the file's texts end
+        bool ok;
+    };
+    std::vector<End> ends;
+};
+
 class Batch {
   public:
     Batch(const Options& options, std::string form, int terms, std::vector<std::string> files,
           const FormState* loaded)
         : options_(options), form_(std::move(form)), terms_(terms), files_(std::move(files)),
-          loaded_(loaded), results_(files_.size()), done_(files_.size(), 0) {}
+          loaded_(loaded) {}
 
     // The table's first line with --csv-out.
     std::string csvHeader() const {
@@ -81,6 +87,15 @@ class Batch {
     // Runs the fits on threads workers; the caller takes the results in order with take.
     // One thread fits in the caller's, file by file as wait asks for them: no hand-over.
     void start(int threads) {
+        // Runs of files short enough that the threads end together, long enough that the
+        // writer's frees and wake-ups are few.
+        chunkFiles_ =
+            threads == 1
+                ? 1
+                : std::clamp<std::size_t>(files_.size() / (std::size_t(threads) * 16), 1, 16);
+        const std::size_t chunks = (files_.size() + chunkFiles_ - 1) / chunkFiles_;
+        results_ = std::vector<Chunk>(chunks);
+        done_.assign(chunks, 0);
         if (threads == 1) return;
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] { work(); });
@@ -89,51 +104,62 @@ class Batch {
         for (std::thread& worker : workers_)
             worker.join();
     }
-    // Waits up to the time for file i; false when it is not done yet.
-    bool wait(std::size_t i, std::chrono::milliseconds time) {
+    std::size_t chunks() const { return results_.size(); }
+    // Waits up to the time for chunk c; false when it is not done yet.
+    bool wait(std::size_t c, std::chrono::milliseconds time) {
         if (workers_.empty()) {
-            run(i);
+            run(c);
             return true;
         }
         std::unique_lock lock(mutex_);
-        if (done_[i] != 0) return true;
+        if (done_[c] != 0) return true;
         // Waking for each file would cost the workers a system call a file: the caller
         // sleeps until a run of files is done.
-        waitFirst_ = i;
-        waitLast_ = std::min(i + WakeEvery, files_.size() - 1);
-        ready_.wait_for(lock, time, [&] { return done_[i] != 0 && done_[waitLast_] != 0; });
+        waitFirst_ = c;
+        waitLast_ = std::min(c + WakeEvery / chunkFiles_, results_.size() - 1);
+        ready_.wait_for(lock, time, [&] { return done_[c] != 0 && done_[waitLast_] != 0; });
         waitFirst_ = waitLast_ = NotWaiting;
-        return done_[i] != 0;
+        return done_[c] != 0;
     }
-    FileResult take(std::size_t i) { return std::move(results_[i]); }
+    Chunk take(std::size_t c) { return std::move(results_[c]); }
     std::size_t completed() const { return completed_.load(); }
 
   private:
     void work() {
         for (;;) {
-            const std::size_t i = next_.fetch_add(1);
-            if (i >= files_.size()) return;
-            run(i);
+            const std::size_t c = next_.fetch_add(1);
+            if (c >= results_.size()) return;
+            run(c);
         }
     }
 
-    void run(std::size_t i) {
-        FileResult result;
-        try {
-            result = fit(files_[i]);
-        } catch (const std::bad_alloc&) {
-            result = {};
-            result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
-            result.output = failure(files_[i], result.messages);
+    void run(std::size_t c) {
+        Chunk chunk;
+        const std::size_t first = c * chunkFiles_;
+        const std::size_t last = std::min(first + chunkFiles_, files_.size());
+        chunk.ends.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i) {
+            bool ok = false;
+            try {
+                ok = fit(files_[i], chunk.output, chunk.messages);
+            } catch (const std::bad_alloc&) {
+                const std::string messages =
+                    DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
+                chunk.output.resize(chunk.ends.empty() ? 0 : chunk.ends.back().output);
+                chunk.messages.resize(chunk.ends.empty() ? 0 : chunk.ends.back().messages);
+                chunk.messages += messages;
+                chunk.output += failure(files_[i], messages);
+            }
+            chunk.ends.push_back({chunk.output.size(), chunk.messages.size(), ok});
+            completed_.fetch_add(1);
         }
         bool awaited = false;
         {
             std::lock_guard lock(mutex_);
-            results_[i] = std::move(result);
-            done_[i] = 1;
-            awaited = i == waitFirst_ || i == waitLast_;
+            results_[c] = std::move(chunk);
+            done_[c] = 1;
+            awaited = c == waitFirst_ || c == waitLast_;
         }
-        completed_.fetch_add(1);
         if (awaited) ready_.notify_all();
     }
 
@@ -148,18 +174,19 @@ class Batch {
         return "{\"file\": " + JsonFileName(name) + ", \"error\": " + JsonFileName(error) + "}\n";
     }
 
-    FileResult fit(const std::string& file) {
-        FileResult out;
+    // Appends the file's result to output and its messages to messages; false when it failed.
+    bool fit(const std::string& file, std::string& output, std::string& messages) {
+        const std::size_t from = messages.size();
         FitUi ui(options_.answer, options_.block);
-        ui.keepLines(&out.messages);
+        ui.keepLines(&messages);
         // A batch reads regular files: a FIFO or a device could keep a worker waiting for
         // ever.
         struct stat st;
         if (file != "-" && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
             !S_ISDIR(st.st_mode)) {
-            out.messages = file + ": not a regular file (a batch reads regular files only)\n";
-            out.output = failure(file, out.messages);
-            return out;
+            messages += file + ": not a regular file (a batch reads regular files only)\n";
+            output += failure(file, messages.substr(from));
+            return false;
         }
         // Each fit starts from the same evaluator state, so its bits do not depend on the
         // files a thread fitted before.
@@ -167,8 +194,8 @@ class Batch {
         ProgramState state;
         const int status = Fit(state, ui, options_, file, form_, false, loaded_);
         if (status != ExitOk) {
-            out.output = failure(file, out.messages);
-            return out;
+            output += failure(file, messages.substr(from));
+            return false;
         }
         const FitResult& result = state.fit.fitResult;
         std::optional<FitStatistics> statistics;
@@ -179,7 +206,6 @@ class Batch {
             ui.message(MessageKind::Warning, warning);
             warnings.push_back(std::move(warning));
         }
-        out.ok = true;
         const int n = state.form.termCount;
         if (options_.csvOut) {
             std::string row = CsvCell(DisplayName(file));
@@ -191,8 +217,8 @@ class Batch {
             for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                            result.standardDeviation, result.variance})
                 row += "," + JsonNumber(v);
-            out.output = row + ",\n";
-            return out;
+            output += row + ",\n";
+            return true;
         }
         JsonReport report{state.form,
                           result,
@@ -206,16 +232,17 @@ class Batch {
                           &state.data.dataTable.columnNames,
                           DisplayName(file),
                           true};
-        out.output = JsonText(report);
-        return out;
+        output += JsonText(report);
+        return true;
     }
 
     const Options& options_;
     const std::string form_;
     const int terms_; // of the form: the table's columns
     const std::vector<std::string> files_;
-    const FormState* loaded_; // the form of every file, or null to load it for each
-    std::vector<FileResult> results_;
+    const FormState* loaded_;    // the form of every file, or null to load it for each
+    std::size_t chunkFiles_ = 1; // files a chunk
+    std::vector<Chunk> results_;
     std::vector<char> done_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -298,21 +325,30 @@ int RunBatch(std::span<const std::string_view> args) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     };
     double shownAt = 0; // when the progress line was last written; 0 while it is not shown
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        while (!batch.wait(i, std::chrono::milliseconds(200)))
+    for (std::size_t c = 0; c < batch.chunks(); ++c) {
+        while (!batch.wait(c, std::chrono::milliseconds(200)))
             if (progress) {
                 ShowProgress(batch.completed(), files.size(), elapsed());
                 shownAt = elapsed();
             }
-        FileResult result = batch.take(i);
-        anyFailed = anyFailed || !result.ok;
-        if (shownAt > 0 && !result.messages.empty()) {
-            std::fputs("\r\033[K", stderr);
-            shownAt = 0;
+        const Chunk chunk = batch.take(c);
+        Chunk::End from{0, 0, true};
+        for (const Chunk::End& end : chunk.ends) {
+            anyFailed = anyFailed || !end.ok;
+            const std::string_view messages =
+                std::string_view(chunk.messages)
+                    .substr(from.messages, end.messages - from.messages);
+            const std::string_view output =
+                std::string_view(chunk.output).substr(from.output, end.output - from.output);
+            from = end;
+            if (shownAt > 0 && !messages.empty()) {
+                std::fputs("\r\033[K", stderr);
+                shownAt = 0;
+            }
+            std::fwrite(messages.data(), 1, messages.size(), stderr);
+            writeFailed = writeFailed ||
+                          std::fwrite(output.data(), 1, output.size(), stdout) != output.size();
         }
-        std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
-        writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
-                                                 stdout) != result.output.size();
         // Five times a second, also where the fits come faster than the waits.
         if (progress && elapsed() - shownAt >= 0.2) {
             ShowProgress(batch.completed(), files.size(), elapsed());
