@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <string>
@@ -84,59 +85,70 @@ class Batch {
                       "error\n";
     }
 
-    // Runs the fits on threads workers; the caller takes the results in order with take.
-    // One thread fits in the caller's, file by file as wait asks for them: no hand-over.
+    // Runs the fits on threads threads: the caller takes the results in order (ready, take)
+    // and, as the only thread, fits them itself (help).
     void start(int threads) {
-        // Runs of files short enough that the threads end together, long enough that the
-        // writer's frees and wake-ups are few.
-        chunkFiles_ =
-            threads == 1
-                ? 1
-                : std::clamp<std::size_t>(files_.size() / (std::size_t(threads) * 16), 1, 16);
-        const std::size_t chunks = (files_.size() + chunkFiles_ - 1) / chunkFiles_;
-        results_ = std::vector<Chunk>(chunks);
-        done_.assign(chunks, 0);
+        threads_ = std::size_t(threads);
+        if (threads > 1) {
+            // Each thread's allocator grows its heap by a system call (and frees to the system
+            // by another, which makes every other thread's processor flush its page tables):
+            // in steps of a MiB, kept, and no block below a MiB mapped apart.
+            ::mallopt(M_TOP_PAD, 1 << 20);
+            ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+            ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        }
+        results_ = std::vector<Chunk>(files_.size());
+        done_.assign(files_.size(), 0);
         if (threads == 1) return;
+        // The caller only writes: fitting too, it would share its processor with the threads
+        // it starts, which the system often places there first.
+        callerFits_ = false;
         for (int t = 0; t < threads; ++t)
-            workers_.emplace_back([this] { work(); });
+            workers_.emplace_back([this] {
+                while (help()) {
+                }
+            });
     }
     void finish() {
         for (std::thread& worker : workers_)
             worker.join();
     }
-    std::size_t chunks() const { return results_.size(); }
-    // Waits up to the time for chunk c; false when it is not done yet.
-    bool wait(std::size_t c, std::chrono::milliseconds time) {
-        if (workers_.empty()) {
-            run(c);
-            return true;
-        }
-        std::unique_lock lock(mutex_);
-        if (done_[c] != 0) return true;
-        // Waking for each file would cost the workers a system call a file: the caller
-        // sleeps until a run of files is done.
-        waitFirst_ = c;
-        waitLast_ = std::min(c + WakeEvery / chunkFiles_, results_.size() - 1);
-        ready_.wait_for(lock, time, [&] { return done_[c] != 0 && done_[waitLast_] != 0; });
-        waitFirst_ = waitLast_ = NotWaiting;
-        return done_[c] != 0;
+    // Whether the caller fits the files (with help) or only waits for them.
+    bool callerFits() const { return callerFits_; }
+    // Fits the next run of files not taken yet; false when none is left.
+    bool help() {
+        thread_local double secondsAFile = 0;
+        // A run of about a millisecond: the writer frees and wakes for few runs, the threads
+        // end together. Never more than a share of what is left.
+        const std::size_t left = files_.size() - std::min(files_.size(), next_.load());
+        std::size_t files = secondsAFile > 0 ? std::size_t(1e-3 / secondsAFile) : 1;
+        files = std::clamp<std::size_t>(std::min(files, left / (threads_ * 4)), 1, 16);
+        const std::size_t first = next_.fetch_add(files);
+        if (first >= files_.size()) return false;
+        const auto begin = std::chrono::steady_clock::now();
+        const std::size_t last = std::min(first + files, files_.size());
+        run(first, last);
+        secondsAFile =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() /
+            double(last - first);
+        return true;
     }
-    Chunk take(std::size_t c) { return std::move(results_[c]); }
+    // Whether the run that begins with file i is done; waits up to the time for it.
+    bool ready(std::size_t i, std::chrono::milliseconds time = {}) {
+        std::unique_lock lock(mutex_);
+        if (done_[i] != 0 || time.count() == 0) return done_[i] != 0;
+        waiting_ = i;
+        ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
+        waiting_ = NotWaiting;
+        return done_[i] != 0;
+    }
+    // The run that begins with file i, once it is ready.
+    Chunk take(std::size_t i) { return std::move(results_[i]); }
     std::size_t completed() const { return completed_.load(); }
 
   private:
-    void work() {
-        for (;;) {
-            const std::size_t c = next_.fetch_add(1);
-            if (c >= results_.size()) return;
-            run(c);
-        }
-    }
-
-    void run(std::size_t c) {
+    void run(std::size_t first, std::size_t last) {
         Chunk chunk;
-        const std::size_t first = c * chunkFiles_;
-        const std::size_t last = std::min(first + chunkFiles_, files_.size());
         chunk.ends.reserve(last - first);
         for (std::size_t i = first; i < last; ++i) {
             bool ok = false;
@@ -156,9 +168,9 @@ class Batch {
         bool awaited = false;
         {
             std::lock_guard lock(mutex_);
-            results_[c] = std::move(chunk);
-            done_[c] = 1;
-            awaited = c == waitFirst_ || c == waitLast_;
+            results_[first] = std::move(chunk);
+            done_[first] = 1;
+            awaited = first == waiting_;
         }
         if (awaited) ready_.notify_all();
     }
@@ -240,15 +252,16 @@ class Batch {
     const std::string form_;
     const int terms_; // of the form: the table's columns
     const std::vector<std::string> files_;
-    const FormState* loaded_;    // the form of every file, or null to load it for each
-    std::size_t chunkFiles_ = 1; // files a chunk
-    std::vector<Chunk> results_;
+    const FormState* loaded_; // the form of every file, or null to load it for each
+    std::size_t threads_ = 1;
+    bool callerFits_ = true;
+    std::vector<Chunk> results_; // each run's at its first file
     std::vector<char> done_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    static constexpr std::size_t NotWaiting = ~std::size_t(0), WakeEvery = 32;
-    // The caller waits for these files, under mutex_.
-    std::size_t waitFirst_ = NotWaiting, waitLast_ = NotWaiting;
+    static constexpr std::size_t NotWaiting = ~std::size_t(0);
+    // The run the caller waits for, under mutex_.
+    std::size_t waiting_ = NotWaiting;
     std::atomic<std::size_t> next_{0}, completed_{0};
     std::vector<std::thread> workers_;
 };
@@ -325,13 +338,18 @@ int RunBatch(std::span<const std::string_view> args) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     };
     double shownAt = 0; // when the progress line was last written; 0 while it is not shown
-    for (std::size_t c = 0; c < batch.chunks(); ++c) {
-        while (!batch.wait(c, std::chrono::milliseconds(200)))
-            if (progress) {
+    for (std::size_t i = 0; i < files.size();) {
+        // As the only thread this one fits too; otherwise it waits for the others.
+        while (!batch.ready(i)) {
+            if (!batch.callerFits() || !batch.help())
+                batch.ready(i, std::chrono::milliseconds(200));
+            if (progress && elapsed() - shownAt >= 0.2) {
                 ShowProgress(batch.completed(), files.size(), elapsed());
                 shownAt = elapsed();
             }
-        const Chunk chunk = batch.take(c);
+        }
+        const Chunk chunk = batch.take(i);
+        i += chunk.ends.size();
         Chunk::End from{0, 0, true};
         for (const Chunk::End& end : chunk.ends) {
             anyFailed = anyFailed || !end.ok;
