@@ -137,8 +137,11 @@ class Batch {
     bool ready(std::size_t i, std::chrono::milliseconds time = {}) {
         std::unique_lock lock(mutex_);
         if (done_[i] != 0 || time.count() == 0) return done_[i] != 0;
+        // Waking for each run would cost the threads a system call a run: the caller sleeps
+        // until this one and a few more files are done (or the time is up).
         waiting_ = i;
-        ready_.wait_for(lock, time, [&] { return done_[i] != 0; });
+        wakeAt_ = std::min(i + WakeEvery, files_.size());
+        ready_.wait_for(lock, time, [&] { return awaited(); });
         waiting_ = NotWaiting;
         return done_[i] != 0;
     }
@@ -170,9 +173,15 @@ class Batch {
             std::lock_guard lock(mutex_);
             results_[first] = std::move(chunk);
             done_[first] = 1;
-            awaited = first == waiting_;
+            doneFiles_ += last - first;
+            awaited = this->awaited();
         }
         if (awaited) ready_.notify_all();
+    }
+
+    // Under mutex_: whether the caller waits and may go on.
+    bool awaited() const {
+        return waiting_ != NotWaiting && done_[waiting_] != 0 && doneFiles_ >= wakeAt_;
     }
 
     std::string failure(const std::string& file, const std::string& messages) const {
@@ -259,9 +268,10 @@ class Batch {
     std::vector<char> done_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    static constexpr std::size_t NotWaiting = ~std::size_t(0);
-    // The run the caller waits for, under mutex_.
-    std::size_t waiting_ = NotWaiting;
+    static constexpr std::size_t NotWaiting = ~std::size_t(0), WakeEvery = 64;
+    // Under mutex_: the run the caller waits for, the count of files done it waits for, the
+    // files of the runs done.
+    std::size_t waiting_ = NotWaiting, wakeAt_ = 0, doneFiles_ = 0;
     std::atomic<std::size_t> next_{0}, completed_{0};
     std::vector<std::thread> workers_;
 };
