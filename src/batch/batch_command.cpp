@@ -322,22 +322,24 @@ int RunBatch(std::span<const std::string_view> args) {
         std::max(1, std::min<int>(options.threads > 0 ? options.threads
                                                       : int(std::thread::hardware_concurrency()),
                                   int(std::max<std::size_t>(files.size(), 1))));
-    // The form is checked once; its terms make the table's columns.
-    FormState formState;
-    StderrUi formUi;
-    formUi.setSubject(formInput.name);
-    if (!LoadFormFile(formState, formUi, formInput.path)) return ExitUsage;
-    int terms = 0;
-    for (int i = 1; i <= MaxTerms; ++i)
-        terms += IsBlank(formState.enteredForm[std::size_t(i)]) ? 0 : 1;
-
     // A form whose load says nothing is loaded once for all files; one that warns is loaded
-    // for each, so that each file's messages carry its warnings.
+    // for each, so that each file's messages carry its warnings. Its terms make the table's
+    // columns.
     FormState shared;
     std::string said;
     FitUi quiet(options.answer, options.block);
     quiet.keepLines(&said, true);
     const bool share = LoadFormFile(shared, quiet, formInput.path) && said.empty();
+    FormState warned;
+    if (!share) {
+        // Loaded again to say what it said, or why it is refused.
+        StderrUi formUi;
+        formUi.setSubject(formInput.name);
+        if (!LoadFormFile(warned, formUi, formInput.path)) return ExitUsage;
+    }
+    int terms = 0;
+    for (int i = 1; i <= MaxTerms; ++i)
+        terms += IsBlank((share ? shared : warned).enteredForm[std::size_t(i)]) ? 0 : 1;
     Batch batch(options, formInput.path, terms, files, share ? &shared : nullptr);
     if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
     batch.start(threads);
