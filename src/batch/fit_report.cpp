@@ -92,10 +92,9 @@ class Members {
 // the largest double or 0 without a sign, so it is a string of the same digits.
 std::string JsonNumber(Real x) {
     if (!std::isfinite(x)) return "null";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.21Lg", x);
+    const std::string text = FormatGeneral(x, 21);
     if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
-        return std::string("\"") + text + "\"";
+        return "\"" + text + "\"";
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <string>
 
@@ -160,182 +161,307 @@ bool IsValidIntegerInput(std::string_view text, int minLength, int maxLength) {
 
 namespace {
 
-// True when the exact decimal expansion of a finite non-zero magnitude has at most 39
-// significant digits, so that printing 40 of them involves no rounding.
-bool HasShortExpansion(Real magnitude) {
-    int exponent2 = 0;
-    const Real fraction = std::frexp(magnitude, &exponent2); // magnitude = fraction * 2^exponent2
-    auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 64));
-    int shift = exponent2 - 64;
-    int bits = 64;
-    while ((mantissa & 1) == 0) {
-        mantissa >>= 1;
-        ++shift;
-        --bits;
-    }
-    // An integer below 2^125 has fewer than 39 digits; m * 2^-s has as many as m * 5^s.
-    if (shift >= 0) return exponent2 <= 125;
-    return bits * 0.30103 + (-shift) * 0.69898 + 1 <= 39;
+// Decimal digits of an extended value by integer arithmetic on its significand: exact, as the
+// texts must be, and far cheaper than printf's long double path. A finite magnitude is
+// m * 2^e with a 64-bit m; its digits are floor(m * 2^e * 10^p) for the p that keeps as many
+// as asked, and whether that floor cut anything decides printf's ties.
+static_assert(std::numeric_limits<Real>::digits == 64 &&
+                  std::numeric_limits<Real>::max_exponent == 16384,
+              "the digits take the x87 extended format apart");
+
+using Wide = unsigned __int128;
+
+struct Significand {
+    std::uint64_t m = 0;
+    int e = 0;
+};
+
+Significand Unpack(Real magnitude) {
+    unsigned char bytes[sizeof(Real)];
+    std::memcpy(bytes, &magnitude, sizeof bytes);
+    Significand s;
+    std::memcpy(&s.m, bytes, sizeof s.m);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+    // A denormal (biased 0) has the exponent of the smallest normal, without its leading one.
+    s.e = (biased == 0 ? 1 : biased) - 16383 - 63;
+    return s;
 }
 
-// The first `count` (at most 30) significant digits of a finite non-zero magnitude, truncated,
-// and the decimal exponent of the first one. printf writes the exact decimal value rounded at
-// the 40th digit; that rounding reaches the digits we keep only through a run of nines after
-// them, which prints as zeros, and only then the full exact expansion is needed.
-// An unsigned number of four 64-bit words, lowest first: enough for a significand times 10^50.
-using Wide = std::array<std::uint64_t, 4>;
+constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
+    std::array<std::uint64_t, 28> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 5;
+    return p;
+}();
+constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
 
-void MultiplyWide(Wide& w, std::uint64_t factor) {
-    unsigned __int128 carry = 0;
-    for (std::uint64_t& word : w) {
-        carry += static_cast<unsigned __int128>(word) * factor;
-        word = static_cast<std::uint64_t>(carry);
-        carry >>= 64;
-    }
+constexpr std::array<std::uint64_t, 20> kPowersOfTenWords = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 10;
+    return p;
+}();
+
+Wide PowerOfTen(int k) {
+    return k < 20 ? Wide(kPowersOfTenWords[std::size_t(k)])
+                  : Wide(kPowersOfTenWords[std::size_t(k - 19)]) * kPowersOfTenWords[19];
 }
 
-// floor(w / 2^shift) when it fits in 64 bits.
-bool ShiftedWord(const Wide& w, int shift, std::uint64_t& out) {
-    const int word = shift / 64, bit = shift % 64;
-    for (int i = word + 2; i < 4; ++i)
-        if (w[std::size_t(i)] != 0) return false;
-    const std::uint64_t low = w[std::size_t(word)];
-    const std::uint64_t high = word + 1 < 4 ? w[std::size_t(word + 1)] : 0;
-    if (bit == 0) {
-        if (high != 0) return false;
-        out = low;
-        return true;
-    }
-    if ((high >> bit) != 0) return false;
-    out = (low >> bit) | (high << (64 - bit));
-    return true;
-}
+// A non-negative integer of up to 16384 + 64 bits (m * 2^16320, or m * 5^4975), lowest word
+// first: only for magnitudes far from 1.
+class LongNumber {
+  public:
+    explicit LongNumber(std::uint64_t m) : words_{m}, size_(1) {}
 
-// floor(m * 10^p / 2^shift) for 0 <= p <= 50 and 0 <= shift < 192, if it fits in 64 bits.
-bool ScaledFloor(std::uint64_t m, int p, int shift, std::uint64_t& out) {
-    constexpr std::uint64_t Ten19 = 10000000000000000000ULL;
-    Wide w{m, 0, 0, 0};
-    for (; p >= 19; p -= 19)
-        MultiplyWide(w, Ten19);
-    std::uint64_t rest = 1;
-    for (; p > 0; --p)
-        rest *= 10;
-    MultiplyWide(w, rest);
-    return ShiftedWord(w, shift, out);
-}
-
-// The digits of TruncatedDigits by integer arithmetic on the significand, which is exact and
-// costs far less than printf; false where the value lies outside the range it handles.
-bool TruncatedDigitsExactly(Real magnitude, int count, char* digits, int& exponent10) {
-    if (count < 1 || count > 19) return false;
-    int e2 = 0;
-    const Real fraction = std::frexp(magnitude, &e2); // magnitude = fraction * 2^e2
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const int shift = 64 - e2; // magnitude = m / 2^shift
-    if (shift < 0 || shift >= 192) return false;
-    // magnitude lies in [2^(e2-1), 2^e2): the estimate is the exponent or one below it.
-    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521L));
-    std::uint64_t low = 1;
-    for (int i = 1; i < count; ++i)
-        low *= 10;
-    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
-        const int p = count - 1 - e10;
-        if (p < 0 || p > 50) return false;
-        std::uint64_t q = 0;
-        if (!ScaledFloor(m, p, shift, q) || q < low) return false;
-        // count digits when q < 10^count, that is q / 10 < low.
-        if (q / 10 >= low) continue;
-        for (int i = count - 1; i >= 0; --i) {
-            digits[i] = char('0' + q % 10);
-            q /= 10;
+    void multiply(std::uint64_t factor) {
+        Wide carry = 0;
+        for (int i = 0; i < size_; ++i) {
+            carry += Wide(words_[std::size_t(i)]) * factor;
+            words_[std::size_t(i)] = std::uint64_t(carry);
+            carry >>= 64;
         }
-        exponent10 = e10;
-        return true;
+        if (carry != 0) words_[std::size_t(size_++)] = std::uint64_t(carry);
     }
-    return false;
+
+    void shiftLeft(int bits) {
+        const int wordShift = bits / 64, bitShift = bits % 64;
+        words_[std::size_t(size_)] = 0;
+        for (int i = size_; i >= 0; --i) {
+            std::uint64_t w = words_[std::size_t(i)] << bitShift;
+            if (bitShift != 0 && i > 0) w |= words_[std::size_t(i - 1)] >> (64 - bitShift);
+            words_[std::size_t(i + wordShift)] = w;
+        }
+        for (int i = 0; i < wordShift; ++i)
+            words_[std::size_t(i)] = 0;
+        size_ += wordShift + 1;
+        trim();
+    }
+
+    int bits() const { return size_ * 64 - __builtin_clzll(words_[std::size_t(size_ - 1)] | 1); }
+
+    bool zero() const { return size_ == 1 && words_[0] == 0; }
+
+    // floor(this / divisor) for a quotient below 2^128, by shifting and subtracting: the
+    // divisor is long, the quotient short. The remainder is left in this.
+    Wide divide(const LongNumber& divisor) {
+        const int steps = bits() - divisor.bits();
+        if (steps < 0) return 0;
+        LongNumber shifted = divisor;
+        shifted.shiftLeft(steps);
+        Wide quotient = 0;
+        for (int k = steps; k >= 0; --k) {
+            if (!less(shifted)) {
+                subtract(shifted);
+                quotient |= Wide(1) << k;
+            }
+            shifted.halve();
+        }
+        return quotient;
+    }
+
+    // floor(this / 2^bits), which must fit in 128 bits; cut tells whether bits were lost.
+    Wide shiftedRight(int bits, bool& cut) const {
+        const int wordShift = bits / 64, bitShift = bits % 64;
+        for (int i = 0; i < wordShift && i < size_; ++i)
+            cut = cut || words_[std::size_t(i)] != 0;
+        if (bitShift != 0 && wordShift < size_)
+            cut = cut || (words_[std::size_t(wordShift)] << (64 - bitShift)) != 0;
+        Wide out = 0;
+        for (int i = std::min(size_ - 1, wordShift + (bitShift != 0 ? 2 : 1)); i >= wordShift;
+             --i) {
+            const Wide word = words_[std::size_t(i)];
+            const int at = (i - wordShift) * 64 - bitShift;
+            out |= at >= 0 ? word << at : word >> -at;
+        }
+        return out;
+    }
+
+  private:
+    bool less(const LongNumber& other) const {
+        if (size_ != other.size_) return size_ < other.size_;
+        for (int i = size_ - 1; i >= 0; --i)
+            if (words_[std::size_t(i)] != other.words_[std::size_t(i)])
+                return words_[std::size_t(i)] < other.words_[std::size_t(i)];
+        return false;
+    }
+
+    void subtract(const LongNumber& other) {
+        std::uint64_t borrow = 0;
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t b = i < other.size_ ? other.words_[std::size_t(i)] : 0;
+            const std::uint64_t a = words_[std::size_t(i)];
+            const std::uint64_t d = a - b - borrow;
+            borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+            words_[std::size_t(i)] = d;
+        }
+        trim();
+    }
+
+    void halve() {
+        for (int i = 0; i < size_; ++i) {
+            const std::uint64_t next = i + 1 < size_ ? words_[std::size_t(i + 1)] : 0;
+            words_[std::size_t(i)] = (words_[std::size_t(i)] >> 1) | (next << 63);
+        }
+        trim();
+    }
+
+    void trim() {
+        while (size_ > 1 && words_[std::size_t(size_ - 1)] == 0)
+            --size_;
+    }
+
+    std::array<std::uint64_t, 264> words_;
+    int size_;
+};
+
+// floor(m * 2^e * 10^p) for a result below 2^128, the slow way that holds for every exponent.
+[[gnu::noinline]] Wide ScaledLong(Significand s, int p, bool& cut) {
+    LongNumber n(s.m);
+    if (p >= 0) {
+        // m * 5^p * 2^(e + p)
+        int five = p;
+        for (; five >= kFiveStep; five -= kFiveStep)
+            n.multiply(kPowersOfFive[kFiveStep]);
+        n.multiply(kPowersOfFive[std::size_t(five)]);
+        const int shift = s.e + p;
+        if (shift >= 0) {
+            n.shiftLeft(shift);
+            return n.shiftedRight(0, cut);
+        }
+        return n.shiftedRight(-shift, cut);
+    }
+    // m * 2^(e + p) / 5^-p, the floor of the first factor taken first where it is a fraction.
+    const int shift = s.e + p;
+    if (shift >= 0)
+        n.shiftLeft(shift);
+    else
+        n = LongNumber(std::uint64_t(n.shiftedRight(-shift, cut)));
+    LongNumber five(1);
+    int rest = -p;
+    for (; rest >= kFiveStep; rest -= kFiveStep)
+        five.multiply(kPowersOfFive[kFiveStep]);
+    five.multiply(kPowersOfFive[std::size_t(rest)]);
+    const Wide quotient = n.divide(five);
+    cut = cut || !n.zero();
+    return quotient;
 }
 
-void TruncatedDigits(Real magnitude, int count, char* digits, int& exponent10) {
-    if (TruncatedDigitsExactly(magnitude, count, digits, exponent10)) return;
-    char shortText[64];
-    // First with four digits more than kept, which printf writes faster: its rounding at the
-    // last of them reaches the kept ones only through nines, which print as zeros there.
-    std::snprintf(shortText, sizeof shortText, "%.*Le", count + 3, magnitude);
-    {
-        const char* e = std::strchr(shortText, 'e');
-        char found[64];
-        int seen = 0;
-        for (const char* p = shortText; p < e; ++p)
-            if (IsDigit(*p)) found[seen++] = *p;
-        bool carried = true;
-        for (int i = count; i < seen; ++i)
-            carried = carried && found[i] == '0';
-        if (!carried && e) {
-            std::memcpy(digits, found, std::size_t(count));
-            exponent10 = std::atoi(e + 1);
-            return;
+// floor(m * 2^e * 10^p) for a result below 2^128; cut tells whether the floor cut anything.
+Wide Scaled(Significand s, int p, bool& cut) {
+    cut = false;
+    if (p >= 0 && p <= kFiveStep) {
+        const Wide n = Wide(s.m) * kPowersOfFive[std::size_t(p)];
+        const int shift = s.e + p;
+        if (shift >= 0 && shift < 64) return n << shift;
+        if (shift < 0 && shift > -128) {
+            cut = (n << (128 + shift)) != 0;
+            return n >> -shift;
+        }
+    } else if (p < 0 && p >= -kFiveStep) {
+        const std::uint64_t five = kPowersOfFive[std::size_t(-p)];
+        const int shift = s.e + p;
+        if (shift <= 0 && shift > -64) {
+            cut = shift < 0 && (s.m << (64 + shift)) != 0;
+            const std::uint64_t a = s.m >> -shift;
+            cut = cut || a % five != 0;
+            return a / five;
+        }
+        if (shift > 0 && shift < 64) {
+            const Wide a = Wide(s.m) << shift;
+            cut = a % five != 0;
+            return a / five;
         }
     }
-    std::snprintf(shortText, sizeof shortText, "%.39Le", magnitude);
-    const char* text = shortText;
-    const char* e = std::strchr(shortText, 'e');
-    int seen = 0;
-    bool onlyZerosAfter = true;
-    for (const char* p = shortText; p < e; ++p) {
-        if (!IsDigit(*p)) continue;
-        if (seen >= count && *p != '0') onlyZerosAfter = false;
-        ++seen;
-    }
-    std::string longText;
-    if (onlyZerosAfter && !HasShortExpansion(magnitude)) {
-        // Every extended value has fewer than 11600 significant decimal digits.
-        longText.resize(11700);
-        std::snprintf(longText.data(), longText.size(), "%.11600Le", magnitude);
-        text = longText.c_str();
-        e = std::strchr(text, 'e');
-    }
-    int k = 0;
-    for (const char* p = text; p < e && k < count; ++p)
-        if (IsDigit(*p)) digits[k++] = *p;
-    exponent10 = std::atoi(e + 1);
+    return ScaledLong(s, p, cut);
 }
 
-// Adds one to the decimal digit string; returns true when it carried out of the first digit
-// (the digits are then all zeros).
-bool Increment(char* digits, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return false;
-        }
-        digits[i] = '0';
-    }
-    return true;
-}
-
-// Scientific form with `significant` digits rounded half up, the exponent in 4 digits.
-Text Scientific(Real x, int significant) {
-    char digits[32];
+// The first `count` (1 to 21) significant digits of a finite non-zero magnitude, truncated,
+// as a number of exactly `count` digits, and the decimal exponent of the first one.
+struct LeadingDigits {
+    Wide digits = 0;
     int exponent10 = 0;
-    TruncatedDigits(std::fabs(x), significant + 1, digits, exponent10);
-    if (digits[significant] >= '5' && Increment(digits, significant)) {
-        digits[0] = '1';
-        ++exponent10;
+    bool cut = false; // digits followed the kept ones
+};
+
+LeadingDigits DigitsOf(Real magnitude, int count) {
+    Significand s = Unpack(magnitude);
+    const int width = 64 - __builtin_clzll(s.m);
+    // magnitude lies in [2^(e2-1), 2^e2); log10(2) a little low: the estimate is the exponent
+    // or one below it, and the loops below mend either way.
+    const int e2 = s.e + width;
+    LeadingDigits d;
+    d.exponent10 = int((std::int64_t(e2 - 1) * 1292913986) >> 32);
+    const Wide low = PowerOfTen(count - 1), high = PowerOfTen(count);
+    for (;;) {
+        d.digits = Scaled(s, count - 1 - d.exponent10, d.cut);
+        if (d.digits >= low) break;
+        --d.exponent10;
     }
-    Text out;
-    out += std::signbit(x) ? '-' : ' ';
-    out += digits[0];
-    out += '.';
-    out.append(digits + 1, significant - 1);
-    out += 'E';
-    out += exponent10 < 0 ? '-' : '+';
+    while (d.digits >= high) {
+        d.cut = d.cut || d.digits % 10 != 0;
+        d.digits /= 10;
+        ++d.exponent10;
+    }
+    return d;
+}
+
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` decimal digits of n (leading zeros included) ending before `end`.
+void WriteDigits(char* end, Wide n, int count) {
+    if (count > 19) {
+        WriteDigits(end, n % kPowersOfTenWords[19], 19);
+        WriteDigits(end - 19, n / kPowersOfTenWords[19], count - 19);
+        return;
+    }
+    auto w = std::uint64_t(n);
+    for (; count >= 2; count -= 2) {
+        const std::size_t pair = std::size_t(w % 100) * 2;
+        w /= 100;
+        *--end = kTwoDigits[pair + 1];
+        *--end = kTwoDigits[pair];
+    }
+    if (count == 1) *--end = char('0' + w);
+}
+
+// The digits rounded half up to `significant` of them, the exponent mended where all were 9s.
+LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
+    LeadingDigits d = DigitsOf(magnitude, significant + 1);
+    const bool up = d.digits % 10 >= 5;
+    d.digits /= 10;
+    if (up && ++d.digits == PowerOfTen(significant)) {
+        d.digits /= 10;
+        ++d.exponent10;
+    }
+    return d;
+}
+
+// Scientific form with `significant` digits rounded half up, the exponent in 4 digits:
+// 8 + significant characters from `out`, the end returned.
+char* WriteScientific(char* out, Real x, int significant) {
+    const LeadingDigits d = RoundedHalfUp(std::fabs(x), significant);
+    *out++ = std::signbit(x) ? '-' : ' ';
+    char digits[24];
+    WriteDigits(digits + significant, d.digits, significant);
+    *out++ = digits[0];
+    *out++ = '.';
+    std::memcpy(out, digits + 1, std::size_t(significant - 1));
+    out += significant - 1;
+    *out++ = 'E';
+    *out++ = d.exponent10 < 0 ? '-' : '+';
     // Four digits hold every exponent of an extended value (|e| < 4952).
-    const int e = std::abs(exponent10);
-    out += char('0' + e / 1000 % 10);
-    out += char('0' + e / 100 % 10);
-    out += char('0' + e / 10 % 10);
-    out += char('0' + e % 10);
-    return out;
+    WriteDigits(out + 4, Wide(std::abs(d.exponent10)), 4);
+    return out + 4;
+}
+
+Text Scientific(Real x, int significant) {
+    char text[32];
+    return Text(text, WriteScientific(text, x, significant));
 }
 
 Text NonFinite(Real x, std::size_t width) {
@@ -352,6 +478,73 @@ Text FormatScientific(Real x, int significant) {
     return Scientific(x, significant);
 }
 
+void AppendScientific(Text& out, Real x, int significant) {
+    if (!std::isfinite(x) || x == 0) {
+        out += FormatScientific(x, significant);
+        return;
+    }
+    char text[32];
+    out.append(text, WriteScientific(text, x, significant));
+}
+
+Text FormatGeneral(Real x, int precision) {
+    if (std::isnan(x)) return std::signbit(x) ? "-nan" : "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    char text[64];
+    char* out = text;
+    if (std::signbit(x)) *out++ = '-';
+    if (x == 0) {
+        *out++ = '0';
+        return Text(text, out);
+    }
+    const int p = std::max(precision, 1);
+    // Rounded to p digits half to even, as printf does in the default rounding mode.
+    LeadingDigits d = DigitsOf(std::fabs(x), p + 1);
+    const int last = int(d.digits % 10);
+    d.digits /= 10;
+    if ((last > 5 || (last == 5 && (d.cut || d.digits % 2 == 1))) && ++d.digits == PowerOfTen(p)) {
+        d.digits /= 10;
+        ++d.exponent10;
+    }
+    char digits[24];
+    WriteDigits(digits + p, d.digits, p);
+    int kept = p; // without the trailing zeros, which %g drops
+    while (kept > 1 && digits[kept - 1] == '0')
+        --kept;
+    const int x10 = d.exponent10;
+    if (x10 >= -4 && x10 < p) {
+        if (x10 < 0) {
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = -1; i > x10; --i)
+                *out++ = '0';
+            std::memcpy(out, digits, std::size_t(kept));
+            return Text(text, out + kept);
+        }
+        const int whole = x10 + 1;
+        for (int i = 0; i < whole; ++i)
+            *out++ = i < kept ? digits[i] : '0';
+        if (kept > whole) {
+            *out++ = '.';
+            std::memcpy(out, digits + whole, std::size_t(kept - whole));
+            out += kept - whole;
+        }
+        return Text(text, out);
+    }
+    *out++ = digits[0];
+    if (kept > 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + 1, std::size_t(kept - 1));
+        out += kept - 1;
+    }
+    *out++ = 'e';
+    *out++ = x10 < 0 ? '-' : '+';
+    const int e = std::abs(x10);
+    const int width = e >= 1000 ? 4 : e >= 100 ? 3 : 2;
+    WriteDigits(out + width, Wide(e), width);
+    return Text(text, out + width);
+}
+
 Text FormatA(Real x) {
     return FormatScientific(x, 15);
 }
@@ -360,26 +553,25 @@ Text FormatNumberForInput(Real x) {
     const Real magnitude = std::fabs(x);
     if (x == 0 || !std::isfinite(x) || magnitude >= Real(1e6L) || magnitude <= Real(1e-4L))
         return FormatNumberDigits(x, 5);
-    // Fixed form with 7 decimals: the digits down to the 8th decimal decide the rounding.
-    // 1E-4 < |x| < 1E6, so the leading digit stands at 10^-4 to 10^5: at most 14 digits.
-    char digits[32];
-    int exponent10 = 0;
-    TruncatedDigits(magnitude, 14, digits, exponent10);
-    const int kept = exponent10 + 8; // digits down to 10^-7; the next one rounds
-    std::string scaled;              // |x| * 10^7, truncated, with leading zeros
-    if (exponent10 < 0) scaled.assign(std::size_t(-exponent10 - 1), '0');
-    scaled.append(digits, std::size_t(kept));
-    if (digits[kept] >= '5' && Increment(scaled.data(), int(scaled.size())))
-        scaled.insert(scaled.begin(), '1');
-    if (scaled.size() < 8) scaled.insert(0, 8 - scaled.size(), '0');
-    Text out = x < 0 ? "-" : "";
-    out.append(scaled, 0, scaled.size() - 7);
-    out += '.';
-    out.append(scaled, scaled.size() - 7, 7);
-    while (out.back() == '0')
-        out.pop_back();
-    if (out.back() == '.') out.pop_back();
-    return out;
+    // Fixed form with 7 decimals, rounded half up at the 8th.
+    bool cut = false;
+    const Wide eighths = Scaled(Unpack(magnitude), 8, cut);
+    const Wide scaled = eighths / 10 + (eighths % 10 >= 5 ? 1 : 0);
+    // 1E-4 < |x| < 1E6: at most 14 digits (with the carry to 1E6).
+    int width = 8;
+    while (width < 14 && scaled >= PowerOfTen(width))
+        ++width;
+    char text[24];
+    char* end = text + 1 + width + 1;
+    WriteDigits(end, scaled % PowerOfTen(7), 7);
+    end[-8] = '.';
+    WriteDigits(end - 8, scaled / PowerOfTen(7), width - 7);
+    char* begin = text + 1;
+    if (x < 0) *--begin = '-';
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.') --end;
+    return Text(begin, end);
 }
 
 Text FormatNumberDigits(Real x, int significant) {

@@ -49,6 +49,13 @@ Text FormatA(Real x);
 // The same form with `significant` digits (2 to 20) in place of 15: 8 + significant characters.
 Text FormatScientific(Real x, int significant);
 
+// FormatScientific appended to out, without a text of its own for each number of a table.
+void AppendScientific(Text& out, Real x, int significant);
+
+// printf's "%.*Lg" in the C locale and the default rounding mode (half to even on the exact
+// value), for `precision` up to 21, at a fraction of printf's cost for long double.
+Text FormatGeneral(Real x, int precision);
+
 // The short text that pre-fills a number input line: for |x| >= 1E6 or |x| <= 1E-4 the
 // 13-character exponent form (5 significant digits), otherwise 7 decimals with trailing zeros
 // and then a trailing point removed; blanks removed; zero (of either sign) is "0.0".

@@ -64,7 +64,10 @@ Real detail::ApplyFunctionRemembered(Function function, const Real& x, EvalError
 // Values are registers; every operation becomes an instruction, value checks included.
 struct Recorder {
     using Value = std::int16_t;
+    explicit Recorder(CompiledExpression& compiled) : target(compiled) {}
     CompiledExpression& target;
+    // The operations as recorded; they go behind the registers at the end.
+    CompiledExpression::Instruction code[CompiledExpression::MaxInstructions];
     bool overflow = false;
     Value noValueRegister = -1;
 
@@ -73,7 +76,7 @@ struct Recorder {
             overflow = true;
             return 0;
         }
-        target.registers_[target.registerCount_] = value;
+        target.registerValue(target.registerCount_) = value;
         return Value(target.registerCount_++);
     }
     void emit(Operation kind, std::uint8_t what, Value a, Value b, Value result) {
@@ -81,7 +84,7 @@ struct Recorder {
             overflow = true;
             return;
         }
-        target.code_[target.codeLength_++] = {kind, what, a, b, result};
+        code[target.codeLength_++] = {kind, what, a, b, result};
     }
 
     Value constant(Real value) {
@@ -134,7 +137,7 @@ struct Recorder {
 void CompiledExpression::compile(std::string_view text) {
     codeLength_ = 0;
     registerCount_ = VariableCount;
-    Recorder recorder{*this};
+    Recorder recorder(*this);
     detail::Rewriter<Recorder> rewriter(recorder);
     Recorder::Value result = 0;
     const EvalError error = rewriter.run(text, result);
@@ -145,27 +148,30 @@ void CompiledExpression::compile(std::string_view text) {
     // The stores bound a text of the working capacity well below the limits; should that ever
     // fail, the text is rewritten each time instead.
     byRewriting_ = recorder.overflow;
+    if (!byRewriting_)
+        std::memcpy(store_ + sizeof(Real) * std::size_t(registerCount_ - VariableCount),
+                    recorder.code, sizeof(Instruction) * std::size_t(codeLength_));
     if (byRewriting_) {
         textLength_ = int(std::min(text.size(), sizeof text_));
         std::memcpy(text_, text.data(), std::size_t(textLength_));
     }
     // A term that is a number (the constant term 1) is its value at every evaluation.
-    constant_ =
-        !byRewriting_ && codeLength_ == 1 && code_[0].kind == Finish && code_[0].a >= VariableCount;
+    constant_ = !byRewriting_ && codeLength_ == 1 && recorder.code[0].kind == Finish &&
+                recorder.code[0].a >= VariableCount;
 }
 
 Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& error) {
     if (constant_) {
         error = 0;
-        return registers_[code_[0].a];
+        return registerValue(code()[0].a);
     }
     if (byRewriting_)
         return EvaluateByRewriting({text_, std::size_t(textLength_)}, variables, error);
-    Real* const r = registers_;
+    Real* const r = &registerValue(VariableCount);
     // Registers below VariableCount are the variables themselves, read in place.
     const Real* const x = variables.data();
     const auto get = [r, x](std::int16_t k) -> const Real& {
-        return k < VariableCount ? x[k] : r[k];
+        return k < VariableCount ? x[k] : r[k - VariableCount];
     };
     std::int16_t lnRegister = -1;
     Real lnValue = 0;
@@ -178,7 +184,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
         }
         return lnValue;
     };
-    for (const Instruction* p = code_;; ++p) {
+    for (const Instruction* p = code();; ++p) {
         switch (p->kind) {
         case RaiseLiteral: {
             const Real& a = get(p->a);
@@ -187,8 +193,8 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
                 return 0;
             }
             EvalError e = 0;
-            r[p->result] = PowerWith(a, exponents_[p->what], e,
-                                     [&](Real magnitude) { return lnOf(p->a, magnitude); });
+            r[p->result - VariableCount] = PowerWith(
+                a, exponents_[p->what], e, [&](Real magnitude) { return lnOf(p->a, magnitude); });
             if (e != 0) {
                 error = e;
                 return 0;
@@ -208,7 +214,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
                 return 0;
             }
             EvalError e = 0;
-            Real& out = r[p->result];
+            Real& out = r[p->result - VariableCount];
             switch (p->kind) {
             case Raise:
                 out = PowerWith(a, b, e, [&](Real magnitude) { return lnOf(p->a, magnitude); });
@@ -247,7 +253,7 @@ Real CompiledExpression::evaluate(const VariableArray& variables, EvalError& err
                 error = e;
                 return 0;
             }
-            r[p->result] = value;
+            r[p->result - VariableCount] = value;
             break;
         }
         case Fail:

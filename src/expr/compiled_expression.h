@@ -57,18 +57,32 @@ class CompiledExpression {
   private:
     friend struct Recorder;
     friend class ExpressionSeries;
-    Instruction code_[MaxInstructions];
+    static constexpr int StoredRegisters = MaxRegisters - VariableCount;
+    // Register r from VariableCount on: a constant or a result (below it, the variables).
+    Real& registerValue(int r) { return reinterpret_cast<Real*>(store_)[r - VariableCount]; }
+    const Real& registerValue(int r) const {
+        return reinterpret_cast<const Real*>(store_)[r - VariableCount];
+    }
+    const Instruction* code() const {
+        return reinterpret_cast<const Instruction*>(
+            store_ + sizeof(Real) * std::size_t(registerCount_ - VariableCount));
+    }
+
     int codeLength_ = 0;
-    // The decisions of the literal exponents, by constant: a number is a constant before
-    // the first operation is recorded, so constant c is register VariableCount + c.
-    detail::Exponent exponents_[StoreSlots];
-    Real registers_[MaxRegisters]; // from VariableCount on: constants and results
     int registerCount_ = 0;
     // Set when the recording did not fit: the text is then rewritten on every evaluation.
     bool byRewriting_ = false;
     bool constant_ = false; // the text is a number
-    char text_[WorkingTextCapacity];
     int textLength_ = 0;
+    // The decisions of the literal exponents, by constant: a number is a constant before
+    // the first operation is recorded, so constant c is register VariableCount + c.
+    detail::Exponent exponents_[StoreSlots];
+    // The registers from VariableCount on, then the operations, moved behind them once
+    // recorded: a short text touches one short stretch, and a cache of compiled texts no
+    // more pages than it holds texts.
+    alignas(Real) unsigned char store_[sizeof(Real) * StoredRegisters +
+                                       sizeof(Instruction) * MaxInstructions];
+    char text_[WorkingTextCapacity];
 };
 
 // The compiled form of a text from the cache EvaluateExpression uses, valid until the next

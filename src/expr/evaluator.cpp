@@ -53,7 +53,9 @@ namespace {
 
 // The compiled forms of the texts evaluated last. A fit cycles through the function value and
 // its terms, so the entry after the last hit is tried first.
-struct CacheEntry {
+// An entry begins a page of its own: the text, the exponents and a short text's registers and
+// operations lie within it, so a fit touches one page a term.
+struct alignas(4096) CacheEntry {
     char text[WorkingTextCapacity];
     int length = -1;
     CompiledExpression compiled;

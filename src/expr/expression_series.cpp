@@ -47,118 +47,210 @@ ColumnFacts detail::FactsOf(const Real* values, int count) {
 }
 
 SeriesPoints::SeriesPoints(int count) : count_(count) {
-    for (int v = 0; v < VariableCount; ++v) {
-        columns_[v].resize(std::size_t(count));
-        FillValues(columns_[v], NoValue());
-        facts_[v] = FactsOf(columns_[v].data(), std::min(count, 1));
+    // A variable holds NoValue at every point until it is set: one column of them for all.
+    const Real none = NoValue();
+    const ColumnFacts facts = FactsOf(&none, std::min(count, 1));
+    for (ColumnFacts& f : facts_)
+        f = facts;
+}
+
+const Real* SeriesPoints::column(int variable) const {
+    const std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    if (!column.empty() || count_ == 0) return column.data();
+    if (noValues_.empty()) {
+        noValues_.resize(std::size_t(count_));
+        FillValues(noValues_, NoValue());
     }
+    return noValues_.data();
 }
 
 void SeriesPoints::set(int variable, const std::vector<Real>& values) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    const Real* old = column(variable);
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
-        same = std::memcmp(&column[std::size_t(i)], &values[std::size_t(i)], 10) == 0;
+        same = std::memcmp(&old[i], &values[std::size_t(i)], 10) == 0;
     if (same) return;
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    column.resize(std::size_t(count_));
     std::memcpy(column.data(), values.data(), std::size_t(count_) * sizeof(Real));
     facts_[std::size_t(variable - 1)] = FactsOf(column.data(), count_);
     ++generations_[std::size_t(variable - 1)];
 }
 
 void SeriesPoints::fill(int variable, Real value) {
-    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    const Real* old = column(variable);
     bool same = true;
     for (int i = 0; i < count_ && same; ++i)
-        same = std::memcmp(&column[std::size_t(i)], &value, 10) == 0;
+        same = std::memcmp(&old[i], &value, 10) == 0;
     if (same) return;
+    std::vector<Real>& column = columns_[std::size_t(variable - 1)];
+    column.resize(std::size_t(count_));
     FillValues(column, value);
     facts_[std::size_t(variable - 1)] = FactsOf(column.data(), std::min(count_, 1));
     ++generations_[std::size_t(variable - 1)];
 }
 
+void SeriesPoints::expectPower(int variable, std::uint32_t k) const {
+    if (k >= 2 && k <= MaxSharedPower)
+        powers_[std::size_t(variable - 1)].expected |= std::uint64_t(1) << k;
+}
+
+void SeriesPoints::expectFunction(int variable, Function function) const {
+    expectedFunctions_[std::size_t(variable - 1)] |= std::uint32_t(1) << int(function);
+}
+
 const Real* SeriesPoints::wholePower(int variable, const Exponent& y, ColumnFacts& facts) const {
     const std::size_t v = std::size_t(variable - 1);
     const ColumnFacts& f = facts_[v];
-    // No point may fail, none needs its logarithm for the range rule.
-    if (f.noValue || f.special || std::max(std::abs(f.low), std::abs(f.high)) > y.safeBound)
-        return nullptr;
     const std::uint32_t k = std::uint32_t(y.k);
-    const Real* x = columns_[v].data();
+    // No point may fail, none needs its logarithm for the range rule.
+    const int widest = std::max(std::abs(f.low), std::abs(f.high));
+    if (k > MaxSharedPower || f.noValue || f.special || widest > y.safeBound) return nullptr;
+    const Real* x = column(variable);
     const std::size_t n = std::size_t(count_);
     Powers& p = powers_[v];
     if (p.generation != generations_[v]) {
         p.generation = generations_[v];
-        p.reached = 1;
+        p.reached = 0;
+        p.formed = 0;
         p.base.resize(n);
+        p.chain.resize(n);
+        p.facts.resize(MaxSharedPower + 1);
         for (std::size_t i = 0; i < n; ++i)
-            p.base[i] = SignificandOf(x[i]) == 0 ? Wide{} : WideOf(std::fabs(x[i]));
-        p.ladder = p.base;
+            p.base[i] = SignificandOf(x[i]);
     }
-    if (p.columns.size() <= k) {
-        p.columns.resize(k + 1);
-        p.facts.resize(k + 1);
+    if (p.formed >> k & 1) {
+        facts = p.facts[k];
+        return p.columns[k]->data();
     }
-    for (; p.reached < k; ++p.reached) {
-        const std::uint32_t j = p.reached + 1;
+    // From the chain where it stands, or from the values again for a power below it; up to
+    // the highest power expected that the range rule lets through without logarithms (a
+    // base of binary exponent e passes for j where j (e + 1) <= SafeExponent, as
+    // PrepareExponent decides).
+    if (p.reached >= k) p.reached = 0;
+    std::uint32_t last = k;
+    for (std::uint32_t j = k + 1; j <= MaxSharedPower; ++j)
+        if ((p.expected >> j & 1) && Real(j) * Real(widest + 1) <= Real(SafeExponent)) last = j;
+    const std::uint64_t store = ((p.expected | std::uint64_t(1) << k) & ~p.formed) &
+                                (last == 63 ? ~std::uint64_t(0) : (std::uint64_t(2) << last) - 1) &
+                                ~((std::uint64_t(2) << p.reached) - 1);
+    Real* out[MaxSharedPower + 1] = {};
+    int low[MaxSharedPower + 1], high[MaxSharedPower + 1];
+    for (std::uint32_t j = 2; j <= last; ++j) {
+        if (!(store >> j & 1)) continue;
+        if (p.columns.size() <= j) p.columns.resize(j + 1);
         if (!p.columns[j]) p.columns[j] = std::make_unique<std::vector<Real>>(n);
-        Real* out = p.columns[j]->data();
-        const bool even = j % 2 == 0;
-        // The values are written by their bytes; the FPU's stores of them cost more than
-        // the power.
-        // The facts follow from the base's: zeros where it has them, every other power normal
-        // (the range rule holds without logarithms) and so no NoValue.
-        static const Real zero = 0;
+        out[j] = p.columns[j]->data();
+        low[j] = INT_MAX;
+        high[j] = INT_MIN;
+    }
+    const std::uint32_t from = p.reached == 0 ? 2 : p.reached + 1;
+    // The values are written by their bytes; the FPU's stores of them cost more than the
+    // power.
+    const auto put = [](Real& to, std::uint64_t significand, int biased) {
+        unsigned char bytes[10];
+        std::memcpy(bytes, &significand, 8);
+        const std::uint16_t top = std::uint16_t(biased);
+        std::memcpy(bytes + 8, &top, 2);
+        std::memcpy(&to, bytes, 10);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t b = p.base[i];
+        if (b == 0) {
+            for (std::uint32_t j = from; j <= last; ++j)
+                if (out[j]) put(out[j][i], 0, 0); // Power gives +0 for a zero base
+            continue;
+        }
+        const int field = ExponentField(x[i]);
+        const bool negative = reinterpret_cast<const unsigned char*>(&x[i])[9] & 0x80;
+        const int bExp = field - 16383 - 63 - 64;
+        std::uint64_t hi = b, lo = 0;
+        int exp = bExp;
+        if (p.reached != 0) {
+            hi = std::uint64_t(p.chain[i].sig >> 64);
+            lo = std::uint64_t(p.chain[i].sig);
+            exp = p.chain[i].exp;
+        }
+        for (std::uint32_t j = from; j <= last; ++j) {
+            TimesSignificand(hi, lo, exp, b, bExp);
+            if (!out[j]) continue;
+            std::uint64_t significand = 0;
+            int biased = 0;
+            Real& to = out[j][i];
+            if (RoundWideBits(hi, lo, exp, j, significand, biased)) {
+                // An odd power of a negative base is negative.
+                put(to, significand, biased | ((j & 1) && negative ? 0x8000 : 0));
+            } else {
+                to = PowerOfMagnitudeByPairs(std::fabs(x[i]), Real(j));
+                biased = ExponentField(to);
+                if ((j & 1) && negative) to = -to;
+            }
+            low[j] = std::min(low[j], biased - 16383);
+            high[j] = std::max(high[j], biased - 16383);
+        }
+        p.chain[i].sig = static_cast<unsigned __int128>(hi) << 64 | lo;
+        p.chain[i].exp = exp;
+    }
+    p.reached = last;
+    // The facts follow from the base's: zeros where it has them, every other power normal
+    // (the range rule holds without logarithms) and so no NoValue.
+    for (std::uint32_t j = 2; j <= last; ++j) {
+        if (!out[j]) continue;
         ColumnFacts column;
         column.zeroFrom = f.zeroFrom;
         column.zeroTo = f.zeroTo;
-        int low = INT_MAX, high = INT_MIN;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (p.base[i].sig == 0) {
-                std::memcpy(&out[i], &zero, 10); // Power gives +0 for a zero base
-                continue;
-            }
-            p.ladder[i] = Times(p.ladder[i], p.base[i]);
-            if (!RoundWide(p.ladder[i], j, out[i]))
-                out[i] = PowerOfMagnitudeByPairs(std::fabs(x[i]), Real(j));
-            unsigned char* bytes = reinterpret_cast<unsigned char*>(&out[i]);
-            if (!even && (reinterpret_cast<const unsigned char*>(&x[i])[9] & 0x80))
-                bytes[9] ^= 0x80; // an odd power of a negative base is negative
-            const int e = ExponentField(out[i]) - 16383;
-            low = std::min(low, e);
-            high = std::max(high, e);
-        }
-        if (low <= high) {
-            column.low = low;
-            column.high = high;
+        if (low[j] <= high[j]) {
+            column.low = low[j];
+            column.high = high[j];
         }
         p.facts[j] = column;
+        p.formed |= std::uint64_t(1) << j;
     }
     facts = p.facts[k];
     return p.columns[k]->data();
 }
 
+SeriesPoints::FunctionColumn& SeriesPoints::functionColumn(std::size_t v, Function function) const {
+    std::unique_ptr<FunctionColumn>& slot = functions_[v][std::size_t(function)];
+    if (!slot) slot = std::make_unique<FunctionColumn>();
+    return *slot;
+}
+
 const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFacts& facts,
                                      const EvalError*& codes) const {
     const std::size_t v = std::size_t(variable - 1);
-    std::unique_ptr<FunctionColumn>& slot = functions_[v][std::size_t(function)];
-    if (!slot) slot = std::make_unique<FunctionColumn>();
-    FunctionColumn& f = *slot;
+    FunctionColumn& f = functionColumn(v, function);
     if (f.generation != generations_[v]) {
-        f.generation = generations_[v];
-        f.values.resize(std::size_t(count_));
-        f.codes.clear();
-        const Real* x = columns_[v].data();
-        for (int i = 0; i < count_; ++i) {
-            EvalError e = 0;
-            // A column meets each value once; remembering the last ones would cost a look-up
-            // each and find nothing.
-            f.values[std::size_t(i)] = ApplyFunction(function, x[i], e);
-            if (e != 0) {
-                if (f.codes.empty()) f.codes.assign(std::size_t(count_), 0);
-                f.codes[std::size_t(i)] = e;
-            }
+        const Real* x = column(variable);
+        const std::size_t n = std::size_t(count_);
+        // A column meets each value once; remembering the last ones would cost a look-up
+        // each and find nothing.
+        const auto form = [&](FunctionColumn& c) {
+            c.generation = generations_[v];
+            c.values.resize(n);
+            c.codes.resize(n);
+        };
+        const auto finish = [&](FunctionColumn& c, bool fails) {
+            if (!fails) c.codes.clear();
+            c.facts = FactsOf(c.values.data(), count_);
+        };
+        const bool trigonometric = function == Function::Sin || function == Function::Cos;
+        const Function partner = function == Function::Sin ? Function::Cos : Function::Sin;
+        if (trigonometric && (expectedFunctions_[v] >> int(partner) & 1)) {
+            FunctionColumn& s = function == Function::Sin ? f : functionColumn(v, partner);
+            FunctionColumn& c = function == Function::Sin ? functionColumn(v, partner) : f;
+            form(s);
+            form(c);
+            const bool fails = SineAndCosineColumns(x, count_, s.values.data(), c.values.data(),
+                                                    s.codes.data(), c.codes.data());
+            finish(s, fails && std::any_of(s.codes.begin(), s.codes.end(),
+                                           [](EvalError e) { return e != 0; }));
+            finish(c, fails && std::any_of(c.codes.begin(), c.codes.end(),
+                                           [](EvalError e) { return e != 0; }));
+        } else {
+            form(f);
+            finish(f, ApplyFunctionColumn(function, x, count_, f.values.data(), f.codes.data()));
         }
-        f.facts = FactsOf(f.values.data(), count_);
     }
     facts = f.facts;
     codes = f.codes.empty() ? nullptr : f.codes.data();
@@ -168,7 +260,7 @@ const Real* SeriesPoints::functionOf(int variable, Function function, ColumnFact
 VariableArray SeriesPoints::point(int i) const {
     VariableArray v;
     for (int k = 0; k < VariableCount; ++k)
-        v[std::size_t(k)] = columns_[k][std::size_t(i)];
+        v[std::size_t(k)] = column(k + 1)[i];
     return v;
 }
 
@@ -182,20 +274,24 @@ bool WritesResult(std::uint8_t kind) {
 } // namespace
 
 ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& points)
-    : points_(points), text_(text) {
+    : points_(points) {
     // The texts of a plot have been evaluated before, by the fit: their compiled forms are
     // in the cache.
     const CompiledExpression* compiled = CompiledExpressionFor(text);
     byRewriting_ = !compiled || compiled->byRewriting_;
-    if (byRewriting_) return;
+    if (byRewriting_) {
+        text_ = text;
+        return;
+    }
     const int n = points.count();
     registers_.resize(std::size_t(compiled->registerCount_));
-    std::vector<std::uint32_t> depends(registers_.size(), 0);
+    std::uint32_t depends[CompiledExpression::MaxRegisters] = {};
     for (int r = 0; r < VariableCount; ++r)
         depends[std::size_t(r)] = std::uint32_t(1) << r;
-    std::vector<bool> result(registers_.size(), false), read(registers_.size(), false);
+    bool result[CompiledExpression::MaxRegisters] = {}, read[CompiledExpression::MaxRegisters] = {};
+    steps_.reserve(std::size_t(compiled->codeLength_));
     for (int i = 0; i < compiled->codeLength_; ++i) {
-        const CompiledExpression::Instruction& in = compiled->code_[i];
+        const CompiledExpression::Instruction& in = compiled->code()[i];
         if (WritesResult(in.kind)) result[std::size_t(in.result)] = true;
         // A literal exponent is read from the exponents, not as a column.
         if (in.kind != Fail) read[std::size_t(in.a)] = true;
@@ -206,7 +302,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     for (std::size_t r = VariableCount; r < registers_.size(); ++r) {
         // Constants hold their value at every point, as a column where a step reads one;
         // results get theirs where their step writes it, unless it shares a column.
-        const Real value = result[r] ? Real(0) : compiled->registers_[r];
+        const Real value = result[r] ? Real(0) : compiled->registerValue(int(r));
         registers_[r].facts = FactsOf(&value, std::min(n, 1));
         if (result[r] || !read[r]) continue;
         registers_[r].values.resize(std::size_t(n));
@@ -215,7 +311,7 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     std::copy(std::begin(compiled->exponents_), std::end(compiled->exponents_), exponents_);
     for (int i = 0; i < compiled->codeLength_; ++i) {
         Step step;
-        step.instruction = compiled->code_[i];
+        step.instruction = compiled->code()[i];
         const auto& in = step.instruction;
         const bool operand = in.kind != Fail;
         const bool two = in.kind == Raise || in.kind == Multiply || in.kind == Divide ||
@@ -227,6 +323,13 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
         if (in.kind != Finish && operand && in.a >= VariableCount)
             registers_[std::size_t(in.a)].operand = true;
         if (two && in.b >= VariableCount) registers_[std::size_t(in.b)].operand = true;
+        if (in.kind == Call && in.a < VariableCount)
+            points.expectFunction(in.a + 1, Function(in.what));
+        if (in.kind == RaiseLiteral && in.a < VariableCount) {
+            const Exponent& y = exponents_[in.what];
+            if (y.finite && y.fraction == 0 && !y.negative && y.k >= 2 && y.k < (1u << 16))
+                points.expectPower(in.a + 1, std::uint32_t(y.k));
+        }
         steps_.push_back(std::move(step));
     }
     // A value that is the result of the last step, a product, can be left to the reader.
@@ -298,11 +401,10 @@ void ExpressionSeries::run(Step& step) {
         }
         target.shared = nullptr;
         out = output();
-        for (int i = 0; i < n; ++i) {
-            EvalError e = 0;
-            out[i] = ApplyFunctionRemembered(Function(in.what), a[i], e);
-            if (e != 0) fail(i, e);
-        }
+        codes_.resize(std::size_t(n));
+        if (ApplyFunctionColumn(Function(in.what), a, n, out, codes_.data()))
+            for (int i = 0; i < n; ++i)
+                if (codes_[std::size_t(i)] != 0) fail(i, codes_[std::size_t(i)]);
         if (target.operand) target.facts = FactsOf(out, n);
         return;
     }
@@ -319,6 +421,16 @@ void ExpressionSeries::run(Step& step) {
             }
         }
         out = output();
+        if ((y.zero || y.one) && !fa.noValue) {
+            // x^0 is 1 and x^1 is x, but for a zero base, which gives +0; nothing else fails.
+            static const Real zero = 0, one = 1;
+            for (int i = 0; i < n; ++i) {
+                const bool isZero = ExponentField(a[i]) == 0 && SignificandOf(a[i]) == 0;
+                std::memcpy(&out[i], isZero ? &zero : y.zero ? &one : &a[i], 10);
+            }
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             if (fa.noValue && IsNoValue(a[i])) {
                 out[i] = 0;

@@ -46,7 +46,7 @@ class SeriesPoints {
     // The variables at point i, as a single evaluation would read them.
     VariableArray point(int i) const;
 
-    const Real* column(int variable) const { return columns_[std::size_t(variable - 1)].data(); }
+    const Real* column(int variable) const;
     const detail::ColumnFacts& facts(int variable) const {
         return facts_[std::size_t(variable - 1)];
     }
@@ -54,30 +54,43 @@ class SeriesPoints {
     std::uint64_t generation(int variable) const { return generations_[std::size_t(variable - 1)]; }
 
     // Xn^k at every point as Power gives it, for an exponent with no fraction and
-    // 2 <= k < 2^16, with the facts of that column; null where some point could fail or
-    // need a logarithm, and the caller raises point by point. Each power of a variable is
-    // formed from the one below it by a single product the integer way, so the powers
-    // X1^2 .. X1^19 of the terms of a form cost a product each.
+    // 2 <= k <= MaxSharedPower, with the facts of that column; null where some point could
+    // fail or need a logarithm, or k is larger, and the caller raises point by point. The
+    // powers of a variable come from one chain a point: each the one below it times the
+    // value, a product the integer way, rounded once; all the powers the series expect
+    // (expectPower) are formed in one pass, so the powers X1^2 .. X1^19 of the terms of a form
+    // cost a product each.
+    static constexpr std::uint32_t MaxSharedPower = 63;
     const Real* wholePower(int variable, const detail::Exponent& y,
                            detail::ColumnFacts& facts) const;
 
     // A function of Xn at every point as ApplyFunction gives it, with the facts of that column
     // and the code at each point (null where no point fails): formed once for the values the
-    // variable holds, however many expressions call it (LN(X1), X1*LN(X1), LN(X1)^2).
+    // variable holds, however many expressions call it (LN(X1), X1*LN(X1), LN(X1)^2). SIN and
+    // COS of a variable that the series expect both are formed together.
     const Real* functionOf(int variable, Function function, detail::ColumnFacts& facts,
                            const EvalError*& codes) const;
 
+    // What a series will ask for, told when it is made, so that the columns it shares with
+    // others are formed together.
+    void expectPower(int variable, std::uint32_t k) const;
+    void expectFunction(int variable, Function function) const;
+
   private:
     int count_;
-    std::vector<Real> columns_[VariableCount];
+    std::vector<Real> columns_[VariableCount]; // empty until set: then noValues_
+    mutable std::vector<Real> noValues_;
     detail::ColumnFacts facts_[VariableCount];
     std::uint64_t generations_[VariableCount] = {};
     struct Powers {
         std::uint64_t generation = ~std::uint64_t(0); // of the values they are powers of
-        std::uint32_t reached = 0;                    // ladder holds the values ^ reached
-        std::vector<detail::Wide> base, ladder;
+        std::uint32_t reached = 0;                    // the chain holds the values ^ reached
+        std::vector<std::uint64_t> base;              // the significands, 0 for a zero
+        std::vector<detail::Wide> chain;
+        std::uint64_t expected = 0; // bit k: a series raises the variable to k
+        std::uint64_t formed = 0;   // bit k: columns[k] holds the values ^ k
         std::vector<std::unique_ptr<std::vector<Real>>> columns; // by exponent
-        std::vector<detail::ColumnFacts> facts;
+        std::vector<detail::ColumnFacts> facts;                  // by exponent
     };
     mutable Powers powers_[VariableCount];
     struct FunctionColumn {
@@ -87,6 +100,8 @@ class SeriesPoints {
         detail::ColumnFacts facts;
     };
     mutable std::unique_ptr<FunctionColumn> functions_[VariableCount][FunctionCount];
+    mutable std::uint32_t expectedFunctions_[VariableCount] = {}; // bit: the function
+    FunctionColumn& functionColumn(std::size_t v, Function function) const;
 };
 
 class ExpressionSeries {
@@ -115,6 +130,8 @@ class ExpressionSeries {
             std::memcpy(&to, &values_[i], 10);
     }
     const EvalError* errors() const { return anyError_ ? errors_.data() : nullptr; }
+    // Bit n - 1: the evaluation reads Xn.
+    std::uint32_t variablesRead() const { return byRewriting_ ? ~std::uint32_t(0) : reads_; }
 
     // When the value is the product of a factor that is the same nonzero value at every point
     // and another: that first factor, else null; the other's values and facts. Where the other
@@ -180,6 +197,7 @@ class ExpressionSeries {
     std::vector<Real> rewritten_;
     const Real* values_ = nullptr;
     std::vector<EvalError> errors_;
+    std::vector<EvalError> codes_; // of a step's column, before they are told
     bool anyError_ = false;
     // The product whose result is the value, when the reader forms it.
     int last_ = -1; // the step of that product, or -1

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <math.h>
+#include <utility>
 
 namespace zor {
 
@@ -15,6 +17,16 @@ using detail::IsWhole;
 
 bool OutsideLogLimit(Real logarithm) {
     return logarithm > LogLimit || logarithm < -LogLimit;
+}
+
+// The same of an argument, or it is not a number: decided from its bits, so that it goes to
+// the library by its bytes and not through the FPU, whose store of it the call would wait
+// for. A NaN takes this way too; the function gives it the same code as a value beyond.
+static_assert(LogLimit == 11000, "0xABE0000000000000 * 2^(13 - 63) is the limit");
+bool BeyondLogLimit(const Real& x) {
+    const int field = detail::ExponentField(x);
+    return field > 16383 + 13 ||
+           (field == 16383 + 13 && detail::SignificandOf(x) > 0xABE0000000000000ULL);
 }
 
 Real Fail(EvalError& error, EvalError code) {
@@ -258,6 +270,16 @@ Real detail::DivideByLogarithms(Real x, Real y, EvalError& error) {
 
 namespace {
 
+// The exponents of SQR and SQRT, decided once.
+const detail::Exponent& Two() {
+    static const detail::Exponent two = detail::PrepareExponent(2);
+    return two;
+}
+const detail::Exponent& Half() {
+    static const detail::Exponent half = detail::PrepareExponent(Real(0.5));
+    return half;
+}
+
 constexpr std::string_view functionNames[FunctionCount] = {
     "SQR",  "SQRT", "SIN",    "COS",    "TAN",    "COT",    "EXP",
     "LN",   "LOG",  "ARCSIN", "ARCCOS", "ARCTAN", "ARCCOT", "SINH",
@@ -309,12 +331,12 @@ bool FindFunction(std::string_view name, Function& function) {
 
 namespace {
 
-Real Compute(Function function, Real x, EvalError& error) {
+[[gnu::always_inline]] inline Real Compute(Function function, Real x, EvalError& error) {
     switch (function) {
     case Function::Sqr:
-        return Power(x, 2, error);
+        return PowerWith(x, Two(), error, [](Real magnitude) { return std::log(magnitude); });
     case Function::Sqrt:
-        return Power(x, Real(0.5), error);
+        return PowerWith(x, Half(), error, [](Real magnitude) { return std::log(magnitude); });
     case Function::Sin:
         return std::sin(x);
     case Function::Cos:
@@ -327,7 +349,7 @@ Real Compute(Function function, Real x, EvalError& error) {
         if (IsWhole(x / Pi())) return Fail(error, kCotInvalidArgument);
         return std::cos(x) / std::sin(x);
     case Function::Exp:
-        if (OutsideLogLimit(x)) return Fail(error, kExpOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kExpOutOfRange);
         return std::exp(x);
     case Function::Ln:
         if (x <= 0) return Fail(error, kLnNotPositive);
@@ -350,18 +372,18 @@ Real Compute(Function function, Real x, EvalError& error) {
     case Function::Arccot:
         return HalfPi() - std::atan(x);
     case Function::Sinh:
-        if (OutsideLogLimit(x)) return Fail(error, kSinhOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kSinhOutOfRange);
         return (std::exp(x) - std::exp(-x)) / 2;
     case Function::Cosh:
-        if (OutsideLogLimit(x)) return Fail(error, kCoshOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kCoshOutOfRange);
         return (std::exp(x) + std::exp(-x)) / 2;
     case Function::Tanh: {
-        if (OutsideLogLimit(x)) return Fail(error, kTanhOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kTanhOutOfRange);
         const Real r = CheckedDivide(std::exp(x) - std::exp(-x), std::exp(x) + std::exp(-x), error);
         return error != 0 ? 0 : r;
     }
     case Function::Coth: {
-        if (OutsideLogLimit(x)) return Fail(error, kCothOutOfRange);
+        if (BeyondLogLimit(x)) return Fail(error, kCothOutOfRange);
         const Real r = CheckedDivide(std::exp(x) + std::exp(-x), std::exp(x) - std::exp(-x), error);
         return error != 0 ? 0 : r;
     }
@@ -398,6 +420,55 @@ Real ApplyFunction(Function function, Real x, EvalError& error) {
     const Real result = Compute(function, x, error);
     if (error == 0 && !std::isfinite(result)) return Fail(error, CodeOf(function));
     return result;
+}
+
+namespace {
+
+template <Function F> bool ColumnOf(const Real* x, int count, Real* out, EvalError* codes) {
+    bool fails = false;
+    for (int i = 0; i < count; ++i) {
+        EvalError error = 0;
+        const Real result = Compute(F, x[i], error);
+        if (error == 0 && !std::isfinite(result)) {
+            out[i] = 0;
+            error = CodeOf(F);
+        } else {
+            out[i] = result;
+        }
+        codes[i] = error;
+        fails = fails || error != 0;
+    }
+    return fails;
+}
+
+template <std::size_t... F>
+bool ColumnOf(Function function, const Real* x, int count, Real* out, EvalError* codes,
+              std::index_sequence<F...>) {
+    using Column = bool (*)(const Real*, int, Real*, EvalError*);
+    static constexpr Column columns[] = {&ColumnOf<Function(F)>...};
+    return columns[std::size_t(function)](x, count, out, codes);
+}
+
+} // namespace
+
+bool ApplyFunctionColumn(Function function, const Real* x, int count, Real* out, EvalError* codes) {
+    return ColumnOf(function, x, count, out, codes, std::make_index_sequence<FunctionCount>());
+}
+
+bool SineAndCosineColumns(const Real* x, int count, Real* sines, Real* cosines,
+                          EvalError* sineCodes, EvalError* cosineCodes) {
+    bool fails = false;
+    for (int i = 0; i < count; ++i) {
+        Real s = 0, c = 0;
+        ::sincosl(x[i], &s, &c);
+        const bool sine = std::isfinite(s), cosine = std::isfinite(c);
+        sines[i] = sine ? s : 0;
+        cosines[i] = cosine ? c : 0;
+        sineCodes[i] = sine ? 0 : CodeOf(Function::Sin);
+        cosineCodes[i] = cosine ? 0 : CodeOf(Function::Cos);
+        fails = fails || !sine || !cosine;
+    }
+    return fails;
 }
 
 Real ApplyFunction(std::string_view name, Real x, EvalError& error) {

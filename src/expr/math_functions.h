@@ -139,25 +139,53 @@ inline Wide Times(const Wide& a, const Wide& b) {
     return {top, exp};
 }
 
-inline bool RoundWide(const Wide& power, std::uint32_t k, Real& result) {
-    std::uint64_t top = std::uint64_t(power.sig >> 64);
-    const std::uint64_t rest = std::uint64_t(power.sig);
+// The rounding of a Wide power sig = high * 2^64 + low to the significand and biased exponent
+// of an extended value, or false where the pairs must decide (or the result is not normal).
+inline bool RoundWideBits(std::uint64_t high, std::uint64_t low, int exp, std::uint32_t k,
+                          std::uint64_t& significand, int& biased) {
     const std::uint64_t half = std::uint64_t(1) << 63;
     const std::uint64_t margin = std::uint64_t(k) << 10;
-    if ((rest > half ? rest - half : half - rest) <= margin) return false;
-    int exponent = power.exp + 64 + 63;
-    if (rest > half && ++top == 0) {
-        top = half;
+    if ((low > half ? low - half : half - low) <= margin) return false;
+    int exponent = exp + 64 + 63;
+    if (low > half && ++high == 0) {
+        high = half;
         ++exponent;
     }
-    const int biased = exponent + 16383;
-    if (biased < 1 || biased > 0x7FFE) return false;
+    biased = exponent + 16383;
+    significand = high;
+    return biased >= 1 && biased <= 0x7FFE;
+}
+
+inline bool RoundWide(const Wide& power, std::uint32_t k, Real& result) {
+    std::uint64_t top = 0;
+    int biased = 0;
+    if (!RoundWideBits(std::uint64_t(power.sig >> 64), std::uint64_t(power.sig), power.exp, k, top,
+                       biased))
+        return false;
     unsigned char bytes[10];
     std::memcpy(bytes, &top, 8);
     const std::uint16_t high = std::uint16_t(biased);
     std::memcpy(bytes + 8, &high, 2);
     std::memcpy(&result, bytes, 10);
     return true;
+}
+
+// One step of a chain of powers: (high, low, exp) := Times of it and the Wide of a normal value
+// of significand b and Wide exponent bExp, whose low half is zero; two products instead of
+// three, the halves kept apart so that they stay in registers. The same bits as Times.
+inline void TimesSignificand(std::uint64_t& high, std::uint64_t& low, int& exp, std::uint64_t b,
+                             int bExp) {
+    using U = unsigned __int128;
+    const U p11 = U(high) * b;
+    const U p01 = U(low) * b;
+    U top = p11 + (p01 >> 64);
+    exp += bExp + 128;
+    if (!(top >> 127)) {
+        top = top << 1 | (std::uint64_t(p01) >> 63);
+        --exp;
+    }
+    high = std::uint64_t(top >> 64);
+    low = std::uint64_t(top);
 }
 
 // The same by the pairs of extended values alone: the reference of the integer way.
@@ -196,6 +224,7 @@ Real PowerWith(Real x, const detail::Exponent& exponent, EvalError& error, Ln&& 
     // it always was.
     const auto value = [&](Real magnitude) {
         if (!exponent.finite) return std::exp(y * lnOnce(magnitude));
+        if (exponent.half) return std::sqrt(magnitude); // SQRT, rounded correctly
         return detail::PowerOfMagnitude(magnitude, exponent);
     };
     error = 0;
@@ -285,6 +314,15 @@ bool FindFunction(std::string_view name, Function& function);
 
 // Applies a function with its checks (codes 5 to 11 and 15 to 22, or 1 to 4 for SQR and SQRT).
 Real ApplyFunction(Function function, Real x, EvalError& error);
+
+// ApplyFunction at each of count values: out[i] its value, codes[i] its code. The function is
+// decided once for the column. Returns whether some value fails.
+bool ApplyFunctionColumn(Function function, const Real* x, int count, Real* out, EvalError* codes);
+
+// SIN and COS of each of count values from one reduction of the argument: the same bits and
+// codes as ApplyFunction gives each (the library forms both from the same reduced argument).
+bool SineAndCosineColumns(const Real* x, int count, Real* sines, Real* cosines,
+                          EvalError* sineCodes, EvalError* cosineCodes);
 
 // Applies the function of that name. A name that is none of the 21 ends in kSyntaxError; the
 // evaluator passes it on.

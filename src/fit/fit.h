@@ -283,6 +283,11 @@ struct ResidualSums {
     Real valueSquares = 0;
     Real weights = 0; // of the records that count
     void add(const FitResult& result, int n, const Real* t, Real y, Real mean, Real weight);
+    // add() of records 0..count-1 of design columns (as NormalSums::addColumns takes them) in
+    // turn, weight[i] for record i or 1 for all where weights is null. Four records' fitted
+    // sums run side by side, each in its own order of terms.
+    void addColumns(const FitResult& result, int n, const Real* const* columns, int count,
+                    Real mean, const Real* weights);
 };
 // Writes the five statistics of m records into the result; false (with the range message,
 // fitAbandoned set) when one is not finite.

@@ -403,16 +403,21 @@ class DesignBlock {
         : points_(count) {
         const int n = form.termCount;
         const int variables = std::min(width, MaxValues);
+        series_.reserve(std::size_t(n + 1));
+        std::uint32_t reads = 0;
+        for (int f = 0; f <= n; ++f)
+            reads |=
+                series_.emplace_back(form.workingForm[std::size_t(f)], points_).variablesRead();
+        // Only the variables the form reads are copied; the others stay NoValue unseen.
         std::vector<Real> column(static_cast<std::size_t>(count));
         for (int v = 0; v < variables; ++v) {
+            if (!(reads >> v & 1)) continue;
             for (int i = 0; i < count; ++i)
-                column[std::size_t(i)] = rows[i][v];
+                std::memcpy(&column[std::size_t(i)], &rows[i][v], sizeof(Real));
             points_.set(v + 1, column);
         }
-        series_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
-            series_.emplace_back(form.workingForm[std::size_t(f)], points_);
-            series_.back().evaluate();
+            series_[std::size_t(f)].evaluate();
             // A step is a term over the records of the block.
             if (progress && f > 0 && progress->ui.progressDue()) {
                 ProgressLines& line = progress->fit.progressLine;
@@ -433,10 +438,16 @@ class DesignBlock {
                     break;
                 }
         }
-        columns_.assign(std::size_t(n + 1), std::vector<Real>(std::size_t(failedAt)));
+        // A column the evaluation holds is read where it is; only a product left to the reader
+        // is formed into one of the block's own.
+        columns_.reserve(std::size_t(n + 1));
         for (int f = 0; f <= n; ++f) {
             const ExpressionSeries& s = series_[std::size_t(f < n ? f + 1 : 0)];
-            Real* column = columns_[std::size_t(f)].data();
+            if (const Real* values = s.column()) {
+                pointers_.push_back(values);
+                continue;
+            }
+            Real* column = columns_.emplace_back(std::size_t(failedAt)).data();
             for (int i = 0; i < failedAt; ++i)
                 s.copyValue(i, column[i]);
             pointers_.push_back(column);
@@ -444,10 +455,10 @@ class DesignBlock {
     }
     // The design values of record i (before failedAt).
     void record(int i, Real* t, Real& y) const {
-        const int n = int(columns_.size()) - 1;
+        const int n = int(pointers_.size()) - 1;
         for (int f = 0; f < n; ++f)
-            std::memcpy(&t[f], &columns_[std::size_t(f)][std::size_t(i)], 10);
-        std::memcpy(&y, &columns_[std::size_t(n)][std::size_t(i)], 10);
+            std::memcpy(&t[f], &pointers_[std::size_t(f)][i], 10);
+        std::memcpy(&y, &pointers_[std::size_t(n)][i], 10);
     }
     // Columns f = 0..n: term f + 1, then the function value, records 0..failedAt - 1.
     const Real* const* columns() const { return pointers_.data(); }
@@ -460,7 +471,7 @@ class DesignBlock {
   private:
     SeriesPoints points_;
     std::vector<ExpressionSeries> series_;
-    std::vector<std::vector<Real>> columns_;
+    std::vector<std::vector<Real>> columns_; // the products formed here
     std::vector<const Real*> pointers_;
 };
 
@@ -604,7 +615,10 @@ EvalError ComputeFit(const FitContext& c) {
             return error;
         }
         Real y = 0;
-        block->record(i, t, y);
+        if (qr || weighted)
+            block->record(i, t, y);
+        else
+            std::memcpy(&y, &block->columns()[n][i], 10);
         Real w = 1;
         if (weighted) {
             if (weightFailure.record == 0) weightFailure = EvaluateWeight(c, result, d, w);
@@ -652,12 +666,7 @@ EvalError ComputeFit(const FitContext& c) {
     ResidualSums residuals;
     const Real mean = result.sumValues / result.sumWeights;
     const Real* const* columns = block->columns();
-    for (int d = 0; d < m; ++d) {
-        for (int f = 0; f < n; ++f)
-            std::memcpy(&t[f], &columns[f][d], 10);
-        residuals.add(result, n, t, columns[n][d], mean,
-                      weighted ? result.weights[std::size_t(d)] : 1);
-    }
+    residuals.addColumns(result, n, columns, m, mean, weighted ? result.weights.data() : nullptr);
     const EvalError error = FinishResidualSums(c, m, m, residuals);
     if (result.computed) result.dataFingerprint = DataFingerprint(table);
     if (result.computed && fit.keepDesign)
@@ -825,6 +834,46 @@ void ResidualSums::add(const FitResult& result, int n, const Real* t, Real y, Re
     valueSquares += weight * y * y;
 }
 
+void ResidualSums::addColumns(const FitResult& result, int n, const Real* const* columns, int count,
+                              Real mean, const Real* recordWeights) {
+    const Real* const a = result.coefficients.data();
+    const Real* const y = columns[n];
+    // The rest of add() once the fitted sum s of a record is formed.
+    const auto finish = [&](int d, Real s) {
+        const Real weight = recordWeights ? recordWeights[d] : 1;
+        if (weight == 0) return;
+        const Real residual = y[d] - s;
+        squares = squares + weight * residual * residual;
+        sum = sum + weight * residual;
+        weights = weights + weight;
+        const Real deviation = y[d] - mean;
+        valueSquaresAboutMean += weight * deviation * deviation;
+        valueSquares += weight * y[d] * y[d];
+    };
+    int d = 0;
+    for (; d + 4 <= count; d += 4) {
+        Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int f = 0; f < n; ++f) {
+            const Real* t = columns[f] + d;
+            const Real c = a[f + 1];
+            s0 = s0 + t[0] * c;
+            s1 = s1 + t[1] * c;
+            s2 = s2 + t[2] * c;
+            s3 = s3 + t[3] * c;
+        }
+        finish(d, s0);
+        finish(d + 1, s1);
+        finish(d + 2, s2);
+        finish(d + 3, s3);
+    }
+    for (; d < count; ++d) {
+        Real s = 0;
+        for (int f = 0; f < n; ++f)
+            s = s + columns[f][d] * a[f + 1];
+        finish(d, s);
+    }
+}
+
 bool StoreStatistics(FitResult& result, const ResidualSums& sums, int m, Ui& ui,
                      bool& fitAbandoned) {
     result.sumSquaredErrors = sums.squares;
@@ -876,16 +925,12 @@ EvalError FinishStatistics(const FitContext& c, int m, const RecordPass& pass) {
         for (int i = 0; i < count; ++i)
             rows[std::size_t(i)] = pending.data() + std::size_t(i) * std::size_t(width);
         const DesignBlock block(c.form, rows.data(), width, 0, count, nullptr);
-        const Real* const* columns = block.columns();
-        for (int i = 0; i < count; ++i, ++d) {
+        sums.addColumns(result, n, block.columns(), block.failedAt, mean,
+                        weighted ? result.weights.data() + d : nullptr);
+        d += block.failedAt;
+        for (int i = block.failedAt; i < count; ++i, ++d) {
             Real y = 0;
-            if (i < block.failedAt) {
-                for (int f = 0; f < n; ++f)
-                    std::memcpy(&t[f], &columns[f][i], 10);
-                y = columns[n][i];
-            } else {
-                EvaluateRecord(c, rows[std::size_t(i)], width, 0, 0, t, y);
-            }
+            EvaluateRecord(c, rows[std::size_t(i)], width, 0, 0, t, y);
             sums.add(result, n, t, y, mean, weighted ? result.weights[std::size_t(d)] : 1);
         }
         LoadValues(c.variables, rows.back(), width);
@@ -922,24 +967,38 @@ EvalError FinishResidualSums(const FitContext& c, int m, int records, const Resi
 }
 
 std::uint64_t DataFingerprint(const DataTable& table) {
-    // FNV-1a over 64-bit words: the counts, then the 80 bits of each value (not the padding).
+    // FNV-1a over 64-bit words: the counts, then four lanes that take the values of a record
+    // in turn (so that their multiplications overlap), each value's significand mixed in by a
+    // product and its sign and exponent added; the lanes last.
+    constexpr std::uint64_t prime = 1099511628211ull;
     std::uint64_t hash = 14695981039346656037ull;
     const auto add = [&hash](std::uint64_t word) {
         hash ^= word;
-        hash *= 1099511628211ull;
+        hash *= prime;
     };
     add(std::uint64_t(table.recordCount) << 32 | std::uint64_t(table.variableCount) << 1 |
         (table.dataValid ? 1 : 0));
+    const auto mix = [](std::uint64_t& lane, const Real& value) {
+        std::uint16_t top = 0;
+        std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+        lane = (lane ^ detail::SignificandOf(value)) * prime + top;
+    };
+    std::uint64_t l0 = hash, l1 = hash + 1, l2 = hash + 2, l3 = hash + 3;
     const int c = std::min<int>(table.variableCount, MaxValues);
     for (int d = 1; d <= table.recordCount; ++d) {
-        for (int v = 0; v < c; ++v) {
-            const Real& value = table.row(d)[v];
-            std::uint16_t top = 0;
-            std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-            add(detail::SignificandOf(value));
-            add(top);
+        const Real* row = table.row(d);
+        int v = 0;
+        for (; v + 4 <= c; v += 4) {
+            mix(l0, row[v]);
+            mix(l1, row[v + 1]);
+            mix(l2, row[v + 2]);
+            mix(l3, row[v + 3]);
         }
+        for (; v < c; ++v)
+            mix(l0, row[v]);
     }
+    for (const std::uint64_t lane : {l0, l1, l2, l3})
+        add(lane);
     return hash;
 }
 

@@ -3,7 +3,9 @@
 #include "common/cp437.h"
 #include "expr/math_functions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace zor {
@@ -41,12 +43,6 @@ using detail::ExponentField;
 // |x| as an integer that orders as |x| does (the exponent field above the significand): zeros
 // are 0, and so are NaNs, which no comparison of magnitudes ever chooses.
 using Magnitude = unsigned __int128;
-Magnitude MagnitudeOf(const Real& x) {
-    const int field = ExponentField(x);
-    const std::uint64_t significand = detail::SignificandOf(x);
-    if (field == 0x7FFF && significand != 0x8000000000000000ULL) return 0;
-    return Magnitude(field) << 64 | significand;
-}
 
 bool Normal(int field) {
     return field != 0 && field != 0x7FFF;
@@ -77,6 +73,98 @@ Real Quotient(const Real& x, const Real& y, int fy, EvalError& sticky) {
     return r;
 }
 
+// Values moved by their bytes: the FPU's loads and stores of extended values cost more.
+void SwapValues(Real& a, Real& b) {
+    unsigned char t[sizeof(Real)];
+    std::memcpy(t, &a, sizeof(Real));
+    std::memcpy(&a, &b, sizeof(Real));
+    std::memcpy(&b, t, sizeof(Real));
+}
+
+void SwapRows(std::array<Real, MaxTerms + 2>& a, std::array<Real, MaxTerms + 2>& b, int last) {
+    unsigned char t[sizeof a];
+    const std::size_t bytes = std::size_t(last + 1) * sizeof(Real);
+    std::memcpy(t, a.data(), bytes);
+    std::memcpy(a.data(), b.data(), bytes);
+    std::memcpy(b.data(), t, bytes);
+}
+
+// Within this many binary orders of the pivot, the quotients by it and the products of two
+// quotients stay so far inside the range that every check passes: a step of such values can
+// run on the plain operations.
+constexpr int PlainOrders = 7000;
+static_assert(2 * PlainOrders + 2 <= detail::SafeExponent);
+
+// The pivot of step k, the first element of largest magnitude in rows and columns k..n, and
+// whether step k may run plain: every value of rows k..n, columns k..n + 1 (the right-hand
+// side too) zero or normal and within PlainOrders of the pivot.
+struct Pivot {
+    bool found = false; // a non-zero element
+    int row = 0, column = 0;
+    bool plain = false;
+};
+
+Pivot Search(const NormalMatrix& N, int k, int n) {
+    // Compared as integers: the FPU would keep the largest so far in memory, and its reloads
+    // would cost more than the search. The same pass finds the range of the non-zero fields.
+    Magnitude largest = 0;
+    Pivot p;
+    p.row = p.column = k;
+    int smallestField = 0x7FFF, largestField = 0;
+    bool denormal = false;
+    for (int i = k; i <= n; ++i) {
+        const auto& row = N[std::size_t(i)];
+        for (int j = k; j <= n; ++j) {
+            const Real& x = row[std::size_t(j)];
+            const int field = ExponentField(x);
+            const std::uint64_t significand = detail::SignificandOf(x);
+            denormal = denormal || (field == 0 && significand != 0);
+            smallestField = std::min(smallestField, field == 0 ? 0x7FFF : field);
+            largestField = std::max(largestField, field);
+            const Magnitude m = field == 0x7FFF && significand != 0x8000000000000000ULL
+                                    ? 0
+                                    : Magnitude(field) << 64 | significand;
+            if (m > largest) {
+                largest = m;
+                p.row = i;
+                p.column = j;
+            }
+        }
+        const Real& x = row[std::size_t(n + 1)];
+        const int field = ExponentField(x);
+        denormal = denormal || (field == 0 && detail::SignificandOf(x) != 0);
+        smallestField = std::min(smallestField, field == 0 ? 0x7FFF : field);
+        largestField = std::max(largestField, field);
+    }
+    p.found = largest != 0;
+    if (!p.found) return p;
+    const int pivotField = int(largest >> 64);
+    // NaNs and infinities have the field 0x7FFF.
+    p.plain = !denormal && smallestField != 0x7FFF && largestField < 0x7FFF &&
+              pivotField - smallestField <= PlainOrders && largestField - pivotField <= PlainOrders;
+    return p;
+}
+
+// Step k (the pivot in place) on the plain operations, each giving the checked operation's
+// bits: the quotient of a zero and a product with a zero factor are +0 there, which adding
+// +0 makes of the plain -0 and leaves every other value as it is. The division of a row and
+// its update are one pass.
+void PlainStep(NormalMatrix& N, int k, int n, EliminationSteps* steps) {
+    const Real pivot = N[std::size_t(k)][std::size_t(k)];
+    Real* const top = N[std::size_t(k)].data();
+    for (int j = k; j <= n + 1; ++j)
+        top[j] = top[j] / pivot + 0;
+    if (steps) steps->w[k] = top[k];
+    for (int i = k + 1; i <= n; ++i) {
+        Real* const row = N[std::size_t(i)].data();
+        const Real u = row[k] / pivot + 0;
+        if (steps) steps->u[k][i] = u;
+        // w, the pivot divided by itself, is 1: the product with it is the quotient itself.
+        row[k] = 0;
+        for (int j = k + 1; j <= n + 1; ++j)
+            row[j] = (top[j] * u + 0) - (row[j] / pivot + 0);
+    }
+}
 } // namespace
 
 bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& coefficients,
@@ -99,43 +187,34 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
     int perm[MaxTerms + 1];
     for (int i = 1; i <= n; ++i)
         perm[i] = i;
+    Pivot next = Search(N, 1, n);
     for (int k = 1; k <= n - 1; ++k) {
-        // The first element of largest magnitude, compared as integers: the FPU would keep
-        // the largest so far in memory, and its reloads would cost more than the search.
-        Magnitude largest = 0;
-        int pr = k, pc = k;
-        for (int i = k; i <= n; ++i) {
-            for (int j = k; j <= n; ++j) {
-                const Magnitude m = MagnitudeOf(N[i][j]);
-                if (m > largest) {
-                    largest = m;
-                    pr = i;
-                    pc = j;
-                }
-            }
-        }
-        const Real max = N[pr][pc];
-        if (largest == 0) {
+        if (!next.found) {
             ReportNoSolution(ui, fitAbandoned);
             return false;
         }
-        const Real pivot = max;
-        if (pr != k) {
-            for (int j = 1; j <= n + 1; ++j)
-                std::swap(N[k][j], N[pr][j]);
-        }
+        const int pr = next.row, pc = next.column;
+        if (pr != k) SwapRows(N[std::size_t(k)], N[std::size_t(pr)], n + 1);
         if (pc != k) {
             std::swap(perm[k], perm[pc]);
             for (int i = 1; i <= n; ++i)
-                std::swap(N[i][k], N[i][pc]);
+                SwapValues(N[std::size_t(i)][std::size_t(k)], N[std::size_t(i)][std::size_t(pc)]);
+        }
+        const Real pivot = N[std::size_t(k)][std::size_t(k)];
+        if (steps) {
+            steps->row[k] = pr;
+            steps->pivot[k] = pivot;
+        }
+        if (next.plain) {
+            PlainStep(N, k, n, steps);
+            if (k + 1 <= n - 1) next = Search(N, k + 1, n);
+            continue;
         }
         const int fp = ExponentField(pivot);
         for (int i = k; i <= n; ++i)
             for (int j = k; j <= n + 1; ++j)
                 N[i][j] = Quotient(N[i][j], pivot, fp, g.error);
         if (steps) {
-            steps->row[k] = pr;
-            steps->pivot[k] = pivot;
             steps->w[k] = N[k][k];
             for (int i = k + 1; i <= n; ++i)
                 steps->u[k][i] = N[i][k];
@@ -154,6 +233,7 @@ bool SolveNormalEquations(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>
             ReportSolveRangeError(ui, fitAbandoned);
             return false;
         }
+        if (k + 1 <= n - 1) next = Search(N, k + 1, n);
     }
     if (N[n][n] == 0) {
         ReportNoSolution(ui, fitAbandoned);

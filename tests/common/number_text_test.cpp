@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -233,17 +236,86 @@ TEST(FormatScientific, IsFormatAWithOtherDigits) {
     EXPECT_EQ(FormatScientific(0.99999999999L, 9), " 1.00000000E+0000");
 }
 
-// Rounded half up from printf's exact expansion: 250 digits hold every value of magnitude
-// 2^-130..2^64, whose binary fractions end within 200 decimal places.
-Text ScientificFromExpansion(Real x, int significant) {
-    char text[320];
-    std::snprintf(text, sizeof text, "%.250Le", std::fabs(x));
+// Values for the formatters' comparisons with printf: every binary exponent with random
+// significands, denormals, both sides of powers of ten, exact ties at many lengths, runs of
+// nines and zeros.
+std::vector<Real> AwkwardValues() {
+    std::mt19937_64 random(7);
+    std::vector<Real> values;
+    const auto fromBits = [](std::uint64_t m, int biased) {
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, &m, 8);
+        bytes[8] = std::uint8_t(biased);
+        bytes[9] = std::uint8_t(biased >> 8);
+        Real x = 0;
+        std::memcpy(&x, bytes, 10);
+        return x;
+    };
+    constexpr std::uint64_t kLeadingOne = 1ULL << 63;
+    // Every exponent near 1, where most numbers are; a sample of the others and both ends.
+    for (int biased = 1; biased < 0x7fff;
+         biased +=
+         std::abs(biased - 0x3fff) < 300 || biased < 40 || biased > 0x7fff - 40 ? 1 : 97) {
+        values.push_back(fromBits(random() | kLeadingOne, biased));
+        values.push_back(fromBits(kLeadingOne, biased));
+        values.push_back(fromBits(~0ULL, biased));
+    }
+    for (int i = 0; i < 320;
+         ++i) // denormals of every width (no leading one, as the FPU makes them)
+        values.push_back(fromBits(random() >> (1 + i % 63), 0));
+    values.push_back(fromBits(1, 0));
+    for (int k = -4950; k <= 4932; k += (k > -60 && k < 60) ? 1 : 331) {
+        const Real power = std::pow(10.0L, Real(k));
+        for (Real x : {power, std::nextafter(power, 0.0L), std::nextafter(power, 2 * power)})
+            values.push_back(x);
+    }
+    // Odd multiples of small powers of two end in a 5: ties wherever their expansion ends
+    // one digit after the rounding; and n * 10^z with n ending in 5, exact for small n.
+    for (int k = 1; k <= 90; ++k)
+        for (int bits : {1, 3, 10, 20, 33, 50, 64}) {
+            const std::uint64_t m = (random() >> (64 - bits)) | 1;
+            values.push_back(std::ldexp(Real(m), -k));
+        }
+    for (std::uint64_t n : {5ULL, 15ULL, 125ULL, 12345ULL, 999999995ULL, 123456789012345ULL})
+        for (int z = 0; z <= 30; ++z)
+            values.push_back(Real(n) * std::pow(10.0L, Real(z)));
+    for (const char* nines :
+         {"0.99999999999999999", "9.9949999999999999999", "9.99999999999999999999",
+          "99999999999999999999", "1.00000000000000001", "1234567890123456789",
+          "18446744073709551615", "9.5", "0.95"})
+        values.push_back(std::strtold(nines, nullptr));
+    for (int k = 1; k <= 64; ++k) {
+        values.push_back(1 - std::ldexp(1.0L, -k));
+        values.push_back(std::ldexp(1.0L, k) - 1);
+    }
+    std::vector<Real> both;
+    for (Real x : values) {
+        both.push_back(x);
+        both.push_back(-x);
+    }
+    return both;
+}
+
+// printf's digits of |x| truncated, the first of them and `count` - 1 more (the exact
+// decimal value cut, as printf writes it in the rounding mode toward zero), and the exponent.
+std::string TruncatedDigits(Real x, int count, int& exponent) {
+    const int mode = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Le", count - 1, std::fabs(x));
+    std::fesetround(mode);
     std::string digits;
     for (const char* p = text; *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
-    int exponent = std::atoi(std::strchr(text, 'e') + 1);
-    std::string kept = digits.substr(0, std::size_t(significant));
-    if (digits[std::size_t(significant)] >= '5') {
+    exponent = std::atoi(std::strchr(text, 'e') + 1);
+    return digits;
+}
+
+// FormatScientific's text from printf's truncated digits, rounded half up.
+Text ScientificFromPrintf(const std::string& truncated, int exponent, bool negative,
+                          int significant) {
+    std::string kept = truncated.substr(0, std::size_t(significant));
+    if (truncated[std::size_t(significant)] >= '5') {
         int i = significant - 1;
         for (; i >= 0 && kept[std::size_t(i)] == '9'; --i)
             kept[std::size_t(i)] = '0';
@@ -256,34 +328,82 @@ Text ScientificFromExpansion(Real x, int significant) {
     }
     char tail[16];
     std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return (std::signbit(x) ? "-" : " ") + kept.substr(0, 1) + "." + kept.substr(1) + tail;
+    return (negative ? "-" : " ") + kept.substr(0, 1) + "." + kept.substr(1) + tail;
 }
 
-TEST(FormatScientific, AgreesWithTheExactExpansionAcrossMagnitudesAndDigits) {
-    std::mt19937_64 random(7);
-    std::vector<Real> values;
-    for (int k = -39; k <= 19; ++k) {
-        const Real power = std::pow(10.0L, Real(k));
-        // Both sides of the powers of ten, where the decimal exponent changes.
-        for (Real x : {power, std::nextafter(power, 0.0L), std::nextafter(power, 2 * power)})
-            values.push_back(x);
-    }
-    for (int e = -130; e <= 64; ++e)
-        values.push_back(std::ldexp(1.0L, e));
-    // Long runs of nines and zeros after the kept digits.
-    for (Real x : {0.99999999999999999L, 1.00000000000000001L, 9.9949999999999999999L,
-                   1234567890123456789.0L, 18446744073709551615.0L})
-        values.push_back(x);
-    std::uniform_int_distribution<int> exponent(-128, 63);
-    for (int i = 0; i < 4000; ++i) {
-        const Real x = std::ldexp(Real(random()) / 18446744073709551616.0L, exponent(random));
-        values.push_back(i % 2 ? -x : x);
-    }
-    for (const Real x : values) {
+TEST(FormatScientific, AgreesWithPrintfsExactDigitsForEveryExponentAndPrecision) {
+    for (const Real x : AwkwardValues()) {
         if (x == 0) continue;
-        for (int significant : {1, 4, 9, 15, 18})
-            ASSERT_EQ(FormatScientific(x, significant), ScientificFromExpansion(x, significant))
-                << significant << " digits of " << static_cast<double>(x);
+        int exponent = 0;
+        const std::string truncated = TruncatedDigits(x, 21, exponent);
+        for (int significant = 1; significant <= 20; ++significant) {
+            const Text expected =
+                ScientificFromPrintf(truncated, exponent, std::signbit(x), significant);
+            if (significant >= 2) {
+                ASSERT_EQ(FormatScientific(x, significant), expected)
+                    << significant << " digits of " << truncated << "E" << exponent;
+                Text appended = "<";
+                AppendScientific(appended, x, significant);
+                ASSERT_EQ(appended, "<" + expected);
+            }
+            if (significant <= 18) {
+                ASSERT_EQ(FormatNumberDigits(x, significant), expected.substr(expected[0] == ' '))
+                    << significant << " digits of " << truncated << "E" << exponent;
+            }
+        }
+    }
+}
+
+TEST(FormatGeneral, IsPrintfsLgForEveryExponentAndPrecision) {
+    std::vector<Real> values = AwkwardValues();
+    for (Real x : {0.0L, -0.0L, 1e-4L, 9.99999e-5L, 0.0001L, 123456.0L, 1e21L, 1e20L})
+        values.push_back(x);
+    for (const Real x : values)
+        for (int precision : {0, 1, 2, 6, 9, 15, 17, 18, 19, 20, 21}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*Lg", precision, x);
+            ASSERT_EQ(FormatGeneral(x, precision), expected) << precision;
+        }
+    EXPECT_EQ(FormatGeneral(INFINITY, 21), "inf");
+    EXPECT_EQ(FormatGeneral(-INFINITY, 21), "-inf");
+    EXPECT_EQ(FormatGeneral(std::numeric_limits<Real>::quiet_NaN(), 21), "nan");
+}
+
+TEST(FormatNumberForInput, AgreesWithPrintfsExactDigits) {
+    std::mt19937_64 random(11);
+    std::vector<Real> values = AwkwardValues();
+    std::uniform_real_distribution<double> exponent(-4, 6);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::pow(10.0L, Real(exponent(random))) * (i % 2 ? -1 : 1));
+    for (int k = -4; k < 6; ++k)
+        for (int digits = 1; digits <= 14; ++digits) // ties and nines at the 8th decimal
+            for (const char* tail : {"5", "49999999", "99999995", "4999"}) {
+                std::string text = "1." + std::string(std::size_t(digits), '9') + tail;
+                values.push_back(std::strtold(text.c_str(), nullptr) * std::pow(10.0L, Real(k)));
+            }
+    for (const Real x : values) {
+        const Real magnitude = std::fabs(x);
+        if (!(magnitude > 1e-4L && magnitude < 1e6L)) continue;
+        const int mode = std::fegetround();
+        std::fesetround(FE_TOWARDZERO);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.8Lf", magnitude);
+        std::fesetround(mode);
+        // Half up at the 8th decimal, then the zeros and a bare point dropped.
+        std::string fixed(text, std::strlen(text) - 1);
+        if (text[std::strlen(text) - 1] >= '5') {
+            int i = int(fixed.size()) - 1;
+            for (; i >= 0 && (fixed[std::size_t(i)] == '9' || fixed[std::size_t(i)] == '.'); --i)
+                if (fixed[std::size_t(i)] == '9') fixed[std::size_t(i)] = '0';
+            if (i < 0)
+                fixed.insert(0, "1");
+            else
+                ++fixed[std::size_t(i)];
+        }
+        while (fixed.back() == '0')
+            fixed.pop_back();
+        if (fixed.back() == '.') fixed.pop_back();
+        ASSERT_EQ(FormatNumberForInput(x), (x < 0 ? "-" : "") + fixed) << text;
     }
 }
 

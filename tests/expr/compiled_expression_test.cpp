@@ -114,9 +114,28 @@ TEST(ExpressionSeries, EqualsSingleEvaluationsOverTheCorpusAndRandomTexts) {
         ExpectSeriesSameAsSingle(text.str(), random);
         if (HasFatalFailure()) return;
     }
-    for (const char* text :
-         {"X2*X1^19", "X1*X2", "X1/X2", "X2/X1", "X1+X2-X3", "LN(X1)*X2", "X1^X2", "-X1^2",
-          "SQRT(X1)+SQR(X2)", "X1^2.5", "1/X1+1", "X5", "X1*0", "EXP(X1)/X3", "(X1"})
+    for (const char* text : {"X2*X1^19",
+                             "X1*X2",
+                             "X1/X2",
+                             "X2/X1",
+                             "X1+X2-X3",
+                             "LN(X1)*X2",
+                             "X1^X2",
+                             "-X1^2",
+                             "SQRT(X1)+SQR(X2)",
+                             "X1^2.5",
+                             "1/X1+1",
+                             "X5",
+                             "X1*0",
+                             "EXP(X1)/X3",
+                             "(X1",
+                             "X1^0",
+                             "X1^1",
+                             "(X1*X3)^0-(X2-X3)^1",
+                             "SIN(X1)*COS(X1)",
+                             "COS(X2)+SIN(X1)-SIN(X2)",
+                             "SIN(2*X1)",
+                             "X2^2*X2^3+LN(X2)^2"})
         ExpectSeriesSameAsSingle(text, random);
     static const char* const pieces[] = {"X1", "X2",  "X3", "2",  "0",    "0.5",  "-",     "+",
                                          "*",  "/",   "^",  "(",  ")",    "SIN(", "SQR(",  "LN(",

@@ -167,6 +167,10 @@ TEST(ApplyFunction, ChecksEachArgumentAsTabled) {
         {"EXP", -11000, std::exp(-11000.0L), 0, 0},
         {"EXP", 11000.5L, 0, 11, 0},
         {"EXP", -11000.5L, 0, 11, 0},
+        {"EXP", std::nextafter(11000.0L, 12000.0L), 0, 11, 0},
+        {"EXP", std::nextafter(-11000.0L, 0.0L), std::exp(std::nextafter(-11000.0L, 0.0L)), 0, 0},
+        {"EXP", std::numeric_limits<Real>::quiet_NaN(), 0, 11, 0},
+        {"EXP", -std::numeric_limits<Real>::infinity(), 0, 11, 0},
         {"LN", 0, 0, 5, 0},
         {"LN", -1, 0, 5, 0},
         {"LN", 1, 0, 0, 0},
@@ -189,6 +193,10 @@ TEST(ApplyFunction, ChecksEachArgumentAsTabled) {
         {"SINH", 11000.5L, 0, 15, 0},
         {"COSH", -11000.5L, 0, 16, 0},
         {"COSH", 0, 1, 0, 0},
+        {"COSH", std::numeric_limits<Real>::quiet_NaN(), 0, 16, 0},
+        {"TANH", std::numeric_limits<Real>::quiet_NaN(), 0, 17, 0},
+        {"COTH", -std::numeric_limits<Real>::quiet_NaN(), 0, 18, 0},
+        {"SINH", -std::numeric_limits<Real>::infinity(), 0, 15, 0},
         {"TANH", 11000.5L, 0, 17, 0},
         {"TANH", 0, 0, 0, 0},
         {"TANH", 1, std::tanh(1.0L), 0, kClose},
@@ -227,6 +235,71 @@ TEST(ApplyFunction, ChecksEachArgumentAsTabled) {
                 << c.name << "(" << double(c.x) << ")";
         }
     }
+}
+
+bool SameValue(Real a, Real b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// A column of each function, and SIN with COS from one reduction, give at every value the bits
+// and code of ApplyFunction there: over the domains' edges, multiples of pi/2 near which the
+// reduction loses most, large, tiny and denormal arguments, infinities and NaNs.
+TEST(ApplyFunction, ColumnsGiveTheBitsAndCodesOfSingleValues) {
+    std::mt19937_64 random(11);
+    std::vector<Real> x = {0,
+                           -0.0L,
+                           1,
+                           -1,
+                           0.5L,
+                           -0.5L,
+                           2,
+                           1e-4940L,
+                           -1e-4945L,
+                           1e4000L,
+                           -1e4000L,
+                           11000.5L,
+                           -11000.5L,
+                           1e10L,
+                           -1e10L,
+                           1e300L,
+                           std::numeric_limits<Real>::infinity(),
+                           -std::numeric_limits<Real>::infinity(),
+                           std::numeric_limits<Real>::quiet_NaN()};
+    for (int k = -40; k <= 40; ++k) {
+        x.push_back(k * HalfPi());
+        x.push_back(std::nextafter(k * HalfPi(), Real(0)));
+        x.push_back(std::nextafter(k * Pi(), Real(1e30)));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const Real v = std::ldexp(Real(random() | (1ULL << 63)), int(random() % 160) - 127);
+        x.push_back(i % 2 ? v : -v);
+        x.push_back(Real(0.5) + Real(random() % 100000) / 100000);
+    }
+    const int n = int(x.size());
+    std::vector<Real> out(x.size()), cosines(x.size());
+    std::vector<EvalError> codes(x.size()), cosineCodes(x.size());
+    const auto expectSingle = [&](Function f, const std::vector<Real>& values,
+                                  const std::vector<EvalError>& got, bool fails) {
+        bool anyFails = false;
+        for (int i = 0; i < n; ++i) {
+            EvalError error = -1;
+            const Real single = ApplyFunction(f, x[std::size_t(i)], error);
+            anyFails = anyFails || error != 0;
+            ASSERT_EQ(got[std::size_t(i)], error) << int(f) << " at " << double(x[std::size_t(i)]);
+            ASSERT_TRUE(SameValue(values[std::size_t(i)], single))
+                << int(f) << " at " << double(x[std::size_t(i)]);
+        }
+        EXPECT_EQ(fails, anyFails) << int(f);
+    };
+    for (int f = 0; f < FunctionCount; ++f) {
+        const bool fails = ApplyFunctionColumn(Function(f), x.data(), n, out.data(), codes.data());
+        expectSingle(Function(f), out, codes, fails);
+        if (HasFatalFailure()) return;
+    }
+    const bool fails = SineAndCosineColumns(x.data(), n, out.data(), cosines.data(), codes.data(),
+                                            cosineCodes.data());
+    expectSingle(Function::Sin, out, codes, fails);
+    expectSingle(Function::Cos, cosines, cosineCodes, fails);
 }
 
 TEST(ApplyFunction, ComparesWholeNamesAndRefusesUnknownOnes) {

@@ -489,6 +489,35 @@ TEST(NormalEquations, SameValuesAndDecisionsAsTheFullLoops) {
 // that agree with the second pass are recorded (--gtest_output=json shows them): 14 with a
 // scatter of 1, 9 with 1e-3, 3 with 1e-6 on values near 100 — which is why zorfit reads a
 // regular file a second time and keeps a stream's copy instead of using these sums.
+// Any change of a value's bits, in any record and column, or of the counts changes the
+// fingerprint; the same data give the same.
+TEST(DataFingerprint, EveryBitOfTheValuesCounts) {
+    DataTable table;
+    table.Reset(7);
+    for (int d = 1; d <= 9; ++d) {
+        table.TakeRecordSlot(d);
+        for (int v = 1; v <= 7; ++v)
+            table.setValue(d, v, Real(d * 10 + v) / 3);
+    }
+    table.recordCount = 9;
+    table.variableCount = 7;
+    table.dataValid = true;
+    const std::uint64_t original = DataFingerprint(table);
+    EXPECT_EQ(DataFingerprint(table), original);
+    for (int d = 1; d <= 9; ++d)
+        for (int v = 1; v <= 7; ++v) {
+            const Real x = table.value(d, v);
+            for (const Real changed : {-x, std::nextafter(x, Real(0)), 2 * x}) {
+                table.setValue(d, v, changed);
+                EXPECT_NE(DataFingerprint(table), original) << d << " " << v;
+            }
+            table.setValue(d, v, x);
+        }
+    EXPECT_EQ(DataFingerprint(table), original);
+    table.recordCount = 8;
+    EXPECT_NE(DataFingerprint(table), original);
+}
+
 TEST(StreamingFit, OnePassAgainstTheSecondPass) {
     const auto agreeing = [](Real a, Real b) {
         if (a == b) return Real(19);
@@ -647,49 +676,97 @@ bool ReferenceSolve(NormalMatrix& N, int n, std::array<Real, MaxTerms + 1>& a) {
         }
     }
     if (N[n][n] == 0) return false;
+    // Each operation of the back substitution checked; the first error fails it.
+    bool failed = false;
+    const auto mul = [&](Real x, Real y) {
+        const Real r = CheckedMultiply(x, y, e);
+        failed = failed || e != 0;
+        return r;
+    };
+    const auto div = [&](Real x, Real y) {
+        const Real r = CheckedDivide(x, y, e);
+        failed = failed || e != 0;
+        return r;
+    };
     Real x[MaxTerms + 1];
-    x[n] = CheckedDivide(N[n][n + 1], N[n][n], e);
-    const Real last = CheckedMultiply(x[n], N[n - 1][n], e);
-    x[n - 1] = CheckedDivide(N[n - 1][n + 1] - last, N[n - 1][n - 1], e);
+    x[n] = div(N[n][n + 1], N[n][n]);
+    const Real last = mul(x[n], N[n - 1][n]);
+    x[n - 1] = div(N[n - 1][n + 1] - last, N[n - 1][n - 1]);
     for (int i = n - 2; i >= 1; --i) {
         Real s = 0;
         for (int j = i + 1; j <= n - 1; ++j)
-            s = s + CheckedMultiply(N[i][j], x[j], e);
-        x[i] = CheckedDivide((N[i][n + 1] - s) - CheckedMultiply(x[n], N[i][n], e), N[i][i], e);
+            s = s + mul(N[i][j], x[j]);
+        x[i] = div((N[i][n + 1] - s) - mul(x[n], N[i][n]), N[i][i]);
     }
-    if (e) return false;
+    if (failed) return false;
     for (int i = 1; i <= n; ++i)
         a[std::size_t(perm[i])] = x[i];
     return true;
 }
 
-// Bit for bit the same matrix afterwards and the same coefficients as the written-out
-// elimination, with many ties of equal magnitude (small integers of both signs), so the
-// choice among equal pivots, the scaling of all rows and the negated update all show.
+// Bit for bit the same matrix afterwards, the same coefficients and the same decisions as the
+// written-out elimination: with many ties of equal magnitude (small integers of both signs), so
+// the choice among equal pivots, the scaling of all rows and the negated update all show; with
+// zeros of both signs in wide systems; and with values spread over the whole range, denormals
+// among them, where the steps must check their operations and some leave the range.
 TEST(Solver, SameBitsAsTheWrittenOutElimination) {
+    enum class Values { Ties, ThirdsOfTies, Zeros, Spread, Extremes, Denormals };
+    struct Case {
+        Values values;
+        int largest; // terms
+        int atLeastSolved, atLeastFailed;
+    };
+    const Case cases[] = {{Values::Ties, 7, 100, 1},         {Values::ThirdsOfTies, 7, 100, 1},
+                          {Values::Zeros, MaxTerms, 100, 1}, {Values::Spread, 12, 100, 1},
+                          {Values::Extremes, 6, 10, 100},    {Values::Denormals, 6, 50, 50}};
     std::mt19937_64 random(11);
-    int solved = 0;
-    for (int round = 0; round < 400; ++round) {
-        const int n = 2 + int(random() % 6);
-        NormalMatrix N{};
-        for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= n + 1; ++j)
-                N[i][j] = Real(int(random() % 7) - 3) / Real(round % 2 ? 1 : 3);
-        NormalMatrix expected = N;
-        std::array<Real, MaxTerms + 1> a{}, reference{};
-        RecordingUi ui;
-        bool abandoned = false;
-        const bool ok = ReferenceSolve(expected, n, reference);
-        ASSERT_EQ(SolveNormalEquations(N, n, a, ui, abandoned), ok) << round;
-        EXPECT_EQ(abandoned, !ok);
-        if (!ok) continue;
-        ++solved;
-        EXPECT_TRUE(SameBits(expected, N, n)) << round;
-        for (int i = 1; i <= n; ++i)
-            EXPECT_EQ(std::memcmp(&a[std::size_t(i)], &reference[std::size_t(i)], 10), 0)
-                << round << " a" << i;
+    for (const Case& c : cases) {
+        int solved = 0, failed = 0;
+        const auto value = [&]() -> Real {
+            const Real tie = Real(int(random() % 7) - 3);
+            switch (c.values) {
+            case Values::Ties:
+                return tie;
+            case Values::ThirdsOfTies:
+                return tie / 3;
+            case Values::Zeros:
+                return random() % 3 == 0 ? (random() % 2 ? Real(0) : -Real(0))
+                                         : Real(std::int64_t(random() % 2001) - 1000) / 7;
+            case Values::Spread:
+                return std::ldexp(tie + Real(0.5), int(random() % 8001) - 4000);
+            case Values::Extremes:
+                return std::ldexp(tie + Real(0.5), int(random() % 20001) - 10000);
+            case Values::Denormals:
+                return random() % 16 == 0 ? std::ldexp(tie, -16400) : tie / 3;
+            }
+            return 0;
+        };
+        for (int round = 0; round < 300; ++round) {
+            const int n = 2 + int(random() % std::uint64_t(c.largest - 1));
+            NormalMatrix N{};
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n + 1; ++j)
+                    N[i][j] = value();
+            NormalMatrix expected = N;
+            std::array<Real, MaxTerms + 1> a{}, reference{};
+            RecordingUi ui;
+            bool abandoned = false;
+            const bool ok = ReferenceSolve(expected, n, reference);
+            ASSERT_EQ(SolveNormalEquations(N, n, a, ui, abandoned), ok) << round;
+            EXPECT_EQ(abandoned, !ok);
+            if (!ok) {
+                ++failed;
+                continue;
+            }
+            ++solved;
+            EXPECT_TRUE(SameBits(expected, N, n)) << round;
+            for (int i = 1; i <= n; ++i)
+                EXPECT_EQ(std::memcmp(&a[std::size_t(i)], &reference[std::size_t(i)], 10), 0)
+                    << round << " a" << i;
+        }
+        EXPECT_GE(solved, c.atLeastSolved) << int(c.values);
+        EXPECT_GE(failed, c.atLeastFailed) << int(c.values);
     }
-    EXPECT_GT(solved, 200);
 }
 
 // Among equal magnitudes the first in row-by-row order is the pivot: here the 2 in row 1,
