@@ -81,24 +81,35 @@ class DataLines {
     bool failed() const { return reader_.failed(); }
 
     // Reads the next line that is neither a comment nor blank, normalised; false at the end
-    // of the file.
-    bool next(Text& line) {
+    // of the file. The text stays valid until the next call.
+    bool next(std::string_view& line) {
         while (reader_.readLine(raw_)) {
             ++number_;
             // One character more than a line holds tells whether there were more.
             const bool cut = raw_.size() > MaxLineLength;
             if (cut) raw_.resize(MaxLineLength);
-            line = raw_;
-            NormaliseDataLine(line);
-            if (ClassifyDataLine(line) != LineClass::Data) continue;
-            if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
-            for (char c : raw_) {
-                const auto u = static_cast<unsigned char>(c);
-                if ((u < 32 && c != '\t') || u > 126) {
-                    ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
-                    break;
+            // One pass: what normalising would change, and where the text ends.
+            bool replaced = false, changed = !raw_.empty() && raw_[0] == '*';
+            std::size_t end = 0;
+            for (std::size_t i = 0; i < raw_.size(); ++i) {
+                const auto u = static_cast<unsigned char>(raw_[i]);
+                if (u < 32 || u > 126) {
+                    changed = true;
+                    replaced = replaced || raw_[i] != '\t';
+                } else if (u != ' ') {
+                    end = i + 1;
                 }
             }
+            if (changed) {
+                normalised_ = raw_;
+                NormaliseDataLine(normalised_);
+                line = normalised_;
+            } else {
+                line = std::string_view(raw_).substr(0, end);
+            }
+            if (line.empty() || line[0] == 'c' || line[0] == 'C') continue;
+            if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
+            if (replaced) ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
             return true;
         }
         return false;
@@ -110,7 +121,7 @@ class DataLines {
   private:
     Ui& ui_;
     LineReader reader_{MaxLineLength + 1};
-    Text raw_;
+    Text raw_, normalised_;
     int number_ = 0;
 };
 
@@ -131,7 +142,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
         ui.error(InputFileError());
         return TableOutcome::Stopped;
     }
-    Text line;
+    std::string_view line;
     std::string_view texts[MaxValues];
     while (reader.next(line)) {
         int count = 0;
@@ -144,7 +155,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
             const std::size_t start = i;
             while (i < line.size() && line[i] != ' ')
                 ++i;
-            texts[count++] = std::string_view(line).substr(start, i - start);
+            texts[count++] = line.substr(start, i - start);
         }
         // The first data line decides how many values a record keeps: the table holds as
         // many variables as its shortest line, and further values are never used.
@@ -166,7 +177,8 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
                 row[k] = value;
         }
         std::fill(row + stored, row + table.width(), EmptyCell(table.storage));
-        if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
+        if (line.find_first_not_of(' ', i) != std::string_view::npos)
+            reader.note(DataLineEvent::ExtraValues);
         if (failed) {
             table.recordCount = r - 1;
             if (++rejected > MaxRejectedLines) {
@@ -219,7 +231,7 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName,
         ui.error(InputFileError());
         return;
     }
-    Text line;
+    std::string_view line;
     while (!reader.eof()) {
         const int r = table.recordCount + 1;
         if (!BeginRecord(table, ui, r)) return;
@@ -289,8 +301,11 @@ bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
 } // namespace
 
 bool ConvertTableValue(std::string_view text, DataStorage storage, Real& value) {
-    char buffer[258];
     if (text.size() > 255) return false;
+    // Nothing to repair where a digit or a sign before one begins the text.
+    if (!text.empty() && text[0] != '.' && (text.size() < 2 || text[0] != '-' || text[1] != '.'))
+        return ToCell(ConvertNumber(text), storage, value);
+    char buffer[258];
     std::size_t n = 0;
     if (!text.empty() && text[0] == '.') {
         buffer[n++] = '0';
