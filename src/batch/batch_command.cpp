@@ -20,7 +20,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -200,15 +199,6 @@ class Batch {
         const std::size_t from = messages.size();
         FitUi ui(options_.answer, options_.block);
         ui.keepLines(&messages);
-        // A batch reads regular files: a FIFO or a device could keep a worker waiting for
-        // ever.
-        struct stat st;
-        if (file != "-" && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-            !S_ISDIR(st.st_mode)) {
-            messages += file + ": not a regular file (a batch reads regular files only)\n";
-            output += failure(file, messages.substr(from));
-            return false;
-        }
         // Each fit starts from the same evaluator state, so its bits do not depend on the
         // files a thread fitted before.
         detail::ForgetLastPower();

@@ -88,7 +88,7 @@ bool TemporaryFile::copyFrom(int fd) {
 }
 
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
-                  bool skipEmpty) {
+                  bool skipEmpty, bool regularOnly) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
@@ -96,6 +96,10 @@ bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, s
     // What the readers refuse with their own message stays theirs.
     if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode))) return true;
     const bool stream = dash || !S_ISREG(st.st_mode);
+    if (stream && !dash && regularOnly) {
+        input.refusedStream = true;
+        return true;
+    }
     std::string bytes;
     if (!stream && !csv) {
         // The lines as written, for naming them, read once a line is named (which a file the
@@ -134,12 +138,17 @@ void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data)
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv, bool skipEmpty, const FormState* loaded) {
+                    const std::string& form, bool csv, bool skipEmpty, const FormState* loaded,
+                    bool regularOnly) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty, regularOnly) ||
         (!loaded && !PrepareInput(form, false, formInput, problem))) {
         ui.problem(problem);
+        return ExitUsage;
+    }
+    if (dataInput.refusedStream) {
+        ui.writeLine(dataInput.name + ": not a regular file (a batch reads regular files only)\n");
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {
