@@ -88,11 +88,17 @@ bool TemporaryFile::copyFrom(int fd) {
 }
 
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
-                  bool skipEmpty, bool regularOnly) {
+                  bool skipEmpty, bool regularOnly, bool keepOpen) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
     const bool dash = argument == "-";
+    // A regular file is opened once, here, with its status.
+    if (keepOpen && !dash && !csv &&
+        OpenForReading(argument, input.opened) == FileAccess::Readable) {
+        input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
+        return true;
+    }
     // What the readers refuse with their own message stays theirs.
     if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode))) return true;
     const bool stream = dash || !S_ISREG(st.st_mode);
@@ -142,7 +148,7 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                     bool regularOnly) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty, regularOnly) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty, regularOnly, true) ||
         (!loaded && !PrepareInput(form, false, formInput, problem))) {
         ui.problem(problem);
         return ExitUsage;
@@ -175,7 +181,8 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
-    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path,
+                                        dataInput.opened.fd() >= 0 ? &dataInput.opened : nullptr);
     if (!csv) HintCsv(state, ui, dataInput);
     // An export of its header alone reads as no data, which says nothing of why.
     if (csv && read && dataInput.headerLine > 0 && state.data.dataTable.recordCount == 0)

@@ -4,6 +4,7 @@
 // read once into a temporary copy, and a spreadsheet export is translated into the table
 // format first. The lines as the user wrote them go with it, for the messages.
 #include "batch/stderr_ui.h"
+#include "common/line_files.h"
 #include "state/program_state.h"
 
 #include <string>
@@ -47,6 +48,7 @@ struct PreparedInput {
     std::string wholeGroupedCell;
     int emptySkipped = 0;       // lines with an empty cell dropped (skipEmpty)
     bool refusedStream = false; // regularOnly, and a FIFO or a device was named
+    OpenedFile opened;          // keepOpen: the regular file, open
     TemporaryFile copy;
 };
 
@@ -55,9 +57,10 @@ struct PreparedInput {
 // as a spreadsheet export (see csv_input.h). False with the problem when a stream cannot be
 // read or the copy cannot be written.
 // With regularOnly a named FIFO or device is not read (it could keep the caller waiting for
-// ever) but marked refusedStream.
+// ever) but marked refusedStream. With keepOpen a readable regular file is left open in
+// input.opened, for the reader.
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
-                  bool skipEmpty = false, bool regularOnly = false);
+                  bool skipEmpty = false, bool regularOnly = false, bool keepOpen = false);
 
 // After a read without --csv that gave no data: one line that --csv reads DATA, where it looks
 // like a spreadsheet export.

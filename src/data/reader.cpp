@@ -486,9 +486,14 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     ReadDataFile(data, formatEntered, ui, fileName, nullptr);
 }
 
-bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
-    OpenedFile opened;
-    switch (OpenForReading(fileName, opened)) {
+bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
+                       const OpenedFile* opened) {
+    if (opened) {
+        ReadDataFile(data, formatEntered, ui, fileName, opened);
+        return true;
+    }
+    OpenedFile file;
+    switch (OpenForReading(fileName, file)) {
     case FileAccess::Readable:
         break;
     case FileAccess::Missing:
@@ -502,7 +507,7 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
     }
-    ReadDataFile(data, formatEntered, ui, fileName, &opened);
+    ReadDataFile(data, formatEntered, ui, fileName, &file);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Reading a data file into the DataTable, in table or line format or detecting which.
+#include "common/line_files.h"
 #include "common/types.h"
 #include "common/ui.h"
 #include "data/data_table.h"
@@ -43,7 +44,9 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
 // The read-data command after its prompt: checks that the name is a readable regular file
 // (otherwise the "does not exist" message, the table unchanged) and reads it. False when the
 // file could not be opened.
-bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);
+// With opened, the file has been opened already (OpenForReading) and is not looked up again.
+bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
+                       const OpenedFile* opened = nullptr);
 
 // The read-data command: the file prompt with the pattern, then ReadNamedDataFile.
 void ReadDataCommand(DataState& data, bool& formatEntered, Ui& ui, std::string_view pattern);
