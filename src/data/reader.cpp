@@ -107,6 +107,7 @@ class DataLines {
             } else {
                 line = std::string_view(raw_).substr(0, end);
             }
+            // Blank once normalised, or a comment ("C", "c", or "*" read as "C").
             if (line.empty() || line[0] == 'c' || line[0] == 'C') continue;
             if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
             if (replaced) ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
@@ -267,12 +268,6 @@ void NormaliseDataLine(Text& line) {
     }
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
-}
-
-LineClass ClassifyDataLine(const Text& line) {
-    if (!line.empty() && (line[0] == 'c' || line[0] == 'C')) return LineClass::Comment;
-    if (IsBlank(line)) return LineClass::Blank;
-    return LineClass::Data;
 }
 
 namespace {

@@ -15,9 +15,6 @@ inline constexpr int MaxRejectedLines = 10;
 // A leading "*" becomes "C", every character outside 32..126 a blank, trailing blanks go.
 void NormaliseDataLine(Text& line);
 
-enum class LineClass { Comment, Blank, Data };
-LineClass ClassifyDataLine(const Text& normalisedLine);
-
 // A value text of a table line as the storage keeps it: the leading-zero repair (".5", "-.5"),
 // the conversion, and the storage's range. False for a conversion error.
 bool ConvertTableValue(std::string_view text, DataStorage storage, Real& value);
