@@ -106,6 +106,8 @@ FitApplication::FitApplication(Backend& backend, Options options) : Program(back
     lowMemoryHandler = [this] { ReportLowMemory(*this); };
     editorMessages_ = std::make_unique<app::EditorMessage>(*this);
     state.data.dataTable.maxRecords = options.maxRecords;
+    // The statistics, residuals and proven digits windows take the fit's design values.
+    state.fit.keepDesign = true;
 
     // The editor enables these while an editor window is active.
     disableCommands(CommandSet{cmCut, cmCopy, cmPaste, cmUndo, cmClear, cmSave, cmSaveAs, cmFind,

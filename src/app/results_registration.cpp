@@ -23,8 +23,8 @@ void RegisterResultsCommands(CommandTable& table) {
     // Statistics and residuals from the records of the last fit, computed when asked.
     const auto statistics = [](CommandContext& c) {
         ProgramState& s = c.app.state;
-        return StatisticsContext{s.data.dataTable, s.form, s.fit.fitResult, s.fit.solver,
-                                 c.app.ui()};
+        return StatisticsContext{s.data.dataTable, s.form,     s.fit.fitResult,
+                                 s.fit.solver,     c.app.ui(), &s.fit.design};
     };
     table.add(cmShowStatistics, [statistics](CommandContext& c) {
         const StatisticsContext context = statistics(c);

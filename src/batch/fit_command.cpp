@@ -236,9 +236,15 @@ bool Print(const std::string& utf8, Ui& ui) {
 }
 
 bool PrintLines(std::span<const Text> lines, Ui& ui) {
-    std::string text;
+    std::size_t size = 0;
     for (const Text& line : lines)
-        text.append(Cp437ToUtf8(line)).append("\n");
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size + size / 8);
+    for (const Text& line : lines) {
+        AppendCp437AsUtf8(text, line);
+        text += '\n';
+    }
     return Print(text, ui);
 }
 
@@ -429,7 +435,7 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
                  bool& reported) {
     const bool recordsNeeded =
         plot.file || options.residuals || options.verify || !options.singles.empty();
-    state.fit.keepDesign = options.residuals;
+    state.fit.keepDesign = options.residuals || options.verify;
     if (const int status = Fit(state, ui, options, !recordsNeeded); status != ExitOk) return status;
 
     // The notes on the operator order went to stderr during the fit; JSON lists them too, in
@@ -465,7 +471,9 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
         residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics,
                                      &state.fit.design);
     std::optional<VerifiedCoefficients> verified;
-    if (options.verify) verified = VerifyCoefficients(state.data.dataTable, state.form, result);
+    if (options.verify)
+        verified =
+            VerifyCoefficients(state.data.dataTable, state.form, result, true, &state.fit.design);
 
     BuildResultText(state.form, result, state.output);
     if (options.output) {

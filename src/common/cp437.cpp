@@ -1,6 +1,8 @@
 #include "common/cp437.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace zor {
@@ -138,20 +140,30 @@ std::string Utf8ToCp437(std::string_view utf8) {
     return out;
 }
 
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
+    // ASCII is itself in both, and most of what is converted; a run of it is found eight
+    // bytes at a time and copied at once.
+    const char* p = cp437.data();
+    const char* const end = p + cp437.size();
+    while (p < end) {
+        const char* run = p;
+        for (std::uint64_t word; end - run >= 8; run += 8) {
+            std::memcpy(&word, run, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+        }
+        while (run < end && static_cast<unsigned char>(*run) < 128)
+            ++run;
+        out.append(p, std::size_t(run - p));
+        if (run == end) break;
+        AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(*run)));
+        p = run + 1;
+    }
+}
+
 std::string Cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size() * 2);
-    // ASCII is itself in both, and most of what is converted; a run of it is copied at once.
-    std::size_t i = 0;
-    while (i < cp437.size()) {
-        std::size_t end = i;
-        while (end < cp437.size() && static_cast<unsigned char>(cp437[end]) < 128)
-            ++end;
-        out.append(cp437.data() + i, end - i);
-        if (end < cp437.size())
-            AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(cp437[end])));
-        i = end + 1;
-    }
+    AppendCp437AsUtf8(out, cp437);
     return out;
 }
 

@@ -20,6 +20,8 @@ std::string Utf8ToCp437(std::string_view utf8);
 
 // CP437 bytes to UTF-8 (control characters kept as they are).
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same, appended to out.
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
 
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t cp);

@@ -196,8 +196,8 @@ constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
 }();
 constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTenWords = [] {
-    std::array<std::uint64_t, 20> p{};
+constexpr std::array<Wide, 39> kPowersOfTen = [] {
+    std::array<Wide, 39> p{};
     p[0] = 1;
     for (std::size_t k = 1; k < p.size(); ++k)
         p[k] = p[k - 1] * 10;
@@ -205,8 +205,7 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTenWords = [] {
 }();
 
 Wide PowerOfTen(int k) {
-    return k < 20 ? Wide(kPowersOfTenWords[std::size_t(k)])
-                  : Wide(kPowersOfTenWords[std::size_t(k - 19)]) * kPowersOfTenWords[19];
+    return kPowersOfTen[std::size_t(k)];
 }
 
 // A non-negative integer of up to 16384 + 64 bits (m * 2^16320, or m * 5^4975), lowest word
@@ -385,6 +384,19 @@ struct LeadingDigits {
     bool cut = false; // digits followed the kept ones
 };
 
+// n % 10, and n divided by 10: in 64 bits where n fits, since 128 bits take a library call.
+int TakeLastDigit(Wide& n) {
+    if ((n >> 64) == 0) {
+        const auto w = std::uint64_t(n);
+        n = w / 10;
+        return int(w % 10);
+    }
+    const Wide q = n / 10;
+    const int digit = int(n - q * 10);
+    n = q;
+    return digit;
+}
+
 LeadingDigits DigitsOf(Real magnitude, int count) {
     Significand s = Unpack(magnitude);
     const int width = 64 - __builtin_clzll(s.m);
@@ -400,8 +412,7 @@ LeadingDigits DigitsOf(Real magnitude, int count) {
         --d.exponent10;
     }
     while (d.digits >= high) {
-        d.cut = d.cut || d.digits % 10 != 0;
-        d.digits /= 10;
+        d.cut = TakeLastDigit(d.digits) != 0 || d.cut;
         ++d.exponent10;
     }
     return d;
@@ -412,30 +423,43 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the `count` decimal digits of n (leading zeros included) ending before `end`.
+// Two digits of v < 100 before end.
+void WritePair(char* end, std::uint32_t v) {
+    std::memcpy(end - 2, kTwoDigits + 2 * v, 2);
+}
+
+// Writes the `count` decimal digits of n (leading zeros included) ending before `end`:
+// eight at a time in 32-bit halves, which divide by constants cheaply.
 void WriteDigits(char* end, Wide n, int count) {
-    if (count > 19) {
-        WriteDigits(end, n % kPowersOfTenWords[19], 19);
-        WriteDigits(end - 19, n / kPowersOfTenWords[19], count - 19);
+    constexpr std::uint64_t kTen8 = 100000000, kTen16 = kTen8 * kTen8;
+    if (count > 16) {
+        WriteDigits(end, n % kTen16, 16);
+        WriteDigits(end - 16, n / kTen16, count - 16);
         return;
     }
     auto w = std::uint64_t(n);
-    for (; count >= 2; count -= 2) {
-        const std::size_t pair = std::size_t(w % 100) * 2;
-        w /= 100;
-        *--end = kTwoDigits[pair + 1];
-        *--end = kTwoDigits[pair];
+    for (; count >= 8; count -= 8, end -= 8) {
+        const auto eight = std::uint32_t(w % kTen8);
+        w /= kTen8;
+        const std::uint32_t high = eight / 10000, low = eight % 10000;
+        WritePair(end, low % 100);
+        WritePair(end - 2, low / 100);
+        WritePair(end - 4, high % 100);
+        WritePair(end - 6, high / 100);
     }
-    if (count == 1) *--end = char('0' + w);
+    auto v = std::uint32_t(w);
+    for (; count >= 2; count -= 2, end -= 2) {
+        WritePair(end, v % 100);
+        v /= 100;
+    }
+    if (count == 1) end[-1] = char('0' + v);
 }
 
 // The digits rounded half up to `significant` of them, the exponent mended where all were 9s.
 LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
     LeadingDigits d = DigitsOf(magnitude, significant + 1);
-    const bool up = d.digits % 10 >= 5;
-    d.digits /= 10;
-    if (up && ++d.digits == PowerOfTen(significant)) {
-        d.digits /= 10;
+    if (TakeLastDigit(d.digits) >= 5 && ++d.digits == PowerOfTen(significant)) {
+        TakeLastDigit(d.digits);
         ++d.exponent10;
     }
     return d;
@@ -445,17 +469,18 @@ LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
 // 8 + significant characters from `out`, the end returned.
 char* WriteScientific(char* out, Real x, int significant) {
     const LeadingDigits d = RoundedHalfUp(std::fabs(x), significant);
-    *out++ = std::signbit(x) ? '-' : ' ';
-    char digits[24];
-    WriteDigits(digits + significant, d.digits, significant);
-    *out++ = digits[0];
-    *out++ = '.';
-    std::memcpy(out, digits + 1, std::size_t(significant - 1));
-    out += significant - 1;
+    out[0] = std::signbit(x) ? '-' : ' ';
+    // The digits from out + 2, the first then moved before the point.
+    WriteDigits(out + 2 + significant, d.digits, significant);
+    out[1] = out[2];
+    out[2] = '.';
+    out += 2 + significant;
     *out++ = 'E';
     *out++ = d.exponent10 < 0 ? '-' : '+';
     // Four digits hold every exponent of an extended value (|e| < 4952).
-    WriteDigits(out + 4, Wide(std::abs(d.exponent10)), 4);
+    const auto e = std::uint32_t(std::abs(d.exponent10));
+    WritePair(out + 4, e % 100);
+    WritePair(out + 2, e / 100);
     return out + 4;
 }
 

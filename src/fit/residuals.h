@@ -31,7 +31,7 @@ struct ResidualTable {
 };
 
 // From the records evaluated again as the fit evaluated them; requires a computed result whose
-// data are still those of the table.
+// data are still those of the table, and its statistics (ComputeFitStatistics).
 // design, where given and not empty, holds the fit's design values (FitState::design).
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
                                const FitResult& result, const FitStatistics& statistics,

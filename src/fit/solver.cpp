@@ -146,23 +146,41 @@ Pivot Search(const NormalMatrix& N, int k, int n) {
 }
 
 // Step k (the pivot in place) on the plain operations, each giving the checked operation's
-// bits: the quotient of a zero and a product with a zero factor are +0 there, which adding
-// +0 makes of the plain -0 and leaves every other value as it is. The division of a row and
-// its update are one pass.
+// bits: the quotient of a zero and a product with a zero factor are +0 there, which adding +0
+// makes of the plain -0 and leaves every other value as it is. An update p - q differs from
+// the checked one only where both are zeros, -0 - +0: adding +0 to the difference mends that.
+// The division of a row and its update are one pass, two rows at a time, so that each value
+// of the pivot's row read serves both.
 void PlainStep(NormalMatrix& N, int k, int n, EliminationSteps* steps) {
     const Real pivot = N[std::size_t(k)][std::size_t(k)];
     Real* const top = N[std::size_t(k)].data();
     for (int j = k; j <= n + 1; ++j)
         top[j] = top[j] / pivot + 0;
     if (steps) steps->w[k] = top[k];
-    for (int i = k + 1; i <= n; ++i) {
+    // w, the pivot divided by itself, is 1: the product with it is the quotient itself.
+    const auto begin = [&](int i) {
         Real* const row = N[std::size_t(i)].data();
         const Real u = row[k] / pivot + 0;
         if (steps) steps->u[k][i] = u;
-        // w, the pivot divided by itself, is 1: the product with it is the quotient itself.
         row[k] = 0;
+        return u;
+    };
+    int i = k + 1;
+    for (; i + 1 <= n; i += 2) {
+        const Real u = begin(i), v = begin(i + 1);
+        Real* const a = N[std::size_t(i)].data();
+        Real* const b = N[std::size_t(i + 1)].data();
+        for (int j = k + 1; j <= n + 1; ++j) {
+            const Real t = top[j];
+            a[j] = (t * u - a[j] / pivot) + 0;
+            b[j] = (t * v - b[j] / pivot) + 0;
+        }
+    }
+    if (i <= n) {
+        const Real u = begin(i);
+        Real* const a = N[std::size_t(i)].data();
         for (int j = k + 1; j <= n + 1; ++j)
-            row[j] = (top[j] * u + 0) - (row[j] / pivot + 0);
+            a[j] = (top[j] * u - a[j] / pivot) + 0;
     }
 }
 } // namespace

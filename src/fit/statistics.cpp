@@ -3,6 +3,8 @@
 #include "common/no_stream_initialiser.h"
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
+// After the Boost headers, before the first use of their functions.
+#include "fit/no_boost_initialisers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +74,8 @@ FitStatistics ComputeFitStatistics(int records, const FormState& form, const Fit
     const Real residualVariance = dof > 0 ? sse / dof : NaN;
     s.residualStandardError = std::sqrt(residualVariance);
     s.tQuantile = TQuantile975(dof);
-    const TermMatrix inverse = NormalInverseOf(result, n);
+    s.normalInverse = NormalInverseOf(result, n);
+    const TermMatrix& inverse = s.normalInverse;
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             s.covariance[std::size_t(i)][std::size_t(j)] =

@@ -37,6 +37,9 @@ struct FitStatistics {
     Real fP = 0;               // upper tail of F(n - c, m - n)
     Real tQuantile = 0;        // the 97.5 % quantile of t with m - n degrees of freedom
     TermMatrix covariance{};
+    // The inverse of the normal matrix the covariance was formed from (NormalInverseOf), for
+    // the leverages of the same fit.
+    TermMatrix normalInverse{};
     Real condition = 0;
     // A weighted fit: every quantity above is the weighted one, m counts only the records
     // of weight above 0. An empty text for an unweighted fit.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +23,32 @@ using Wide = mp::number<mp::cpp_bin_float<VerifyBits, mp::digit_base_2>, mp::et_
 // Five limbs of a fixed-point sum.
 using Top = mp::number<mp::cpp_int_backend<320, 320, mp::unsigned_magnitude, mp::unchecked, void>,
                        mp::et_off>;
+
+} // namespace
+} // namespace zor
+
+// Boost computes the limits of each cpp_bin_float type before main, in every run of the
+// programs, with the pages of that code; Limits below does it where a check first needs them.
+template <> std::numeric_limits<zor::Wide>::data_initializer::data_initializer() {}
+
+namespace zor {
+namespace {
+
+// The limits of Wide, computed once (the static's initialisation is thread-safe) before a check
+// reads them, as Boost's own initialiser would have done before main.
+void Limits() {
+    static const bool computed = [] {
+        using L = std::numeric_limits<Wide>;
+        L::epsilon();
+        L::round_error();
+        (L::min)();
+        (L::max)();
+        L::infinity();
+        L::quiet_NaN();
+        return true;
+    }();
+    (void)computed;
+}
 
 // A decimal text as a number.
 Wide Parse(const std::string& text) {
@@ -93,14 +120,19 @@ struct Exact64 {
     bool negative = false;
 };
 
+// From the extended format's fields: frexp and ldexp cost more than the whole product.
 Exact64 Split(Real x) {
     Exact64 v;
     if (x == 0) return v;
-    int e = 0;
-    const Real fraction = std::frexp(std::fabs(x), &e);
-    v.m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    v.e = e - 64;
-    v.negative = x < 0;
+    unsigned char bytes[sizeof(Real)];
+    std::memcpy(bytes, &x, sizeof bytes);
+    std::memcpy(&v.m, bytes, sizeof v.m);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+    // A denormal has the exponent of the smallest normal value, without the leading one.
+    const int shift = __builtin_clzll(v.m);
+    v.m <<= shift;
+    v.e = (biased == 0 ? 1 : biased) - 16383 - 63 - shift;
+    v.negative = (bytes[9] & 0x80) != 0;
     return v;
 }
 
@@ -186,10 +218,69 @@ void Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t (
 // arithmetic; the fixed point would be slower than it.
 constexpr int MaxFixedBits = 4096;
 
+// The exponent range of a column's non-zero values.
+struct ExponentRange {
+    int low = 0, high = 0;
+    bool any = false;
+};
+
+ExponentRange RangeOf(const std::vector<Exact64>& column) {
+    ExponentRange r;
+    for (const Exact64& v : column) {
+        if (v.m == 0) continue;
+        r.low = r.any ? std::min(r.low, v.e) : v.e;
+        r.high = r.any ? std::max(r.high, v.e) : v.e;
+        r.any = true;
+    }
+    return r;
+}
+
+// Products of an unweighted sum whose exponents lie within this many of each other are first
+// gathered by exponent, one 128-bit product added a record; the buckets then go into the
+// fixed-point sum.
+constexpr int MaxBuckets = 512;
+
 // Σ_d w_d x_d z_d exactly (up to the last rounding to 256 bits), or nothing when the
-// products spread over more than MaxFixedBits.
+// products spread over more than MaxFixedBits. weighted false: every w_d is 1.
 std::optional<Wide> ExactDot(const std::vector<Exact64>& w, const std::vector<Exact64>& x,
-                             const std::vector<Exact64>& z) {
+                             const std::vector<Exact64>& z, bool weighted, ExponentRange rx,
+                             ExponentRange rz, std::vector<__int128>& buckets) {
+    if (!weighted && rx.any && rz.any && rx.high - rx.low + rz.high - rz.low < MaxBuckets) {
+        const int low = rx.low + rz.low;
+        const auto count = std::size_t(rx.high + rz.high - low + 1);
+        // Bucket k holds the low and the high halves of the products of exponent low + k,
+        // each a sum of 64-bit pieces with their signs: no carry is lost.
+        buckets.assign(2 * count, 0);
+        // The sum keeps its limbs where the direct one has them: from the lowest product.
+        int lowest = rx.high + rz.high, highest = low;
+        for (std::size_t d = 0; d < x.size(); ++d) {
+            if (x[d].m == 0 || z[d].m == 0) continue;
+            const unsigned __int128 p = (unsigned __int128)(x[d].m) * z[d].m;
+            const int e = x[d].e + z[d].e;
+            lowest = std::min(lowest, e);
+            highest = std::max(highest, e);
+            __int128* bucket = buckets.data() + 2 * std::size_t(e - low);
+            if (x[d].negative != z[d].negative) {
+                bucket[0] -= __int128(std::uint64_t(p));
+                bucket[1] -= __int128(std::uint64_t(p >> 64));
+            } else {
+                bucket[0] += __int128(std::uint64_t(p));
+                bucket[1] += __int128(std::uint64_t(p >> 64));
+            }
+        }
+        if (lowest > highest) return Wide(0);
+        FixedSum sum(lowest, (highest - lowest + 192) / 64 + 1);
+        for (auto k = std::size_t(lowest - low); k < count; ++k)
+            for (int half = 0; half < 2; ++half) {
+                const __int128 b = buckets[2 * k + std::size_t(half)];
+                if (b == 0) continue;
+                const auto magnitude = b < 0 ? (unsigned __int128)(-b) : (unsigned __int128)(b);
+                const std::uint64_t piece[3] = {std::uint64_t(magnitude),
+                                                std::uint64_t(magnitude >> 64), 0};
+                sum.add(piece, low + int(k) + 64 * half, b < 0);
+            }
+        return sum.value();
+    }
     int low = 0, high = 0;
     bool any = false;
     for (std::size_t d = 0; d < x.size(); ++d) {
@@ -284,11 +375,14 @@ bool SolveWithPivoting(std::vector<std::vector<Wide>> a, int n, std::vector<Wide
 } // namespace
 
 int CorrectDigits(const std::string& printed, const std::string& exact) {
+    Limits();
     return Digits(Parse(printed), Parse(exact));
 }
 
 VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
-                                        const FitResult& result, bool exactTexts) {
+                                        const FitResult& result, bool exactTexts,
+                                        const std::vector<std::vector<Real>>* design) {
+    Limits();
     const int n = form.termCount;
     VerifiedCoefficients v;
     const int m = table.recordCount;
@@ -300,34 +394,57 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState&
                                               std::vector<Exact64>(std::size_t(m)));
     // A weight of 1 as the integer 1, which the products skip.
     std::vector<Exact64> weights(static_cast<std::size_t>(m), Exact64{1, 0, false});
-    // The records evaluated as the fit did, bit for bit; a record of weight 0 adds nothing.
-    std::vector<std::vector<Real>> design(std::size_t(n + 1), std::vector<Real>(std::size_t(m)));
+    // The records evaluated as the fit did, bit for bit: the fit's own design values where it
+    // kept them, else through the column evaluator and, past a record it could not
+    // evaluate, one record at a time. A record of weight 0 adds nothing.
+    std::vector<std::vector<Real>> evaluatedColumns;
+    int evaluated = m;
+    const bool kept =
+        design && design->size() == std::size_t(n + 1) && (*design)[0].size() == std::size_t(m);
+    if (!kept) EvaluateDesignColumns(table, form, evaluatedColumns, evaluated);
+    const std::vector<std::vector<Real>>& values = kept ? *design : evaluatedColumns;
     VariableArray variables;
     Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {
         if (weighted) weights[std::size_t(d - 1)] = Split(result.weights[std::size_t(d - 1)]);
         if (weighted && result.weights[std::size_t(d - 1)] == 0) continue;
+        if (d <= evaluated) {
+            for (int j = 0; j <= n; ++j)
+                columns[std::size_t(j)][std::size_t(d - 1)] =
+                    Split(values[std::size_t(j)][std::size_t(d - 1)]);
+            continue;
+        }
         Real y = 0;
         EvaluateDesign(table, form, d, variables, t, y);
-        for (int j = 0; j < n; ++j) {
-            design[std::size_t(j)][std::size_t(d - 1)] = t[j];
+        for (int j = 0; j < n; ++j)
             columns[std::size_t(j)][std::size_t(d - 1)] = Split(t[j]);
-        }
-        design[std::size_t(n)][std::size_t(d - 1)] = y;
         columns[std::size_t(n)][std::size_t(d - 1)] = Split(y);
     }
+    std::vector<ExponentRange> ranges(std::size_t(n + 1));
+    for (int j = 0; j <= n; ++j)
+        ranges[std::size_t(j)] = RangeOf(columns[std::size_t(j)]);
+    std::vector<__int128> buckets;
     for (int i = 0; i < n; ++i) {
         for (int j = i; j <= n; ++j) {
             const std::optional<Wide> exact =
-                ExactDot(weights, columns[std::size_t(i)], columns[std::size_t(j)]);
+                ExactDot(weights, columns[std::size_t(i)], columns[std::size_t(j)], weighted,
+                         ranges[std::size_t(i)], ranges[std::size_t(j)], buckets);
             Wide sum = 0;
             if (exact) {
                 sum = *exact;
             } else {
+                // Values of very different size: each product rounded to 256 bits, from the
+                // values the fixed point would have taken.
                 for (int d = 0; d < m; ++d) {
-                    const Real w = weighted ? result.weights[std::size_t(d)] : 1;
-                    sum += Wide(w) * Wide(design[std::size_t(i)][std::size_t(d)]) *
-                           Wide(design[std::size_t(j)][std::size_t(d)]);
+                    const Exact64* v[3] = {&weights[std::size_t(d)],
+                                           &columns[std::size_t(i)][std::size_t(d)],
+                                           &columns[std::size_t(j)][std::size_t(d)]};
+                    Wide product = 1;
+                    for (const Exact64* f : v) {
+                        const Wide factor = ldexp(Wide(f->m), f->e);
+                        product *= f->negative ? Wide(-factor) : factor;
+                    }
+                    sum += product;
                 }
             }
             a[std::size_t(i)][std::size_t(j)] = sum;

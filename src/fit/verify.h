@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zor {
 
@@ -28,9 +29,11 @@ struct VerifiedCoefficients {
 // evaluated again as the fit did and taken exactly as the 80-bit values they are: the sums of
 // the normal equations formed exactly (rounded once to 256 bits), then solved in 256-bit
 // arithmetic. exactTexts: also the 40-digit texts of the recomputed values, which the window
-// does not show.
+// does not show. design, where given and not empty, holds the fit's design values
+// (FitState::design), which then need not be evaluated again.
 VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
-                                        const FitResult& result, bool exactTexts = true);
+                                        const FitResult& result, bool exactTexts = true,
+                                        const std::vector<std::vector<Real>>* design = nullptr);
 
 // The number of significant digits of printed that agree with exact: the largest k up to 15
 // for which they differ by at most half a unit of the k-th digit of exact. Both decimal texts.

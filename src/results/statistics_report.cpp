@@ -39,7 +39,7 @@ bool StatisticsAvailable(const StatisticsContext& c) {
 std::vector<Text> StatisticsLines(const StatisticsContext& c) {
     const FitStatistics s = ComputeFitStatistics(c.dataTable.recordCount, c.form, c.fitResult);
     const VerifiedCoefficients verified =
-        VerifyCoefficients(c.dataTable, c.form, c.fitResult, false);
+        VerifyCoefficients(c.dataTable, c.form, c.fitResult, false, c.design);
     std::vector<Text> lines = Heading(c);
     for (Text& line : StatisticsText(s, c.solver, &verified))
         lines.push_back(std::move(line));
@@ -48,7 +48,7 @@ std::vector<Text> StatisticsLines(const StatisticsContext& c) {
 
 std::vector<Text> ResidualLines(const StatisticsContext& c) {
     const FitStatistics s = ComputeFitStatistics(c.dataTable.recordCount, c.form, c.fitResult);
-    const ResidualTable residuals = ComputeResiduals(c.dataTable, c.form, c.fitResult, s);
+    const ResidualTable residuals = ComputeResiduals(c.dataTable, c.form, c.fitResult, s, c.design);
     std::vector<Text> lines = Heading(c);
     for (Text& line : ResidualText(residuals, !c.fitResult.weights.empty()))
         lines.push_back(std::move(line));

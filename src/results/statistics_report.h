@@ -19,6 +19,9 @@ struct StatisticsContext {
     const FitResult& fitResult;
     FitSolver solver;
     Ui& ui;
+    // The fit's design values where it kept them (FitState::design), which the residuals and
+    // the proven digits then need not evaluate again.
+    const std::vector<std::vector<Real>>* design = nullptr;
 };
 
 // False, with its message, without a computed result ("Kein Ergebnis berechnet") and when the

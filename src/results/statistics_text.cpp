@@ -4,7 +4,6 @@
 #include "common/number_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace zor {
@@ -13,14 +12,10 @@ using namespace zor::literals;
 
 namespace {
 
-// The tables' numbers: 9 significant digits, 17 characters.
+// The tables' numbers: 9 significant digits, 17 characters; the residual table's measures of
+// influence have 4, 12 characters.
 Text Short(Real x) {
     return FormatScientific(x, 9);
-}
-
-// The residual table's measures of influence: 4 significant digits, 12 characters.
-Text Tiny(Real x) {
-    return FormatScientific(x, 4);
 }
 
 Text Whole(int n) {
@@ -28,30 +23,58 @@ Text Whole(int n) {
 }
 
 // "a 1:" .. "a20:" as the result text numbers its coefficients.
+void AppendCoefficientLabel(Text& out, int i) {
+    out += 'a';
+    out += i < 10 ? ' ' : char('0' + i / 10);
+    out += char('0' + i % 10);
+    out += ':';
+}
+
 Text CoefficientLabel(int i) {
-    char label[16];
-    std::snprintf(label, sizeof label, "a%2d:", i);
+    Text label;
+    AppendCoefficientLabel(label, i);
     return label;
 }
 
-const Text Undetermined = "nicht bestimmbar (m <= n)";
+// A record's number right-aligned in 5 places, as "%5d" writes it.
+void AppendRecordNumber(Text& out, int record) {
+    char digits[16];
+    char* begin = digits + sizeof digits;
+    unsigned v = record < 0 ? 0u - unsigned(record) : unsigned(record);
+    do {
+        *--begin = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (record < 0) *--begin = '-';
+    const auto width = std::size_t(digits + sizeof digits - begin);
+    if (width < 5) out.append(5 - width, ' ');
+    out.append(begin, width);
+}
+
+// Made where first shown: nothing of it runs at a start of the programs.
+const Text& Undetermined() {
+    static const Text text = "nicht bestimmbar (m <= n)";
+    return text;
+}
 
 // A quantity that needs degrees of freedom: its number, or why there is none.
 Text WithDof(Real x, int dof) {
-    return dof > 0 ? " " + FormatA(x) : "  " + Undetermined;
+    return dof > 0 ? " " + FormatA(x) : "  " + Undetermined();
 }
 
 void AddMatrix(std::vector<Text>& lines, int n, const auto& entry) {
     for (int i = 1; i <= n; ++i) {
-        Text line = "    " + CoefficientLabel(i);
+        Text line = "    ";
+        AppendCoefficientLabel(line, i);
         for (int j = 1; j <= n; ++j) {
             if (j > 1 && (j - 1) % 4 == 0) {
-                lines.push_back(line);
+                lines.push_back(std::move(line));
                 line = "        ";
             }
-            line += " " + Short(entry(i, j));
+            line += ' ';
+            AppendScientific(line, entry(i, j), 9);
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
 }
 
@@ -99,7 +122,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
             lines.push_back("    " + CoefficientLabel(i) + "  " +
                             Short(s.coefficients[std::size_t(i)].value));
         lines.push_back(" ");
-        lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined);
+        lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined());
     }
     lines.push_back(" ");
     lines.push_back("    Reststandardfehler :  s       ="_cp +
@@ -123,7 +146,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                         Whole(s.fNumeratorDegrees) + " und " + dofText + " Freiheitsgrade)");
         lines.push_back("    p-Wert zu F        :  p       = "_cp + FormatA(s.fP));
     } else if (s.fNumeratorDegrees > 0) {
-        lines.push_back("    F-Statistik        :  "_cp + Undetermined);
+        lines.push_back("    F-Statistik        :  "_cp + Undetermined());
     } else {
         lines.push_back("    F-Statistik        :  keine (kein Term außer dem konstanten)"_cp);
     }
@@ -146,7 +169,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                    std::sqrt(c[std::size_t(i)][std::size_t(i)] * c[std::size_t(j)][std::size_t(j)]);
         });
     } else {
-        lines.push_back("    Kovarianz- und Korrelationsmatrix: "_cp + Undetermined);
+        lines.push_back("    Kovarianz- und Korrelationsmatrix: "_cp + Undetermined());
     }
     lines.push_back(" ");
     return lines;
@@ -169,24 +192,41 @@ std::vector<Text> ResidualText(const ResidualTable& residuals, bool weighted) {
     lines.push_back(" ");
     lines.push_back(Text("   Nr.  Messwert y        angepasst         Residuum          ") +
                     "stand. Res.  Hebel        Cook-D" + (weighted ? "       Gewicht" : ""));
+    lines.reserve(residuals.rows.size() + 8);
     for (std::size_t i = 0; i < residuals.rows.size(); ++i) {
         const ResidualRow& r = residuals.rows[i];
-        char number[16];
-        std::snprintf(number, sizeof number, "%5d", r.record);
-        Text line = (int(i) == residuals.largest ? "*" : " ") + Text(number) + " " +
-                    Short(r.measured) + " " + Short(r.fitted) + " " + Short(r.residual) + " ";
+        Text line;
+        line.reserve(112);
+        line += int(i) == residuals.largest ? '*' : ' ';
+        AppendRecordNumber(line, r.record);
+        for (Real x : {r.measured, r.fitted, r.residual}) {
+            line += ' ';
+            AppendScientific(line, x, 9);
+        }
+        line += ' ';
         // A measure without a value (no degrees of freedom, or a leverage of 1) says so.
-        const auto measure = [&undetermined](Real x) {
-            if (!std::isnan(x)) return Tiny(x);
+        const auto measure = [&undetermined, &line](Real x) {
+            if (!std::isnan(x)) {
+                AppendScientific(line, x, 4);
+                return;
+            }
             undetermined = true;
-            return Text(" n. best.   ");
+            line += " n. best.   ";
         };
-        if (r.weight == 0)
+        if (r.weight == 0) {
             line += "  ausgelassen (Gewicht 0)";
-        else
-            line += measure(r.standardised) + " " + Tiny(r.leverage) + " " + measure(r.cook);
-        if (weighted && r.weight != 0) line += " " + Tiny(r.weight);
-        lines.push_back(line);
+        } else {
+            measure(r.standardised);
+            line += ' ';
+            AppendScientific(line, r.leverage, 4);
+            line += ' ';
+            measure(r.cook);
+        }
+        if (weighted && r.weight != 0) {
+            line += ' ';
+            AppendScientific(line, r.weight, 4);
+        }
+        lines.push_back(std::move(line));
     }
     lines.push_back(" ");
     if (residuals.largest >= 0) lines.push_back("    * das größte |standardisierte Residuum|"_cp);

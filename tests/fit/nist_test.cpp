@@ -8,6 +8,7 @@
 #include "fit/verify.h"
 #include "state/program_state.h"
 #include "support/recording_ui.h"
+#include "support/state_helpers.h"
 
 #include <boost/multiprecision/cpp_int.hpp>
 #include <gtest/gtest.h>
@@ -268,22 +269,58 @@ TEST_P(NistTest, StatisticsAgreeWithTheCertifiedOnes) {
 
 // The exact least-squares solution of the design values as the fit evaluates them (the terms
 // in 80 bits), in fractions.
-std::vector<cpp_rational> ExactOfStored(const DataTable& table, const FormState& form) {
+std::vector<cpp_rational> ExactOfStored(const DataTable& table, const FormState& form,
+                                        const std::vector<Real>& weights = {}) {
     const int n = form.termCount;
-    std::vector<std::vector<cpp_rational>> a(std::size_t(n), std::vector<cpp_rational>(n + 1));
+    // Every value is an integer times a power of two: the sums are whole numbers times
+    // 2^base, base below every product's exponent, formed without a fraction's gcd.
+    struct Dyadic {
+        cpp_int m = 0;
+        int e = 0;
+    };
+    const auto dyadic = [](Real x) {
+        Dyadic v;
+        if (x == 0) return v;
+        int e = 0;
+        const Real fraction = std::frexp(std::fabs(x), &e);
+        v.m = cpp_int(static_cast<unsigned long long>(std::ldexp(fraction, 64)));
+        if (x < 0) v.m = -v.m;
+        v.e = e - 64;
+        return v;
+    };
+    std::vector<std::vector<Dyadic>> rows;
     VariableArray variables;
     Real values[MaxTerms];
+    int lowest = 0;
     for (int d = 1; d <= table.recordCount; ++d) {
         Real y = 0;
         EXPECT_EQ(EvaluateDesign(table, form, d, variables, values, y), 0);
-        std::vector<cpp_rational> t;
+        std::vector<Dyadic> row;
+        row.push_back(dyadic(weights.empty() ? 1 : weights[std::size_t(d - 1)]));
         for (int j = 0; j < n; ++j)
-            t.push_back(Exact(values[j]));
-        t.push_back(Exact(y));
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j <= n; ++j)
-                a[std::size_t(i)][std::size_t(j)] += t[std::size_t(i)] * t[std::size_t(j)];
+            row.push_back(dyadic(values[j]));
+        row.push_back(dyadic(y));
+        int low = 0;
+        for (std::size_t j = 1; j < row.size(); ++j)
+            low = std::min(low, row[j].e);
+        lowest = std::min(lowest, row[0].e + 2 * low);
+        rows.push_back(std::move(row));
     }
+    std::vector<std::vector<cpp_int>> sums(std::size_t(n), std::vector<cpp_int>(n + 1));
+    for (const std::vector<Dyadic>& row : rows)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const Dyadic &w = row[0], &a = row[std::size_t(i + 1)],
+                             &b = row[std::size_t(j + 1)];
+                sums[std::size_t(i)][std::size_t(j)] += (w.m * a.m * b.m)
+                                                        << (w.e + a.e + b.e - lowest);
+            }
+    const cpp_rational scale = cpp_rational(1) / cpp_rational(cpp_int(1) << -lowest);
+    std::vector<std::vector<cpp_rational>> a(std::size_t(n), std::vector<cpp_rational>(n + 1));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= n; ++j)
+            a[std::size_t(i)][std::size_t(j)] =
+                cpp_rational(sums[std::size_t(i)][std::size_t(j)]) * scale;
     return SolveInFractions(a, n);
 }
 
@@ -311,13 +348,16 @@ cpp_rational FromDecimal(const std::string& text) {
 // |printed - exact| <= 10^(e - k + 1) / 2, e the decimal exponent of exact.
 int DigitsRight(const cpp_rational& printed, const cpp_rational& exact) {
     const auto power10 = [](int k) {
-        cpp_rational p = 1;
-        for (int i = 0; i < std::abs(k); ++i)
-            p *= 10;
+        const cpp_rational p =
+            cpp_rational(boost::multiprecision::pow(cpp_int(10), unsigned(std::abs(k))));
         return k >= 0 ? p : cpp_rational(1 / p);
     };
     const cpp_rational magnitude = abs(exact);
-    int e = 0;
+    // Near the decade from the lengths of numerator and denominator; the loops settle it.
+    int e = magnitude == 0
+                ? 0
+                : int(double(long(msb(numerator(magnitude))) - long(msb(denominator(magnitude)))) *
+                      0.30103);
     while (power10(e) > magnitude)
         --e;
     while (power10(e + 1) <= magnitude)
@@ -365,6 +405,56 @@ TEST_P(NistTest, VerifiedDigitsAreTheProvenOnes) {
             }
         } else {
             EXPECT_GE(v.lowest, 9);
+        }
+    }
+}
+
+// The other ways the proven digits form their sums: with weights, with values too different
+// in size for the fixed point, from the fit's kept design values or evaluated again; each
+// gives the digits an exact solution in fractions proves.
+TEST(VerifiedDigits, AreTheProvenOnesWithWeightsWideValuesAndKeptDesign) {
+    std::vector<std::vector<Real>> rows;
+    for (int d = 1; d <= 30; ++d) {
+        const Real x = d / 3.0L;
+        rows.push_back({x, 1 + x / 7 - x * x / 11 + Real(d % 3) / 13, 1 / (x + 0.25L)});
+    }
+    struct Case {
+        const char* weights;
+        FunctionForm form;
+    };
+    const Case cases[] = {
+        {"", test::Form({"X2", "1", "X1", "X1^2"})},
+        {"X3", test::Form({"X2", "1", "X1", "X1^2"})},
+        // Products from about 2^200 to 2^8600: wider than the fixed point takes.
+        {"", test::Form({"X2", "1", "X1", "EXP(300*X1)"})},
+    };
+    for (const Case& c : cases) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.weights) + " " + c.form[3] + (keep ? " kept" : ""));
+            ProgramState state;
+            RecordingUi ui;
+            test::SetData(state.data.dataTable, rows);
+            state.form.enteredForm = state.form.workingForm = c.form;
+            state.form.weightText = c.weights;
+            state.fit.keepDesign = keep;
+            ComputeFit(state.fitContext(ui));
+            const FitResult& result = state.fit.fitResult;
+            ASSERT_TRUE(result.computed);
+            EXPECT_EQ(state.fit.design.empty(), !keep);
+            const VerifiedCoefficients v = VerifyCoefficients(state.data.dataTable, state.form,
+                                                              result, true, &state.fit.design);
+            ASSERT_TRUE(v.solved);
+            const std::vector<cpp_rational> exact =
+                ExactOfStored(state.data.dataTable, state.form, result.weights);
+            for (int i = 1; i <= 3; ++i) {
+                const std::string printed = FormatA(result.coefficients[std::size_t(i)]);
+                EXPECT_EQ(v.digits[std::size_t(i)],
+                          DigitsRight(FromDecimal(printed), exact[std::size_t(i - 1)]))
+                    << i << " " << printed << " " << v.exact[std::size_t(i)];
+                EXPECT_GE(
+                    DigitsRight(FromDecimal(v.exact[std::size_t(i)]), exact[std::size_t(i - 1)]),
+                    15);
+            }
         }
     }
 }
