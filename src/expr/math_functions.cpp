@@ -131,7 +131,7 @@ void detail::ForgetLastPower() {
 namespace {
 
 // m^k by repeated squaring of the Wide of m.
-detail::Wide WidePower(detail::Wide base, std::uint32_t k) {
+[[gnu::always_inline]] inline detail::Wide WidePower(detail::Wide base, std::uint32_t k) {
     detail::Wide power{};
     bool first = true;
     for (;;) {
