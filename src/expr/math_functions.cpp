@@ -402,8 +402,14 @@ namespace {
     switch (function) {
     case Function::Sqr:
         return PowerWith(x, Two(), error, [](Real magnitude) { return std::log(magnitude); });
-    case Function::Sqrt:
+    case Function::Sqrt: {
+        // A normal positive value passes every check of the power: its root, told by its bits.
+        const int field = detail::ExponentField(x);
+        if (field != 0 && field != 0x7FFF && (detail::SignificandOf(x) >> 63) &&
+            !(reinterpret_cast<const unsigned char*>(&x)[9] & 0x80))
+            return std::sqrt(x);
         return PowerWith(x, Half(), error, [](Real magnitude) { return std::log(magnitude); });
+    }
     case Function::Sin:
         return std::sin(x);
     case Function::Cos:
