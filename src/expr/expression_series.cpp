@@ -466,7 +466,7 @@ void ExpressionSeries::run(Step& step) {
                     std::memcpy(&out[i], &zero, 10);
                     continue;
                 }
-                out[i] = WholePowerOfNormal(std::fabs(a[i]), k);
+                out[i] = WholePowerOfNormal(a[i], k);
                 if ((k & 1) && (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80))
                     out[i] = -out[i];
             }

@@ -96,7 +96,7 @@ Twofold Multiply(Twofold x, Twofold y) {
 }
 
 // m^k for a whole k >= 1, every product carried exactly.
-Twofold WholePower(Real m, std::uint64_t k) {
+[[gnu::always_inline]] inline Twofold WholePower(Real m, std::uint64_t k) {
     Twofold base{m, 0};
     Twofold power{1, 0};
     bool first = true;
@@ -311,10 +311,11 @@ Real detail::PowerOfMagnitudeByPairs(Real magnitude, Real y) {
     return PowerOf<false>(magnitude, PrepareExponent(y));
 }
 
-Real detail::WholePowerOfNormal(Real magnitude, std::uint32_t k) {
+Real detail::WholePowerOfNormal(const Real& value, std::uint32_t k) {
+    // The Wide of a value does not see its sign.
     Real rounded = 0;
-    if (RoundWide(WidePower(WideOf(magnitude), k), k, rounded)) return rounded;
-    return PowerOfMagnitudeByPairs(magnitude, Real(k));
+    if (RoundWide(WidePower(WideOf(value), k), k, rounded)) return rounded;
+    return PowerOfMagnitudeByPairs(std::fabs(value), Real(k));
 }
 
 void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {
