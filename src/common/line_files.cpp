@@ -186,8 +186,9 @@ std::string WriteFailureReason(const sys::FileError& error) {
         return "Das Verzeichnis gibt es nicht."_cp;
     case EACCES:
     case EPERM:
-    case EROFS:
         return "Keine Schreibberechtigung."_cp;
+    case EROFS:
+        return "Das Dateisystem ist nur lesbar."_cp;
     case EFBIG:
         return "Die Datei wäre größer, als das System erlaubt."_cp;
     default:

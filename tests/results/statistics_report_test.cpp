@@ -34,8 +34,8 @@ struct Saving {
         ui.messages.clear();
         ui.fileNames = {path};
         ui.answers = {Answer::Yes};
-        SaveStatistics({state.data.dataTable, state.form, state.fit.fitResult, state.fit.solver, ui},
-                       "*.sta");
+        SaveStatistics(
+            {state.data.dataTable, state.form, state.fit.fitResult, state.fit.solver, ui}, "*.sta");
         return ui.texts();
     }
 };
@@ -79,7 +79,8 @@ TEST(SaveStatistics, AFullDiskKeepsTheOldFile) {
         std::fclose(filler);
     }
     Saving s;
-    std::vector<std::string> expected = {"      Datei existiert bereits \r           überschreiben"};
+    std::vector<std::string> expected = {
+        "      Datei existiert bereits \r           überschreiben"};
     expected.push_back(Refused(old, "Der Datenträger ist voll.")[0]);
     EXPECT_EQ(s.save(old), expected);
     EXPECT_EQ(test::ReadFile(old), "old\r\n");
