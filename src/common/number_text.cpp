@@ -347,29 +347,29 @@ class LongNumber {
     return quotient;
 }
 
-// floor(m * 2^e * 10^p) for a result below 2^128; cut tells whether the floor cut anything.
-Wide Scaled(Significand s, int p, bool& cut) {
+// floor(m * 2^e * 10^p) for a result below 2^128; with Cut, cut tells whether the floor cut
+// anything (printf's ties need it, the texts rounded half up do not).
+template <bool Cut = true> Wide Scaled(Significand s, int p, bool& cut) {
     cut = false;
     if (p >= 0 && p <= kFiveStep) {
         const Wide n = Wide(s.m) * kPowersOfFive[std::size_t(p)];
         const int shift = s.e + p;
         if (shift >= 0 && shift < 64) return n << shift;
         if (shift < 0 && shift > -128) {
-            cut = (n << (128 + shift)) != 0;
+            if constexpr (Cut) cut = (n << (128 + shift)) != 0;
             return n >> -shift;
         }
     } else if (p < 0 && p >= -kFiveStep) {
         const std::uint64_t five = kPowersOfFive[std::size_t(-p)];
         const int shift = s.e + p;
         if (shift <= 0 && shift > -64) {
-            cut = shift < 0 && (s.m << (64 + shift)) != 0;
             const std::uint64_t a = s.m >> -shift;
-            cut = cut || a % five != 0;
+            if constexpr (Cut) cut = (shift < 0 && (s.m << (64 + shift)) != 0) || a % five != 0;
             return a / five;
         }
         if (shift > 0 && shift < 64) {
             const Wide a = Wide(s.m) << shift;
-            cut = a % five != 0;
+            if constexpr (Cut) cut = a % five != 0;
             return a / five;
         }
     }
@@ -397,7 +397,7 @@ int TakeLastDigit(Wide& n) {
     return digit;
 }
 
-LeadingDigits DigitsOf(Real magnitude, int count) {
+template <bool Cut = true> LeadingDigits DigitsOf(Real magnitude, int count) {
     Significand s = Unpack(magnitude);
     const int width = 64 - __builtin_clzll(s.m);
     // magnitude lies in [2^(e2-1), 2^e2); log10(2) a little low: the estimate is the exponent
@@ -407,12 +407,13 @@ LeadingDigits DigitsOf(Real magnitude, int count) {
     d.exponent10 = int((std::int64_t(e2 - 1) * 1292913986) >> 32);
     const Wide low = PowerOfTen(count - 1), high = PowerOfTen(count);
     for (;;) {
-        d.digits = Scaled(s, count - 1 - d.exponent10, d.cut);
+        d.digits = Scaled<Cut>(s, count - 1 - d.exponent10, d.cut);
         if (d.digits >= low) break;
         --d.exponent10;
     }
     while (d.digits >= high) {
-        d.cut = TakeLastDigit(d.digits) != 0 || d.cut;
+        const int digit = TakeLastDigit(d.digits);
+        if constexpr (Cut) d.cut = digit != 0 || d.cut;
         ++d.exponent10;
     }
     return d;
@@ -457,7 +458,7 @@ void WriteDigits(char* end, Wide n, int count) {
 
 // The digits rounded half up to `significant` of them, the exponent mended where all were 9s.
 LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
-    LeadingDigits d = DigitsOf(magnitude, significant + 1);
+    LeadingDigits d = DigitsOf<false>(magnitude, significant + 1);
     if (TakeLastDigit(d.digits) >= 5 && ++d.digits == PowerOfTen(significant)) {
         TakeLastDigit(d.digits);
         ++d.exponent10;
