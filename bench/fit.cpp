@@ -180,6 +180,28 @@ int main(int argc, char** argv) {
         });
         std::printf("complete fit %s, zor / hand-written with the same elimination: %.2f\n", s.name,
                     sameElimination);
+        // The term values alone: every term and the function value of all records through
+        // the column evaluator (into columns of their own), against the tuned fit's loop that
+        // forms the same values record by record (powers by one product each) into its columns.
+        std::vector<std::vector<Real>> columns;
+        int evaluated = 0;
+        static Real t[zor::MaxTerms + 1][Records];
+        const double terms = PairedRatio(
+            [&] {
+                zor::EvaluateDesignColumns(state.data.dataTable, state.form, columns, evaluated);
+                benchmark::DoNotOptimize(columns[0][0]);
+            },
+            [&] {
+                Real row[zor::MaxTerms];
+                for (int d = 0; d < Records; ++d) {
+                    hand::TermValues(HandModel(&s), records.values[d], row);
+                    for (int f = 0; f < zor::MaxTerms; ++f)
+                        t[f][d] = row[f];
+                    t[zor::MaxTerms][d] = records.values[d][19];
+                }
+                benchmark::DoNotOptimize(t[0][0]);
+            });
+        std::printf("term values %s, zor / tuned floor's loop: %.2f\n", s.name, terms);
         const std::string what = std::string("complete fit ") + s.name + ", zor / tuned floor";
         PrintGoal(what.c_str(),
                   PairedRatio(engine,

@@ -31,16 +31,25 @@ bool StdoutTookEverything() {
     return false;
 }
 
+// Written piece by piece: standard output's buffer takes them without a copy of the whole
+// text, whose pages a run that only prints this would touch.
 void PrintHelp() {
-    std::string text = "zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n";
-    for (const Command* command : commands)
-        text.append("  ").append(command->usage).append("\n");
-    text += "  zorfit --help\n  zorfit --version\n";
-    for (const Command* command : commands)
-        text.append("\n").append(command->help);
-    text += "\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
-            "2 bad arguments (the reason in one line on stderr) and files that cannot be read.\n";
-    std::fputs(text.c_str(), stdout);
+    const auto put = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    };
+    put("zorfit: the ZOR fitting engine without a screen.\n\nUsage:\n");
+    for (const Command* command : commands) {
+        put("  ");
+        put(command->usage);
+        put("\n");
+    }
+    put("  zorfit --help\n  zorfit --version\n");
+    for (const Command* command : commands) {
+        put("\n");
+        put(command->help);
+    }
+    put("\nExit status: 0 success, 1 the engine reported an error (message on stderr),\n"
+        "2 bad arguments (the reason in one line on stderr) and files that cannot be read.\n");
 }
 
 // The reason first, short, then where the rest is.
@@ -84,7 +93,6 @@ int UsageError(const Command& command, std::string_view problem) {
 
 int main(int argc, char** argv) {
     using namespace zor::batch;
-    zor::sys::CatchEndingSignals(OnEndingSignal);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("", "DATA and FORM needed (or --eval EXPR)");
     int status = ExitOk;
@@ -96,6 +104,8 @@ int main(int argc, char** argv) {
                                     std::string(zor::sys::kLicenceLineEnglish);
         std::fputs(version.c_str(), stdout);
     } else {
+        // Only a command writes files, which an ending signal must not leave half written.
+        zor::sys::CatchEndingSignals(OnEndingSignal);
         const Command* chosen = &FitCommand;
         std::span<const std::string_view> rest = args;
         for (const Command* command : commands)

@@ -285,10 +285,15 @@ ExpressionSeries::ExpressionSeries(std::string_view text, const SeriesPoints& po
     }
     const int n = points.count();
     registers_.resize(std::size_t(compiled->registerCount_));
-    std::uint32_t depends[CompiledExpression::MaxRegisters] = {};
+    // Only the registers the text uses are cleared.
+    const int registers = compiled->registerCount_;
+    std::uint32_t depends[CompiledExpression::MaxRegisters];
+    bool result[CompiledExpression::MaxRegisters], read[CompiledExpression::MaxRegisters];
+    std::fill_n(depends, registers, 0);
+    std::fill_n(result, registers, false);
+    std::fill_n(read, registers, false);
     for (int r = 0; r < VariableCount; ++r)
         depends[std::size_t(r)] = std::uint32_t(1) << r;
-    bool result[CompiledExpression::MaxRegisters] = {}, read[CompiledExpression::MaxRegisters] = {};
     steps_.reserve(std::size_t(compiled->codeLength_));
     for (int i = 0; i < compiled->codeLength_; ++i) {
         const CompiledExpression::Instruction& in = compiled->code()[i];
@@ -428,6 +433,36 @@ void ExpressionSeries::run(Step& step) {
                 const bool isZero = ExponentField(a[i]) == 0 && SignificandOf(a[i]) == 0;
                 std::memcpy(&out[i], isZero ? &zero : y.zero ? &one : &a[i], 10);
             }
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
+        const auto positive = [&] {
+            for (int i = 0; i < n; ++i)
+                if (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80) return false;
+            return true;
+        };
+        const int widest = std::max(std::abs(fa.low), std::abs(fa.high));
+        if (y.finite && y.fraction == 0 && !y.negative && y.k >= 2 && y.k < (1u << 16) &&
+            !fa.noValue && !fa.special && widest <= y.safeBound) {
+            // Whole powers of normal values (or zeros) that pass the range rule as they are.
+            static const Real zero = 0;
+            const std::uint32_t k = std::uint32_t(y.k);
+            for (int i = 0; i < n; ++i) {
+                if (SignificandOf(a[i]) == 0) {
+                    std::memcpy(&out[i], &zero, 10);
+                    continue;
+                }
+                out[i] = WholePowerOfNormal(std::fabs(a[i]), k);
+                if ((k & 1) && (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80))
+                    out[i] = -out[i];
+            }
+            if (target.operand) target.facts = FactsOf(out, n);
+            return;
+        }
+        if (y.finite && y.fraction != 0 && !y.half && !y.huge && !fa.noValue && !fa.special &&
+            !fa.zero() && widest <= y.safeBound && positive()) {
+            // Normal positive bases whose powers pass the range rule without logarithms.
+            FractionalPowerColumn(a, n, y, out);
             if (target.operand) target.facts = FactsOf(out, n);
             return;
         }

@@ -1,5 +1,6 @@
 #include "expr/math_functions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -129,17 +130,8 @@ void detail::ForgetLastPower() {
 
 namespace {
 
-bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
-    if (detail::BinaryExponent(m) == detail::NoExponent) return false;
-    const std::uint32_t exponent = k;
-    if (last.k != 0 && k == last.k + 1 && std::memcmp(last.base, &m, 10) == 0) {
-        last.power = detail::Times(last.power, last.of);
-        last.k = k;
-        return detail::RoundWide(last.power, exponent, result);
-    }
-    detail::Wide base = detail::WideOf(m);
-    std::memcpy(last.base, &m, 10);
-    last.of = base;
+// m^k by repeated squaring of the Wide of m.
+[[gnu::always_inline]] inline detail::Wide WidePower(detail::Wide base, std::uint32_t k) {
     detail::Wide power{};
     bool first = true;
     for (;;) {
@@ -148,12 +140,24 @@ bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
             first = false;
         }
         k >>= 1;
-        if (k == 0) break;
+        if (k == 0) return power;
         base = detail::Times(base, base);
     }
-    last.power = power;
-    last.k = exponent;
-    return detail::RoundWide(power, exponent, result);
+}
+
+bool RoundedWholePower(Real m, std::uint32_t k, Real& result) {
+    if (detail::BinaryExponent(m) == detail::NoExponent) return false;
+    if (last.k != 0 && k == last.k + 1 && std::memcmp(last.base, &m, 10) == 0) {
+        last.power = detail::Times(last.power, last.of);
+        last.k = k;
+        return detail::RoundWide(last.power, k, result);
+    }
+    const detail::Wide base = detail::WideOf(m);
+    std::memcpy(last.base, &m, 10);
+    last.of = base;
+    last.power = WidePower(base, k);
+    last.k = k;
+    return detail::RoundWide(last.power, k, result);
 }
 
 // A whole 1 <= k < 2^64 as an integer, from its significand: the conversion instruction would
@@ -202,7 +206,64 @@ template <bool Integers> Real PowerOf(Real magnitude, const detail::Exponent& y)
     return std::ldexp(power.hi * fraction + power.lo * fraction, int(integer));
 }
 
+// A value's bytes from its significand and its exponent field (with the sign).
+Real FromBits(std::uint64_t significand, std::uint16_t top) {
+    unsigned char bytes[10];
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    return detail::RealFromBytes(bytes);
+}
+
 } // namespace
+
+void detail::FractionalPowerColumn(const Real* x, int count, const Exponent& y, Real* out) {
+    constexpr Real ln2 = 0.693147180559945309417232121458176568L;
+    const Real f = y.fraction;
+    // A column at a time, in pieces: each call of the library gets its argument from memory,
+    // so that no call waits for the FPU's store of the one before.
+    constexpr int piece = 64;
+    Real m[piece], hi[piece], lo[piece], integer[piece], rest[piece], argument[piece];
+    int lastE = 1 << 30;
+    Real lastInteger = 0, lastRest = 0;
+    for (int from = 0; from < count; from += piece) {
+        const int n = std::min(piece, count - from);
+        for (int j = 0; j < n; ++j) {
+            const Real magnitude = x[from + j];
+            Twofold power{1, 0};
+            if (y.k >= 1) {
+                power = WholePower(magnitude, y.k);
+                if (y.negative) power = {Reciprocal(power), 0};
+            }
+            hi[j] = power.hi;
+            lo[j] = power.lo;
+            // frexp of a normal value, from its bits: the significand in [0.5, 1).
+            const int e = ExponentField(magnitude) - 16382;
+            m[j] = FromBits(SignificandOf(magnitude), 16382);
+            if (e != lastE) {
+                const Twofold ef = ExactProduct(Real(e), f);
+                lastInteger = std::trunc(ef.hi);
+                lastRest = (ef.hi - lastInteger) + ef.lo;
+                lastE = e;
+            }
+            integer[j] = lastInteger;
+            rest[j] = lastRest;
+        }
+        for (int j = 0; j < n; ++j)
+            argument[j] = std::log(m[j]);
+        for (int j = 0; j < n; ++j)
+            argument[j] = rest[j] * ln2 + f * argument[j];
+        for (int j = 0; j < n; ++j)
+            argument[j] = std::exp(argument[j]);
+        for (int j = 0; j < n; ++j) {
+            const Real v = hi[j] * argument[j] + lo[j] * argument[j];
+            const int scale = int(integer[j]);
+            // ldexp rounds v 2^scale once, as the product by the power of two does.
+            out[from + j] = scale >= -16382 && scale <= 16383
+                                ? v * FromBits(std::uint64_t(1) << 63, std::uint16_t(scale + 16383))
+                                : std::ldexp(v, scale);
+        }
+    }
+}
 
 detail::Wide detail::WideOf(Real m) {
     return {static_cast<unsigned __int128>(SignificandOf(m)) << 64, BinaryExponent(m) - 63 - 64};
@@ -248,6 +309,12 @@ Real detail::PowerOfMagnitude(Real magnitude, const Exponent& y) {
 
 Real detail::PowerOfMagnitudeByPairs(Real magnitude, Real y) {
     return PowerOf<false>(magnitude, PrepareExponent(y));
+}
+
+Real detail::WholePowerOfNormal(Real magnitude, std::uint32_t k) {
+    Real rounded = 0;
+    if (RoundWide(WidePower(WideOf(magnitude), k), k, rounded)) return rounded;
+    return PowerOfMagnitudeByPairs(magnitude, Real(k));
 }
 
 void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {

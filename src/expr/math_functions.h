@@ -188,6 +188,15 @@ inline void TimesSignificand(std::uint64_t& high, std::uint64_t& low, int& exp, 
     low = std::uint64_t(top);
 }
 
+// PowerOfMagnitude at each of count normal positive values whose power passes the range rule,
+// for a finite exponent with a fraction, other than 0.5 and below 2^64 in magnitude: the same
+// bits, the library's logarithms and exponentials called a column at a time.
+void FractionalPowerColumn(const Real* x, int count, const Exponent& y, Real* out);
+
+// PowerOfMagnitude of a normal magnitude whose power passes the range rule, for a whole
+// 2 <= k < 2^16, by repeated squaring the integer way (the pairs where it cannot decide).
+Real WholePowerOfNormal(Real magnitude, std::uint32_t k);
+
 // The same by the pairs of extended values alone: the reference of the integer way.
 Real PowerOfMagnitudeByPairs(Real magnitude, Real y);
 // The pair hi + lo of m^k (k >= 1) that the repeated squaring forms, for measuring its error.

@@ -31,16 +31,36 @@ constexpr Removal wordSteps[] = {
 constexpr std::string_view symbolSteps[] = {"^", "*", "/", "+", "-", ".", "(", ")", "0",
                                             "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
+// The characters a text holds. Removing never adds one, so a word with a character the text
+// did not hold at first is never found in it: its step can be left out.
+struct Characters {
+    bool present[256] = {};
+    explicit Characters(std::string_view text) {
+        for (char c : text)
+            present[static_cast<unsigned char>(c)] = true;
+    }
+    bool hold(std::string_view word) const {
+        for (char c : word)
+            if (!present[static_cast<unsigned char>(c)]) return false;
+        return true;
+    }
+};
+
 void RemoveEvery(std::string& copy, std::string_view word, std::size_t removed) {
     for (auto at = copy.find(word); at != std::string::npos; at = copy.find(word))
         copy.erase(at, removed);
 }
 
+constexpr std::string_view variableNames[VariableCount] = {
+    "X1",  "X2",  "X3",  "X4",  "X5",  "X6",  "X7",  "X8",  "X9",  "X10",
+    "X11", "X12", "X13", "X14", "X15", "X16", "X17", "X18", "X19", "X20"};
+
 // X20 down to X1, so that X12 is one name; a name goes only where an operator, ")" or the end
 // follows it, and the first occurrence that is not followed so ends the search for that name.
-void RemoveVariables(std::string& copy) {
+void RemoveVariables(std::string& copy, const Characters& characters) {
     for (int n = VariableCount; n >= 1; --n) {
-        const std::string name = "X" + std::to_string(n);
+        const std::string_view name = variableNames[n - 1];
+        if (!characters.hold(name)) continue;
         for (auto at = copy.find(name); at != std::string::npos; at = copy.find(name)) {
             const auto after = at + name.size();
             if (after < copy.size() && !IsOperator(copy[after]) && copy[after] != ')') break;
@@ -53,11 +73,12 @@ void RemoveVariables(std::string& copy) {
 
 Text CheckLeftOver(std::string_view text) {
     std::string copy(text);
+    const Characters characters(text);
     for (const auto& step : wordSteps)
-        RemoveEvery(copy, step.word, step.removed);
-    RemoveVariables(copy);
+        if (characters.hold(step.word)) RemoveEvery(copy, step.word, step.removed);
+    RemoveVariables(copy, characters);
     for (auto symbol : symbolSteps)
-        RemoveEvery(copy, symbol, 1);
+        if (characters.hold(symbol)) RemoveEvery(copy, symbol, 1);
     return copy;
 }
 

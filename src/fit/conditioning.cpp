@@ -2,6 +2,7 @@
 // the warning when the coefficients keep too few digits.
 #include "common/cp437.h"
 #include "common/number_text.h"
+#include "expr/math_functions.h"
 #include "fit/fit.h"
 
 #include <cfloat>
@@ -29,8 +30,17 @@ Real OneNorm(const TermMatrix& a, int n) {
     return norm;
 }
 
+// Values and rows moved by their bytes: the FPU's loads and stores of extended values cost more.
+void SwapValues(Real& x, Real& y) {
+    unsigned char t[sizeof(Real)];
+    std::memcpy(t, &x, sizeof(Real));
+    std::memcpy(&x, &y, sizeof(Real));
+    std::memcpy(&y, t, sizeof(Real));
+}
+
 // Gauss-Jordan elimination with complete pivoting: a becomes its inverse. False when a pivot
-// is exactly zero.
+// is exactly zero. The rows are updated two at a time, so that each value of the pivot's row
+// read serves both.
 bool InvertInPlace(TermMatrix& a, int n) {
     int rowOf[MaxTerms + 1], columnOf[MaxTerms + 1];
     bool used[MaxTerms + 1] = {};
@@ -50,29 +60,53 @@ bool InvertInPlace(TermMatrix& a, int n) {
         }
         if (!(largest > 0)) return false;
         used[pc] = true;
-        std::swap(a[std::size_t(pr)], a[std::size_t(pc)]);
+        if (pr != pc) {
+            unsigned char t[sizeof a[0]];
+            std::memcpy(t, a[std::size_t(pr)].data(), sizeof t);
+            std::memcpy(a[std::size_t(pr)].data(), a[std::size_t(pc)].data(), sizeof t);
+            std::memcpy(a[std::size_t(pc)].data(), t, sizeof t);
+        }
         rowOf[step] = pr;
         columnOf[step] = pc;
-        auto& pivotRow = a[std::size_t(pc)];
-        const Real pivot = pivotRow[std::size_t(pc)];
-        pivotRow[std::size_t(pc)] = 1;
+        Real* const pivotRow = a[std::size_t(pc)].data();
+        const Real pivot = pivotRow[pc];
+        pivotRow[pc] = 1;
         for (int j = 1; j <= n; ++j)
-            pivotRow[std::size_t(j)] /= pivot;
-        for (int i = 1; i <= n; ++i) {
-            if (i == pc) continue;
-            auto& row = a[std::size_t(i)];
-            const Real factor = row[std::size_t(pc)];
-            row[std::size_t(pc)] = 0;
+            pivotRow[j] /= pivot;
+        // row -= factor * pivotRow, the factor taken from column pc, which starts at 0.
+        const auto begin = [&](int i) {
+            Real* const row = a[std::size_t(i)].data();
+            const Real factor = row[pc];
+            row[pc] = 0;
+            return factor;
+        };
+        int i = pc == 1 ? 2 : 1;
+        while (i <= n) {
+            int k = i + 1 == pc ? i + 2 : i + 1;
+            if (k > n) break;
+            const Real f = begin(i), g = begin(k);
+            Real* const x = a[std::size_t(i)].data();
+            Real* const y = a[std::size_t(k)].data();
+            for (int j = 1; j <= n; ++j) {
+                const Real p = pivotRow[j];
+                x[j] -= p * f;
+                y[j] -= p * g;
+            }
+            i = k + 1 == pc ? k + 2 : k + 1;
+        }
+        if (i <= n) {
+            const Real f = begin(i);
+            Real* const x = a[std::size_t(i)].data();
             for (int j = 1; j <= n; ++j)
-                row[std::size_t(j)] -= pivotRow[std::size_t(j)] * factor;
+                x[j] -= pivotRow[j] * f;
         }
     }
     // Undo the row exchanges as column exchanges, last first.
     for (int step = n; step >= 1; --step) {
         if (rowOf[step] == columnOf[step]) continue;
         for (int i = 1; i <= n; ++i)
-            std::swap(a[std::size_t(i)][std::size_t(rowOf[step])],
-                      a[std::size_t(i)][std::size_t(columnOf[step])]);
+            SwapValues(a[std::size_t(i)][std::size_t(rowOf[step])],
+                       a[std::size_t(i)][std::size_t(columnOf[step])]);
     }
     return true;
 }
@@ -120,7 +154,7 @@ struct Scaling {
 // again.
 void SolveScaled(const NormalMatrix& U, const EliminationSteps& e, const Scaling& scaling, int n,
                  const Real* x, Real* y) {
-    Real b[MaxTerms + 1];
+    Real b[MaxTerms + 1] = {};
     for (int i = 1; i <= n; ++i)
         b[i] = x[i] * scaling.down[i];
     for (int k = 1; k <= e.steps; ++k) {
@@ -235,14 +269,29 @@ TermMatrix NormalInverseOf(const FitResult& result, int n) {
     return inverse;
 }
 
+namespace {
+
+// ldexp(x, shift[i] + shift[j]): the product with the scaling's powers where x and the result
+// are normal values (it is exact there), ldexp elsewhere.
+Real Scaled(const Real& x, const Scaling& scaling, const int (&shift)[MaxTerms + 1], int i, int j) {
+    const int e = shift[i] + shift[j];
+    const int field = detail::ExponentField(x);
+    if (scaling.products && field != 0 && field != 0x7FFF && field + e >= 1 && field + e <= 0x7FFE)
+        return x * (scaling.up[i] * scaling.up[j]);
+    return std::ldexp(x, e);
+}
+
+} // namespace
+
 void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, Real& condition) {
     int shift[MaxTerms + 1];
     ScaleShifts(matrix, n, shift);
+    const Scaling scaling(shift, n);
     TermMatrix scaled{};
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
             scaled[std::size_t(i)][std::size_t(j)] =
-                std::ldexp(matrix[std::size_t(i)][std::size_t(j)], shift[i] + shift[j]);
+                Scaled(matrix[std::size_t(i)][std::size_t(j)], scaling, shift, i, j);
     const Real norm = OneNorm(scaled, n);
     if (!InvertInPlace(scaled, n)) {
         condition = std::numeric_limits<Real>::infinity();
@@ -258,7 +307,7 @@ void InvertNormalMatrix(const NormalMatrix& matrix, int n, TermMatrix& inverse, 
                 (scaled[std::size_t(i)][std::size_t(j)] + scaled[std::size_t(j)][std::size_t(i)]) /
                 2;
             inverse[std::size_t(i)][std::size_t(j)] = inverse[std::size_t(j)][std::size_t(i)] =
-                std::ldexp(mean, shift[i] + shift[j]);
+                Scaled(mean, scaling, shift, i, j);
         }
 }
 

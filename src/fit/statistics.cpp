@@ -3,6 +3,8 @@
 #include "common/no_stream_initialiser.h"
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
+// After the Boost headers, before the first use of their functions.
+#include "fit/no_boost_initialisers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,6 +24,32 @@ using Wide = mp::number<mp::cpp_bin_float<VerifyBits, mp::digit_base_2>, mp::et_
 using Top = mp::number<mp::cpp_int_backend<320, 320, mp::unsigned_magnitude, mp::unchecked, void>,
                        mp::et_off>;
 
+} // namespace
+} // namespace zor
+
+// Boost computes the limits of each cpp_bin_float type before main, in every run of the
+// programs, with the pages of that code; Limits below does it where a check first needs them.
+template <> std::numeric_limits<zor::Wide>::data_initializer::data_initializer() {}
+
+namespace zor {
+namespace {
+
+// The limits of Wide, computed once (the static's initialisation is thread-safe) before a check
+// reads them, as Boost's own initialiser would have done before main.
+void Limits() {
+    static const bool computed = [] {
+        using L = std::numeric_limits<Wide>;
+        L::epsilon();
+        L::round_error();
+        (L::min)();
+        (L::max)();
+        L::infinity();
+        L::quiet_NaN();
+        return true;
+    }();
+    (void)computed;
+}
+
 // A decimal text as a number.
 Wide Parse(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -349,12 +375,14 @@ bool SolveWithPivoting(std::vector<std::vector<Wide>> a, int n, std::vector<Wide
 } // namespace
 
 int CorrectDigits(const std::string& printed, const std::string& exact) {
+    Limits();
     return Digits(Parse(printed), Parse(exact));
 }
 
 VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState& form,
                                         const FitResult& result, bool exactTexts,
                                         const std::vector<std::vector<Real>>* design) {
+    Limits();
     const int n = form.termCount;
     VerifiedCoefficients v;
     const int m = table.recordCount;

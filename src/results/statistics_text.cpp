@@ -51,11 +51,15 @@ void AppendRecordNumber(Text& out, int record) {
     out.append(begin, width);
 }
 
-const Text Undetermined = "nicht bestimmbar (m <= n)";
+// Made where first shown: nothing of it runs at a start of the programs.
+const Text& Undetermined() {
+    static const Text text = "nicht bestimmbar (m <= n)";
+    return text;
+}
 
 // A quantity that needs degrees of freedom: its number, or why there is none.
 Text WithDof(Real x, int dof) {
-    return dof > 0 ? " " + FormatA(x) : "  " + Undetermined;
+    return dof > 0 ? " " + FormatA(x) : "  " + Undetermined();
 }
 
 void AddMatrix(std::vector<Text>& lines, int n, const auto& entry) {
@@ -118,7 +122,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
             lines.push_back("    " + CoefficientLabel(i) + "  " +
                             Short(s.coefficients[std::size_t(i)].value));
         lines.push_back(" ");
-        lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined);
+        lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined());
     }
     lines.push_back(" ");
     lines.push_back("    Reststandardfehler :  s       ="_cp +
@@ -142,7 +146,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                         Whole(s.fNumeratorDegrees) + " und " + dofText + " Freiheitsgrade)");
         lines.push_back("    p-Wert zu F        :  p       = "_cp + FormatA(s.fP));
     } else if (s.fNumeratorDegrees > 0) {
-        lines.push_back("    F-Statistik        :  "_cp + Undetermined);
+        lines.push_back("    F-Statistik        :  "_cp + Undetermined());
     } else {
         lines.push_back("    F-Statistik        :  keine (kein Term außer dem konstanten)"_cp);
     }
@@ -165,7 +169,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                    std::sqrt(c[std::size_t(i)][std::size_t(i)] * c[std::size_t(j)][std::size_t(j)]);
         });
     } else {
-        lines.push_back("    Kovarianz- und Korrelationsmatrix: "_cp + Undetermined);
+        lines.push_back("    Kovarianz- und Korrelationsmatrix: "_cp + Undetermined());
     }
     lines.push_back(" ");
     return lines;

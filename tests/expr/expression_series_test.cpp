@@ -167,3 +167,42 @@ TEST(SeriesPoints, SineAndCosineTogetherEqualSingleValues) {
         }
     }
 }
+
+// Powers of computed columns, whole and with a fraction, a column at a time where every point
+// is normal or zero and passes the range rule, point by point otherwise: the bits and codes of
+// single evaluations at every point.
+TEST(ExpressionSeries, PowersOfComputedColumnsEqualSingleEvaluations) {
+    std::mt19937_64 random(31);
+    const int n = 300;
+    for (int round = 0; round < 3; ++round) {
+        SeriesPoints points(n);
+        std::vector<Real> x1(static_cast<std::size_t>(n)), x2(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            x1[std::size_t(i)] = Real(0.25) + Real(random() % 100000) / 30000;
+            x2[std::size_t(i)] = round == 0 ? Real(0.5) + Real(random() % 1000) / 700
+                                            : Real(int(random() % 2001) - 1000) / 300;
+        }
+        if (round == 2) x2[5] = std::ldexp(Real(1), 9000); // beyond the rule at some powers
+        points.set(1, x1);
+        points.set(2, x2);
+        for (const char* text : {"(X1*X2)^3", "LN(X1)^2", "(X1-X2)^7", "(X1/X2)^2.5", "(X2+1)^-1.5",
+                                 "(2*X1)^0.3", "(X1*X2)^19", "(X2*X2)^2.5"}) {
+            ExpressionSeries series(text, points);
+            series.evaluate();
+            for (int i = 0; i < n; ++i) {
+                VariableArray v;
+                ClearVariables(v);
+                v[0] = x1[std::size_t(i)];
+                v[1] = x2[std::size_t(i)];
+                EvalError error = -1;
+                const Real single = EvaluateExpression(text, v, error);
+                const EvalError code = series.errors() ? series.errors()[i] : 0;
+                ASSERT_EQ(code, error) << text << " round " << round << " point " << i;
+                if (error == 0) {
+                    ASSERT_TRUE(SameBits(series.value(i), single))
+                        << text << " round " << round << " point " << i;
+                }
+            }
+        }
+    }
+}

@@ -598,3 +598,29 @@ TEST(Power, PairsOfWholePowersStayWithinTheirBound) {
         ASSERT_LE(difference << 124, power * k) << double(m) << " ^ " << k;
     }
 }
+
+// Powers with a fraction a column at a time give Power's bits at every base: exponents of
+// either sign, below one and large, bases of every binary exponent the range rule lets
+// through without logarithms (so 2^(e f) splits at many integers), in pieces and across them.
+TEST(Power, FractionalPowersByTheColumnEqualPower) {
+    std::mt19937_64 random(17);
+    for (Real y : {2.5L, -2.5L, 0.3L, -0.75L, 19.75L, 1 / 3.0L, 1234.5678L, -7.125L, 0.999L}) {
+        const detail::Exponent exponent = detail::PrepareExponent(y);
+        ASSERT_GE(exponent.safeBound, 0);
+        const int widest = std::min(exponent.safeBound, 16382);
+        std::vector<Real> x;
+        for (int i = 0; i < 301; ++i) {
+            const int e = int(random() % std::uint64_t(2 * widest + 1)) - widest;
+            x.push_back(i % 4 == 0 ? Real(0.5) + Real(random() % 100000) / 100000
+                                   : std::ldexp(Real(random() | (1ULL << 63)), e - 63));
+        }
+        std::vector<Real> out(x.size());
+        detail::FractionalPowerColumn(x.data(), int(x.size()), exponent, out.data());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            EvalError error = -1;
+            const Real single = Power(x[i], y, error);
+            ASSERT_EQ(error, 0) << double(x[i]) << " ^ " << double(y);
+            ASSERT_TRUE(SameBits(out[i], single)) << double(x[i]) << " ^ " << double(y);
+        }
+    }
+}

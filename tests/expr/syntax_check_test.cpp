@@ -1,12 +1,14 @@
 #include "expr/syntax_check.h"
 
+#include "common/cp437.h"
 #include "expr/eval_errors.h"
 #include "expr/evaluator.h"
-
-#include "common/cp437.h"
 #include "support/recording_ui.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
 
 using namespace zor;
 using namespace zor::literals;
@@ -104,5 +106,46 @@ TEST(TextError, IsTheEvaluationsErrorThatNoValueDecides) {
         if (c.error != 0) {
             EXPECT_EQ(evaluated, c.error);
         }
+    }
+}
+
+// Steps whose word has a character the text lacks are left out; what remains is what every
+// step in turn leaves, for random texts of the words, names and symbols and their pieces.
+TEST(CheckLeftOver, LeavesWhatEveryStepInTurnLeaves) {
+    const auto removeEvery = [](std::string& s, std::string_view word, std::size_t removed) {
+        for (auto at = s.find(word); at != std::string::npos; at = s.find(word))
+            s.erase(at, removed);
+    };
+    const auto reference = [&](std::string s) {
+        for (const char* word : {"PI",      "SQR(",    "SQRT(",   "ARCSIN(", "ARCCOS(", "ARCTAN(",
+                                 "ARCCOT(", "ARSINH(", "ARCOSH(", "ARTANH(", "ARCOTH(", "SINH(",
+                                 "COSH(",   "TANH(",   "COTH(",   "SIN(",    "COS(",    "TAN(",
+                                 "COT(",    "EXP(",    "E",       "LN(",     "LOG("}) {
+            const std::string_view w(word);
+            removeEvery(s, w, w == "SQRT(" ? 4 : w.size());
+        }
+        for (int n = 20; n >= 1; --n) {
+            const std::string name = "X" + std::to_string(n);
+            for (auto at = s.find(name); at != std::string::npos; at = s.find(name)) {
+                const auto after = at + name.size();
+                if (after < s.size() && !IsOperator(s[after]) && s[after] != ')') break;
+                s.erase(at, name.size());
+            }
+        }
+        for (const char* symbol : {"^", "*", "/", "+", "-", ".", "(", ")", "0", "1", "2", "3", "4",
+                                   "5", "6", "7", "8", "9"})
+            removeEvery(s, symbol, 1);
+        return s;
+    };
+    static const char* const pieces[] = {"X",   "1",    "2",    "0",  "X12", "X20", "SIN(", "SI",
+                                         "N(",  "SQRT", "SQR(", "T(", "P",   "I",   "E",    "XP(",
+                                         "ARC", "COTH", "(",    ")",  "+",   "^",   "LN(",  "Y",
+                                         ".",   "5",    "9",    "H(", "A",   "OS(", "G("};
+    std::mt19937 random(4);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int k = 1 + int(random() % 12); k > 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(CheckLeftOver(text), reference(text)) << text;
     }
 }

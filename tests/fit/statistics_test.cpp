@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace zor {
@@ -99,6 +101,109 @@ TEST(InvertNormalMatrix, InverseAndScaledCondition) {
     InvertNormalMatrix(singular, 2, inverse, condition);
     EXPECT_TRUE(std::isinf(condition));
     EXPECT_TRUE(std::isnan(inverse[1][1]));
+}
+
+// Gauss-Jordan elimination written out row by row as it is meant, on the matrix scaled by
+// ldexp as InvertNormalMatrix scales it: the same bits of the inverse and the condition, for
+// every position of the pivots among the rows (the rows are updated in pairs around the
+// pivot's), for terms of very different sizes and for scales near the ends of the range.
+TEST(InvertNormalMatrix, SameBitsAsTheWrittenOutGaussJordan) {
+    const auto reference = [](const NormalMatrix& N, int n, TermMatrix& inverse, Real& condition) {
+        int shift[MaxTerms + 1];
+        for (int i = 1; i <= n; ++i) {
+            const Real d = N[std::size_t(i)][std::size_t(i)];
+            shift[i] = d > 0 && std::isfinite(d) ? -std::ilogb(d) / 2 : 0;
+        }
+        TermMatrix a{};
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                a[std::size_t(i)][std::size_t(j)] =
+                    std::ldexp(N[std::size_t(i)][std::size_t(j)], shift[i] + shift[j]);
+        // The largest column sum of magnitudes, the columns summed side by side.
+        const auto oneNorm = [&] {
+            Real sums[MaxTerms + 1] = {};
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    sums[j] += std::fabs(a[std::size_t(i)][std::size_t(j)]);
+            return *std::max_element(sums + 1, sums + n + 1);
+        };
+        const Real norm = oneNorm();
+        int rowOf[MaxTerms + 1], columnOf[MaxTerms + 1];
+        bool used[MaxTerms + 1] = {};
+        for (int step = 1; step <= n; ++step) {
+            Real largest = -1;
+            int pr = 0, pc = 0;
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    if (!used[i] && !used[j] &&
+                        std::fabs(a[std::size_t(i)][std::size_t(j)]) > largest) {
+                        largest = std::fabs(a[std::size_t(i)][std::size_t(j)]);
+                        pr = i;
+                        pc = j;
+                    }
+            ASSERT_GT(largest, 0);
+            used[pc] = true;
+            std::swap(a[std::size_t(pr)], a[std::size_t(pc)]);
+            rowOf[step] = pr;
+            columnOf[step] = pc;
+            const Real pivot = a[std::size_t(pc)][std::size_t(pc)];
+            a[std::size_t(pc)][std::size_t(pc)] = 1;
+            for (int j = 1; j <= n; ++j)
+                a[std::size_t(pc)][std::size_t(j)] /= pivot;
+            for (int i = 1; i <= n; ++i) {
+                if (i == pc) continue;
+                const Real factor = a[std::size_t(i)][std::size_t(pc)];
+                a[std::size_t(i)][std::size_t(pc)] = 0;
+                for (int j = 1; j <= n; ++j)
+                    a[std::size_t(i)][std::size_t(j)] -=
+                        a[std::size_t(pc)][std::size_t(j)] * factor;
+            }
+        }
+        for (int step = n; step >= 1; --step)
+            for (int i = 1; i <= n; ++i)
+                std::swap(a[std::size_t(i)][std::size_t(rowOf[step])],
+                          a[std::size_t(i)][std::size_t(columnOf[step])]);
+        condition = norm * oneNorm();
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                inverse[std::size_t(i)][std::size_t(j)] =
+                    std::ldexp((a[std::size_t(std::max(i, j))][std::size_t(std::min(i, j))] +
+                                a[std::size_t(std::min(i, j))][std::size_t(std::max(i, j))]) /
+                                   2,
+                               shift[i] + shift[j]);
+    };
+    const auto same = [](Real a, Real b) { return std::memcmp(&a, &b, 10) == 0; };
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 300; ++round) {
+        const int n = 1 + round % MaxTerms;
+        // Sizes of the terms: 1, very different, near the top and the bottom of the range.
+        const int kind = round / MaxTerms % 4;
+        Real size[MaxTerms + 1];
+        for (int i = 1; i <= n; ++i)
+            size[i] = kind == 0   ? 1
+                      : kind == 1 ? std::ldexp(Real(1), int(random() % 200) - 100)
+                      : kind == 2 ? std::ldexp(Real(1), 8000 + int(random() % 150))
+                                  : std::ldexp(Real(1), -7900 - int(random() % 150));
+        // A random symmetric matrix, diagonally heavy so that the pivots move around.
+        NormalMatrix N{};
+        for (int i = 1; i <= n; ++i)
+            for (int j = i; j <= n; ++j) {
+                const Real v = (Real(std::int64_t(random() % 2001) - 1000) / 997 +
+                                (i == j ? Real(random() % 5) : 0)) *
+                               size[i] * size[j];
+                N[std::size_t(i)][std::size_t(j)] = N[std::size_t(j)][std::size_t(i)] = v;
+            }
+        TermMatrix inverse{}, expected{};
+        Real condition = 0, expectedCondition = 0;
+        reference(N, n, expected, expectedCondition);
+        InvertNormalMatrix(N, n, inverse, condition);
+        EXPECT_TRUE(same(condition, expectedCondition)) << round;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                EXPECT_TRUE(same(inverse[std::size_t(i)][std::size_t(j)],
+                                 expected[std::size_t(i)][std::size_t(j)]))
+                    << round << ": " << i << "," << j;
+    }
 }
 
 // The condition a fit reports is estimated from its elimination; against the one of the full

@@ -4,8 +4,10 @@
 #include "platform/tui/core/group.h"
 #include "platform/tui/core/root.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace zor::tui {
 
@@ -86,7 +88,19 @@ void HeapView::draw() {
 }
 
 std::uint64_t AvailableMemory() {
-    return sys::AvailableMemory();
+    // The kernel composes the whole of /proc/meminfo for each reading: what was read within
+    // the last quarter of a second (the start's check and the first screen's status line)
+    // is still the answer.
+    static std::uint64_t value = 0;
+    static std::int64_t readAt = -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t ms = std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (readAt < 0 || ms - readAt >= 250) {
+        value = sys::AvailableMemory();
+        readAt = ms;
+    }
+    return value;
 }
 
 } // namespace zor::tui
