@@ -196,6 +196,14 @@ constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
 }();
 constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
 
+constexpr std::array<std::uint64_t, 20> kPowersOfTenWords = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        p[k] = p[k - 1] * 10;
+    return p;
+}();
+
 constexpr std::array<Wide, 39> kPowersOfTen = [] {
     std::array<Wide, 39> p{};
     p[0] = 1;
@@ -456,6 +464,31 @@ void WriteDigits(char* end, Wide n, int count) {
     if (count == 1) end[-1] = char('0' + v);
 }
 
+// The `count` (1 to 9) digits of v < 10^count with a point after the first, from out on.
+// v times 2^57 / 10^(count - 1), rounded up, holds the first digit above bit 57 and the others
+// as a binary fraction below it, each taken by a product with 10 or 100; the rounding up
+// stays below the last digit's unit while 10^(2 count - 1) < 2^57, which count <= 9 keeps.
+void WritePointed(char* out, std::uint32_t v, int count) {
+    constexpr int kBits = 57;
+    constexpr std::uint64_t kMask = (std::uint64_t(1) << kBits) - 1;
+    static constexpr std::array<std::uint64_t, 9> kScales = [] {
+        std::array<std::uint64_t, 9> scales{};
+        for (std::size_t k = 0; k < scales.size(); ++k)
+            scales[k] =
+                ((std::uint64_t(1) << kBits) + kPowersOfTenWords[k] - 1) / kPowersOfTenWords[k];
+        return scales;
+    }();
+    std::uint64_t y = std::uint64_t(v) * kScales[std::size_t(count - 1)];
+    *out++ = char('0' + (y >> kBits));
+    *out++ = '.';
+    int rest = count - 1;
+    for (; rest >= 2; rest -= 2, out += 2) {
+        y = (y & kMask) * 100;
+        WritePair(out + 2, std::uint32_t(y >> kBits));
+    }
+    if (rest == 1) *out = char('0' + ((y & kMask) * 10 >> kBits));
+}
+
 // The digits rounded half up to `significant` of them, the exponent mended where all were 9s.
 LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
     LeadingDigits d = DigitsOf<false>(magnitude, significant + 1);
@@ -471,10 +504,14 @@ LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
 char* WriteScientific(char* out, Real x, int significant) {
     const LeadingDigits d = RoundedHalfUp(std::fabs(x), significant);
     out[0] = std::signbit(x) ? '-' : ' ';
-    // The digits from out + 2, the first then moved before the point.
-    WriteDigits(out + 2 + significant, d.digits, significant);
-    out[1] = out[2];
-    out[2] = '.';
+    if (significant <= 9) {
+        WritePointed(out + 1, std::uint32_t(d.digits), significant);
+    } else {
+        // The digits from out + 2, the first then moved before the point.
+        WriteDigits(out + 2 + significant, d.digits, significant);
+        out[1] = out[2];
+        out[2] = '.';
+    }
     out += 2 + significant;
     *out++ = 'E';
     *out++ = d.exponent10 < 0 ? '-' : '+';
