@@ -129,9 +129,10 @@ int main() {
     WriteFile(dir + "/list", list);
     const std::string form = dir + "/q.zor";
     WriteFile(form, "X3\r\n1\r\nX1\r\nX2\r\n");
-    const std::string batch = Zorfit + " --batch ";
+    const std::string listFile = dir + "/list";
     const std::string py = dir + "/fit.py";
-    // The loop alone is timed: the interpreter's start and numpy's import are not counted.
+    // The whole process is timed, as a user meets it; it prints the time of its loop alone
+    // (without the interpreter's start and numpy's import) for reading.
     WriteFile(py, "import sys, time, numpy\n"
                   "names = [l.strip() for l in open(sys.argv[1])]\n"
                   "t = time.perf_counter()\n"
@@ -141,25 +142,35 @@ int main() {
                   "    c = numpy.linalg.lstsq(a, d[:, 2], rcond=None)\n"
                   "print(time.perf_counter() - t)\n");
 
+    // Every side is one process started directly, with no shell between: zorfit reads the
+    // list on its standard input as a user's pipe gives it.
     const auto zorfitJ = [&](int threads) {
-        return Seconds(batch + "-j " + std::to_string(threads) + " " + form + " <" + dir +
-                       "/list >/dev/null");
+        return Spawn({Zorfit, "--batch", "-j", std::to_string(threads), form}, 0, listFile).seconds;
     };
+    const std::string loopSeconds = dir + "/loop";
+    std::vector<double> pythonLoop, zorfitWhole;
     const auto python = [&] {
-        std::FILE* p = ::popen(("/usr/bin/python3 " + py + " " + dir + "/list").c_str(), "r");
-        double seconds = 0;
-        if (p) {
-            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = 0;
-            ::pclose(p);
+        const double seconds =
+            Spawn({"/usr/bin/python3", py, listFile}, 0, "", loopSeconds).seconds;
+        if (std::FILE* f = std::fopen(loopSeconds.c_str(), "r")) {
+            double loop = 0;
+            if (std::fscanf(f, "%lf", &loop) == 1) pythonLoop.push_back(loop);
+            std::fclose(f);
         }
         return seconds;
     };
-    const auto shellLoop = [&] {
-        return Seconds("while read f; do " + Zorfit + " \"$f\" " + form +
-                       " >/dev/null 2>&1; done <" + dir + "/list");
-    };
+    const std::string shellLoopCommand =
+        "while read f; do " + Zorfit + " \"$f\" " + form + " >/dev/null 2>&1; done <" + listFile;
+    const auto shellLoop = [&] { return Spawn({"/bin/sh", "-c", shellLoopCommand}).seconds; };
     const double vsPython = MedianOfRatios(
-        python, [&] { return zorfitJ(1); }, 5);
+        python,
+        [&] {
+            zorfitWhole.push_back(zorfitJ(1));
+            return zorfitWhole.back();
+        },
+        5);
+    const double vsPythonLoop =
+        Median(zorfitWhole) > 0 ? Median(pythonLoop) / Median(zorfitWhole) : 0;
     const double vsShell = MedianOfRatios(
         shellLoop, [&] { return zorfitJ(1); }, 3);
     const double parallel =
@@ -213,6 +224,8 @@ int main() {
 
     std::printf("\nbatch, 1000 files of 50 x 3; streaming P20; the reader\n");
     PrintAtLeast("-j 1 throughput / Python loadtxt+lstsq", vsPython, 3);
+    std::printf("%-44s %8.2f   (Python's loop alone, for reading)\n",
+                "-j 1 throughput / Python's loop alone", vsPythonLoop);
     PrintAtLeast("-j 1 throughput / shell loop of zorfit", vsShell, 25);
     PrintAtLeast("-j 4 throughput / -j 1", parallel, 3.2);
     std::printf("streaming P20: %.2f M records/s (goal >= 1.0)\n",

@@ -16,10 +16,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,12 +27,6 @@
 namespace zor::batch {
 
 namespace {
-
-struct FileResult {
-    bool ok = false;
-    std::string output;   // the JSON line or the CSV row
-    std::string messages; // what the fit said, for stderr
-};
 
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 std::string CsvCell(const std::string& text) {
@@ -58,12 +52,24 @@ std::string ErrorOf(const std::string& messages, const std::string& file) {
     return text.empty() ? "Kein Ergebnis berechnet" : text;
 }
 
+// The results of a run of consecutive files, fitted by one thread: each of their texts one
+// after another, so that the thread that writes them frees few blocks another thread's
+// allocator holds (each such free takes that allocator's lock from under the fitting thread).
+struct Chunk {
+    std::string output, messages;
+    struct End {
+        std::size_t output, messages; // where the file's texts end
+        bool ok;
+    };
+    std::vector<End> ends;
+};
+
 class Batch {
   public:
     Batch(const Options& options, std::string form, int terms, std::vector<std::string> files,
           const FormState* loaded)
         : options_(options), form_(std::move(form)), terms_(terms), files_(std::move(files)),
-          loaded_(loaded), results_(files_.size()), done_(files_.size(), 0) {}
+          loaded_(loaded) {}
 
     // The table's first line with --csv-out.
     std::string csvHeader() const {
@@ -78,63 +84,103 @@ class Batch {
                       "error\n";
     }
 
-    // Runs the fits on threads workers; the caller takes the results in order with take.
-    // One thread fits in the caller's, file by file as wait asks for them: no hand-over.
+    // Runs the fits on threads threads: the caller takes the results in order (ready, take)
+    // and, as the only thread, fits them itself (help).
     void start(int threads) {
+        threads_ = std::size_t(threads);
+        if (threads > 1) {
+            // Each thread's allocator grows its heap by a system call (and frees to the system
+            // by another, which makes every other thread's processor flush its page tables):
+            // in steps of a MiB, kept, and no block below a MiB mapped apart.
+            ::mallopt(M_TOP_PAD, 1 << 20);
+            ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+            ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        }
+        results_ = std::vector<Chunk>(files_.size());
+        done_.assign(files_.size(), 0);
         if (threads == 1) return;
+        // The caller only writes: fitting too, it would share its processor with the threads
+        // it starts, which the system often places there first.
+        callerFits_ = false;
         for (int t = 0; t < threads; ++t)
-            workers_.emplace_back([this] { work(); });
+            workers_.emplace_back([this] {
+                while (help()) {
+                }
+            });
     }
     void finish() {
         for (std::thread& worker : workers_)
             worker.join();
     }
-    // Waits up to the time for file i; false when it is not done yet.
-    bool wait(std::size_t i, std::chrono::milliseconds time) {
-        if (workers_.empty()) {
-            run(i);
-            return true;
-        }
+    // Whether the caller fits the files (with help) or only waits for them.
+    bool callerFits() const { return callerFits_; }
+    // Fits the next run of files not taken yet; false when none is left.
+    bool help() {
+        thread_local double secondsAFile = 0;
+        // A run of about a millisecond: the writer frees and wakes for few runs, the threads
+        // end together. Never more than a share of what is left.
+        const std::size_t left = files_.size() - std::min(files_.size(), next_.load());
+        std::size_t files = secondsAFile > 0 ? std::size_t(1e-3 / secondsAFile) : 1;
+        files = std::clamp<std::size_t>(std::min(files, left / (threads_ * 4)), 1, 16);
+        const std::size_t first = next_.fetch_add(files);
+        if (first >= files_.size()) return false;
+        const auto begin = std::chrono::steady_clock::now();
+        const std::size_t last = std::min(first + files, files_.size());
+        run(first, last);
+        secondsAFile =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() /
+            double(last - first);
+        return true;
+    }
+    // Whether the run that begins with file i is done; waits up to the time for it.
+    bool ready(std::size_t i, std::chrono::milliseconds time = {}) {
         std::unique_lock lock(mutex_);
-        if (done_[i] != 0) return true;
-        // Waking for each file would cost the workers a system call a file: the caller
-        // sleeps until a run of files is done.
-        waitFirst_ = i;
-        waitLast_ = std::min(i + WakeEvery, files_.size() - 1);
-        ready_.wait_for(lock, time, [&] { return done_[i] != 0 && done_[waitLast_] != 0; });
-        waitFirst_ = waitLast_ = NotWaiting;
+        if (done_[i] != 0 || time.count() == 0) return done_[i] != 0;
+        // Waking for each run would cost the threads a system call a run: the caller sleeps
+        // until this one and a few more files are done (or the time is up).
+        waiting_ = i;
+        wakeAt_ = std::min(i + WakeEvery, files_.size());
+        ready_.wait_for(lock, time, [&] { return awaited(); });
+        waiting_ = NotWaiting;
         return done_[i] != 0;
     }
-    FileResult take(std::size_t i) { return std::move(results_[i]); }
+    // The run that begins with file i, once it is ready.
+    Chunk take(std::size_t i) { return std::move(results_[i]); }
     std::size_t completed() const { return completed_.load(); }
 
   private:
-    void work() {
-        for (;;) {
-            const std::size_t i = next_.fetch_add(1);
-            if (i >= files_.size()) return;
-            run(i);
-        }
-    }
-
-    void run(std::size_t i) {
-        FileResult result;
-        try {
-            result = fit(files_[i]);
-        } catch (const std::bad_alloc&) {
-            result = {};
-            result.messages = DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
-            result.output = failure(files_[i], result.messages);
+    void run(std::size_t first, std::size_t last) {
+        Chunk chunk;
+        chunk.ends.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i) {
+            bool ok = false;
+            try {
+                ok = fit(files_[i], chunk.output, chunk.messages);
+            } catch (const std::bad_alloc&) {
+                const std::string messages =
+                    DisplayName(files_[i]) + ": Nicht genug Arbeitsspeicher.\n";
+                chunk.output.resize(chunk.ends.empty() ? 0 : chunk.ends.back().output);
+                chunk.messages.resize(chunk.ends.empty() ? 0 : chunk.ends.back().messages);
+                chunk.messages += messages;
+                chunk.output += failure(files_[i], messages);
+            }
+            chunk.ends.push_back({chunk.output.size(), chunk.messages.size(), ok});
+            completed_.fetch_add(1);
         }
         bool awaited = false;
         {
             std::lock_guard lock(mutex_);
-            results_[i] = std::move(result);
-            done_[i] = 1;
-            awaited = i == waitFirst_ || i == waitLast_;
+            results_[first] = std::move(chunk);
+            done_[first] = 1;
+            doneFiles_ += last - first;
+            awaited = this->awaited();
         }
-        completed_.fetch_add(1);
         if (awaited) ready_.notify_all();
+    }
+
+    // Under mutex_: whether the caller waits and may go on.
+    bool awaited() const {
+        return waiting_ != NotWaiting && done_[waiting_] != 0 && doneFiles_ >= wakeAt_;
     }
 
     std::string failure(const std::string& file, const std::string& messages) const {
@@ -148,27 +194,19 @@ class Batch {
         return "{\"file\": " + JsonFileName(name) + ", \"error\": " + JsonFileName(error) + "}\n";
     }
 
-    FileResult fit(const std::string& file) {
-        FileResult out;
+    // Appends the file's result to output and its messages to messages; false when it failed.
+    bool fit(const std::string& file, std::string& output, std::string& messages) {
+        const std::size_t from = messages.size();
         FitUi ui(options_.answer, options_.block);
-        ui.keepLines(&out.messages);
-        // A batch reads regular files: a FIFO or a device could keep a worker waiting for
-        // ever.
-        struct stat st;
-        if (file != "-" && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-            !S_ISDIR(st.st_mode)) {
-            out.messages = file + ": not a regular file (a batch reads regular files only)\n";
-            out.output = failure(file, out.messages);
-            return out;
-        }
+        ui.keepLines(&messages);
         // Each fit starts from the same evaluator state, so its bits do not depend on the
         // files a thread fitted before.
         detail::ForgetLastPower();
         ProgramState state;
         const int status = Fit(state, ui, options_, file, form_, false, loaded_);
         if (status != ExitOk) {
-            out.output = failure(file, out.messages);
-            return out;
+            output += failure(file, messages.substr(from));
+            return false;
         }
         const FitResult& result = state.fit.fitResult;
         std::optional<FitStatistics> statistics;
@@ -179,7 +217,6 @@ class Batch {
             ui.message(MessageKind::Warning, warning);
             warnings.push_back(std::move(warning));
         }
-        out.ok = true;
         const int n = state.form.termCount;
         if (options_.csvOut) {
             std::string row = CsvCell(DisplayName(file));
@@ -191,8 +228,8 @@ class Batch {
             for (Real v : {result.sumSquaredErrors, result.sumErrors, result.meanError,
                            result.standardDeviation, result.variance})
                 row += "," + JsonNumber(v);
-            out.output = row + ",\n";
-            return out;
+            output += row + ",\n";
+            return true;
         }
         JsonReport report{state.form,
                           result,
@@ -206,8 +243,8 @@ class Batch {
                           &state.data.dataTable.columnNames,
                           DisplayName(file),
                           true};
-        out.output = JsonText(report);
-        return out;
+        output += JsonText(report);
+        return true;
     }
 
     const Options& options_;
@@ -215,13 +252,16 @@ class Batch {
     const int terms_; // of the form: the table's columns
     const std::vector<std::string> files_;
     const FormState* loaded_; // the form of every file, or null to load it for each
-    std::vector<FileResult> results_;
+    std::size_t threads_ = 1;
+    bool callerFits_ = true;
+    std::vector<Chunk> results_; // each run's at its first file
     std::vector<char> done_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    static constexpr std::size_t NotWaiting = ~std::size_t(0), WakeEvery = 32;
-    // The caller waits for these files, under mutex_.
-    std::size_t waitFirst_ = NotWaiting, waitLast_ = NotWaiting;
+    static constexpr std::size_t NotWaiting = ~std::size_t(0), WakeEvery = 64;
+    // Under mutex_: the run the caller waits for, the count of files done it waits for, the
+    // files of the runs done.
+    std::size_t waiting_ = NotWaiting, wakeAt_ = 0, doneFiles_ = 0;
     std::atomic<std::size_t> next_{0}, completed_{0};
     std::vector<std::thread> workers_;
 };
@@ -272,22 +312,24 @@ int RunBatch(std::span<const std::string_view> args) {
         std::max(1, std::min<int>(options.threads > 0 ? options.threads
                                                       : int(std::thread::hardware_concurrency()),
                                   int(std::max<std::size_t>(files.size(), 1))));
-    // The form is checked once; its terms make the table's columns.
-    FormState formState;
-    StderrUi formUi;
-    formUi.setSubject(formInput.name);
-    if (!LoadFormFile(formState, formUi, formInput.path)) return ExitUsage;
-    int terms = 0;
-    for (int i = 1; i <= MaxTerms; ++i)
-        terms += IsBlank(formState.enteredForm[std::size_t(i)]) ? 0 : 1;
-
     // A form whose load says nothing is loaded once for all files; one that warns is loaded
-    // for each, so that each file's messages carry its warnings.
+    // for each, so that each file's messages carry its warnings. Its terms make the table's
+    // columns.
     FormState shared;
     std::string said;
     FitUi quiet(options.answer, options.block);
     quiet.keepLines(&said, true);
     const bool share = LoadFormFile(shared, quiet, formInput.path) && said.empty();
+    FormState warned;
+    if (!share) {
+        // Loaded again to say what it said, or why it is refused.
+        StderrUi formUi;
+        formUi.setSubject(formInput.name);
+        if (!LoadFormFile(warned, formUi, formInput.path)) return ExitUsage;
+    }
+    int terms = 0;
+    for (int i = 1; i <= MaxTerms; ++i)
+        terms += IsBlank((share ? shared : warned).enteredForm[std::size_t(i)]) ? 0 : 1;
     Batch batch(options, formInput.path, terms, files, share ? &shared : nullptr);
     if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
     batch.start(threads);
@@ -298,21 +340,35 @@ int RunBatch(std::span<const std::string_view> args) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     };
     double shownAt = 0; // when the progress line was last written; 0 while it is not shown
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        while (!batch.wait(i, std::chrono::milliseconds(200)))
-            if (progress) {
+    for (std::size_t i = 0; i < files.size();) {
+        // As the only thread this one fits too; otherwise it waits for the others.
+        while (!batch.ready(i)) {
+            if (!batch.callerFits() || !batch.help())
+                batch.ready(i, std::chrono::milliseconds(200));
+            if (progress && elapsed() - shownAt >= 0.2) {
                 ShowProgress(batch.completed(), files.size(), elapsed());
                 shownAt = elapsed();
             }
-        FileResult result = batch.take(i);
-        anyFailed = anyFailed || !result.ok;
-        if (shownAt > 0 && !result.messages.empty()) {
-            std::fputs("\r\033[K", stderr);
-            shownAt = 0;
         }
-        std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
-        writeFailed = writeFailed || std::fwrite(result.output.data(), 1, result.output.size(),
-                                                 stdout) != result.output.size();
+        const Chunk chunk = batch.take(i);
+        i += chunk.ends.size();
+        Chunk::End from{0, 0, true};
+        for (const Chunk::End& end : chunk.ends) {
+            anyFailed = anyFailed || !end.ok;
+            const std::string_view messages =
+                std::string_view(chunk.messages)
+                    .substr(from.messages, end.messages - from.messages);
+            const std::string_view output =
+                std::string_view(chunk.output).substr(from.output, end.output - from.output);
+            from = end;
+            if (shownAt > 0 && !messages.empty()) {
+                std::fputs("\r\033[K", stderr);
+                shownAt = 0;
+            }
+            std::fwrite(messages.data(), 1, messages.size(), stderr);
+            writeFailed = writeFailed ||
+                          std::fwrite(output.data(), 1, output.size(), stdout) != output.size();
+        }
         // Five times a second, also where the fits come faster than the waits.
         if (progress && elapsed() - shownAt >= 0.2) {
             ShowProgress(batch.completed(), files.size(), elapsed());

@@ -88,23 +88,32 @@ bool TemporaryFile::copyFrom(int fd) {
 }
 
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
-                  bool skipEmpty) {
+                  bool skipEmpty, bool regularOnly, bool keepOpen) {
     input.name = DisplayName(argument);
     input.path = argument;
     struct stat st;
     const bool dash = argument == "-";
-    // What the readers refuse with their own message stays theirs.
-    if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-                  ::access(argument.c_str(), R_OK) != 0))
-        return true;
-    const bool stream = dash || !S_ISREG(st.st_mode);
-    std::string bytes;
-    if (!stream && !csv) {
-        // The lines as written, for naming them, read once a line is named; a file too large
-        // for that is named without.
+    // A regular file is opened once, here, with its status.
+    if (keepOpen && !dash && !csv &&
+        OpenForReading(argument, input.opened) == FileAccess::Readable) {
         input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
         return true;
     }
+    // What the readers refuse with their own message stays theirs.
+    if (!dash && (::stat(argument.c_str(), &st) != 0 || S_ISDIR(st.st_mode))) return true;
+    const bool stream = dash || !S_ISREG(st.st_mode);
+    if (stream && !dash && regularOnly) {
+        input.refusedStream = true;
+        return true;
+    }
+    std::string bytes;
+    if (!stream && !csv) {
+        // The lines as written, for naming them, read once a line is named (which a file the
+        // reader cannot open never is); a file too large for that is named without.
+        input.original = OriginalLines::AsReadLater(argument, MaxStreamBytes);
+        return true;
+    }
+    if (!dash && ::access(argument.c_str(), R_OK) != 0) return true;
     if (!ReadInput(argument, bytes, problem)) {
         problem = input.name + ": " + problem;
         return false;
@@ -135,12 +144,17 @@ void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data)
 }
 
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
-                    const std::string& form, bool csv, bool skipEmpty, const FormState* loaded) {
+                    const std::string& form, bool csv, bool skipEmpty, const FormState* loaded,
+                    bool regularOnly) {
     PreparedInput dataInput, formInput;
     std::string problem;
-    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty) ||
+    if (!PrepareInput(data, csv, dataInput, problem, skipEmpty, regularOnly, true) ||
         (!loaded && !PrepareInput(form, false, formInput, problem))) {
         ui.problem(problem);
+        return ExitUsage;
+    }
+    if (dataInput.refusedStream) {
+        ui.writeLine(dataInput.name + ": not a regular file (a batch reads regular files only)\n");
         return ExitUsage;
     }
     if (dataInput.headerLine > 0) {
@@ -167,7 +181,8 @@ int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
     }
     ui.setSubject(dataInput.name);
     ui.setDataFile(dataInput.name, std::move(dataInput.original));
-    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path);
+    const bool read = ReadNamedDataFile(state.data, state.formatEntered, ui, dataInput.path,
+                                        dataInput.opened.fd() >= 0 ? &dataInput.opened : nullptr);
     if (!csv) HintCsv(state, ui, dataInput);
     // An export of its header alone reads as no data, which says nothing of why.
     if (csv && read && dataInput.headerLine > 0 && state.data.dataTable.recordCount == 0)

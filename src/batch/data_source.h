@@ -4,6 +4,7 @@
 // read once into a temporary copy, and a spreadsheet export is translated into the table
 // format first. The lines as the user wrote them go with it, for the messages.
 #include "batch/stderr_ui.h"
+#include "common/line_files.h"
 #include "state/program_state.h"
 
 #include <string>
@@ -45,7 +46,9 @@ struct PreparedInput {
     int headerLine = 0;                   // its line number, 0 without one
     int wholeGroupedLine = 0;             // see CsvTable
     std::string wholeGroupedCell;
-    int emptySkipped = 0; // lines with an empty cell dropped (skipEmpty)
+    int emptySkipped = 0;       // lines with an empty cell dropped (skipEmpty)
+    bool refusedStream = false; // regularOnly, and a FIFO or a device was named
+    OpenedFile opened;          // keepOpen: the regular file, open
     TemporaryFile copy;
 };
 
@@ -53,8 +56,11 @@ struct PreparedInput {
 // passed on as it is, so that the readers give their own message. With csv the file is read
 // as a spreadsheet export (see csv_input.h). False with the problem when a stream cannot be
 // read or the copy cannot be written.
+// With regularOnly a named FIFO or device is not read (it could keep the caller waiting for
+// ever) but marked refusedStream. With keepOpen a readable regular file is left open in
+// input.opened, for the reader.
 bool PrepareInput(const std::string& argument, bool csv, PreparedInput& input, std::string& problem,
-                  bool skipEmpty = false);
+                  bool skipEmpty = false, bool regularOnly = false, bool keepOpen = false);
 
 // After a read without --csv that gave no data: one line that --csv reads DATA, where it looks
 // like a spreadsheet export.
@@ -65,9 +71,10 @@ void HintCsv(const ProgramState& state, StderrUi& ui, const PreparedInput& data)
 // spreadsheet export, whose column names are reported first. The data format is the state's.
 // ExitOk, or the status to end with.
 // With skipEmpty a spreadsheet's lines with an empty cell are dropped and counted in one line.
-// With loaded, the form is that one, loaded before without a message.
+// With loaded, the form is that one, loaded before without a message. With regularOnly (a
+// batch) DATA named as a FIFO or a device is refused in one line.
 int ReadDataAndForm(ProgramState& state, StderrUi& ui, const std::string& data,
                     const std::string& form, bool csv, bool skipEmpty = false,
-                    const FormState* loaded = nullptr);
+                    const FormState* loaded = nullptr, bool regularOnly = false);
 
 } // namespace zor::batch

@@ -405,8 +405,8 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
     if (streamed == Streamed::Done) return status;
     if (streamed == Streamed::NotApplicable) {
         state.form = FormState{};
-        if (const int read =
-                ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty, loaded);
+        if (const int read = ReadDataAndForm(state, ui, data, form, options.csv, options.skipEmpty,
+                                             loaded, options.batch);
             read != ExitOk)
             return read;
     }

@@ -57,6 +57,7 @@ std::string String(const Text& cp437) {
 // its indentation (strings hold theirs escaped).
 std::string OnOneLine(const std::string& json) {
     std::string out;
+    out.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
         if (json[i] != '\n') {
             out += json[i];
@@ -68,17 +69,18 @@ std::string OnOneLine(const std::string& json) {
             json[i + 1] != '}')
             out += ' ';
     }
-    return out + "\n";
+    out += '\n';
+    return out;
 }
 
 // Members written one after another with their separators.
 class Members {
   public:
     explicit Members(std::string& out) : out_(out) {}
-    void add(const std::string& key, const std::string& value) {
+    void add(std::string_view key, std::string_view value) {
         out_ += first_ ? "\n  " : ",\n  ";
         first_ = false;
-        out_ += "\"" + key + "\": " + value;
+        out_.append(1, '"').append(key).append("\": ").append(value);
     }
 
   private:
@@ -92,7 +94,7 @@ class Members {
 // the largest double or 0 without a sign, so it is a string of the same digits.
 std::string JsonNumber(Real x) {
     if (!std::isfinite(x)) return "null";
-    const std::string text = FormatGeneral(x, 21);
+    std::string text = FormatGeneral(x, 21);
     if (std::fabs(x) > Real(DBL_MAX) || (x != 0 && static_cast<double>(x) == 0))
         return "\"" + text + "\"";
     return text;
@@ -106,6 +108,7 @@ std::string JsonText(const JsonReport& r) {
     const int n = r.form.termCount;
     const FitStatistics* s = r.statistics;
     std::string out = "{";
+    out.reserve(1024);
     Members members(out);
     if (!r.file.empty()) members.add("file", JsonFileName(r.file));
     members.add("records", std::to_string(r.records));
@@ -119,10 +122,11 @@ std::string JsonText(const JsonReport& r) {
     members.add("value_expression", String(r.form.workingForm[0]));
     members.add("solver", r.solver == FitSolver::Qr ? "\"qr\"" : "\"normal\"");
     std::string coefficients = "[";
+    coefficients.reserve(std::size_t(n) * 80 + 8);
     for (int i = 1; i <= n; ++i) {
         coefficients += i > 1 ? ",\n    {" : "\n    {";
-        coefficients += "\"term\": " + String(r.form.workingForm[std::size_t(i)]);
-        coefficients += ", \"value\": " + Number(r.result.coefficients[std::size_t(i)]);
+        coefficients.append("\"term\": ").append(String(r.form.workingForm[std::size_t(i)]));
+        coefficients.append(", \"value\": ").append(Number(r.result.coefficients[std::size_t(i)]));
         if (s) {
             const CoefficientStatistics& c = s->coefficients[std::size_t(i)];
             coefficients += ", \"se\": " + Number(c.standardError) + ", \"t\": " + Number(c.t) +

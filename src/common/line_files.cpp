@@ -28,17 +28,39 @@ FileAccess CheckFileAccess(const std::string& path) {
     return error == ENOENT || error == ENOTDIR ? FileAccess::Missing : FileAccess::NotReadable;
 }
 
-FileAccess CheckFileAccess(const std::string& path, unsigned char (&start)[2], bool& two) {
-    two = false;
-    // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below.
+OpenedFile::~OpenedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileAccess OpenForReading(const std::string& path, OpenedFile& file) {
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below. On a
+    // regular file it changes nothing.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     int error = errno;
     struct stat st {};
     if (fd >= 0) {
-        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (regular) two = ::read(fd, start, 2) == 2;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (file.fd_ >= 0) ::close(file.fd_);
+            file.fd_ = fd;
+            file.size_ = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+            // A file's size is known: no second read to learn that it ends.
+            const std::size_t want =
+                file.size_ > 0
+                    ? std::size_t(std::min<std::uint64_t>(file.size_, OpenedFile::HeadBytes))
+                    : OpenedFile::HeadBytes;
+            file.headLength_ = 0;
+            file.failed_ = false;
+            while (file.headLength_ < want) {
+                const ssize_t n =
+                    ::read(fd, file.head_ + file.headLength_, want - file.headLength_);
+                if (n < 0 && errno == EINTR) continue;
+                file.failed_ = n < 0;
+                if (n <= 0) break;
+                file.headLength_ += std::size_t(n);
+            }
+            return FileAccess::Readable;
+        }
         ::close(fd);
-        if (regular) return FileAccess::Readable;
         error = EINVAL;
     }
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileAccess::NotAFile;
@@ -60,9 +82,9 @@ bool LineReader::open(const std::string& path) {
         errno = EINVAL;
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: a regular file's reads do not heed it.
     fd_ = fd;
+    ownsFd_ = true;
     position_ = length_ = 0;
     offset_ = bytesRead_ = 0;
     // As sys::ReadableSize, from the status already at hand.
@@ -71,8 +93,22 @@ bool LineReader::open(const std::string& path) {
     return true;
 }
 
+void LineReader::open(const OpenedFile& file) {
+    close();
+    fd_ = file.fd();
+    ownsFd_ = false;
+    const std::string_view head = file.head();
+    std::copy(head.begin(), head.end(), buffer_);
+    position_ = 0;
+    length_ = head.size();
+    offset_ = bytesRead_ = head.size();
+    end_ = file.size() > 0 ? file.size() : sys::kUnsizedFileBytes;
+    failed_ = file.failed();
+    atEnd_ = head.empty();
+}
+
 void LineReader::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
     fd_ = -1;
     atEnd_ = true;
 }
@@ -84,7 +120,8 @@ void LineReader::fill() {
         const ssize_t n =
             room == 0
                 ? 0
-                : ::read(fd_, buffer_, std::size_t(std::min<std::uint64_t>(room, sizeof buffer_)));
+                : ::pread(fd_, buffer_, std::size_t(std::min<std::uint64_t>(room, sizeof buffer_)),
+                          off_t(offset_));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed_ = true;
         if (n <= 0) {

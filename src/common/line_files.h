@@ -15,9 +15,34 @@ namespace zor {
 // hang or read junk); NotReadable when a regular file cannot be opened for reading.
 enum class FileAccess { Readable, Missing, NotAFile, NotReadable };
 FileAccess CheckFileAccess(const std::string& path);
-// The same, and of a readable file its first two bytes (false where it has fewer), with one
-// opening of the file.
-FileAccess CheckFileAccess(const std::string& path, unsigned char (&start)[2], bool& two);
+
+// A regular file open for reading, with its first bytes read at once: a small data file is
+// then checked, told apart and read with one opening and one read.
+class OpenedFile {
+  public:
+    OpenedFile() = default;
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    int fd() const { return fd_; }
+    // The size the file had when it was opened; 0 for one that tells none (as /proc's).
+    std::uint64_t size() const { return size_; }
+    // Its first bytes, all of a file of up to HeadBytes.
+    std::string_view head() const { return {reinterpret_cast<const char*>(head_), headLength_}; }
+    // Whether reading the first bytes failed.
+    bool failed() const { return failed_; }
+    static constexpr std::size_t HeadBytes = 8192;
+
+  private:
+    friend FileAccess OpenForReading(const std::string& path, OpenedFile& file);
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    unsigned char head_[HeadBytes];
+    std::size_t headLength_ = 0;
+    bool failed_ = false;
+};
+// CheckFileAccess, opening a readable file into file.
+FileAccess OpenForReading(const std::string& path, OpenedFile& file);
 
 // True when the path names a regular file that can be opened for reading.
 bool IsReadableRegularFile(const std::string& path);
@@ -35,6 +60,8 @@ class LineReader {
 
     // Opens a regular file for reading; false when that is not possible.
     bool open(const std::string& path);
+    // Reads an opened file from its start, which stays open when this reader closes.
+    void open(const OpenedFile& file);
     void close();
 
     // True when no further character can be read (physical end, Ctrl-Z or a read error).
@@ -53,7 +80,8 @@ class LineReader {
 
     std::size_t maxLength_;
     int fd_ = -1;
-    unsigned char buffer_[8192];
+    bool ownsFd_ = false;
+    unsigned char buffer_[OpenedFile::HeadBytes];
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     std::uint64_t offset_ = 0; // of the file, after the buffer

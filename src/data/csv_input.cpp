@@ -266,19 +266,27 @@ void NoteMarks(const Cells& cells, Marks& marks) {
     }
 }
 
-// Why the reader must not take the record, or empty.
-std::string Refusal(const RecordText& record, const Cells& cells, bool ambiguousGroups) {
-    if (record.unclosed) return "quote not closed";
-    if (record.lines > 1)
-        return "quoted cell closed only on line " +
-               std::to_string(record.firstLine + record.lines - 1);
+// Why the reader must not take the record, for zorfit's lines and in German for zor's
+// question; empty when it may.
+struct Why {
+    std::string english, german;
+};
+Why Refusal(const RecordText& record, const Cells& cells, bool ambiguousGroups) {
+    if (record.unclosed) return {"quote not closed", "Anführungszeichen nicht geschlossen"};
+    if (record.lines > 1) {
+        const std::string last = std::to_string(record.firstLine + record.lines - 1);
+        return {"quoted cell closed only on line " + last,
+                "Zelle in Anführungszeichen erst in Zeile " + last + " geschlossen"};
+    }
     for (std::size_t c = 0; c < cells.cells.size(); ++c) {
         const std::string& cell = cells.cells[c];
-        if (cell.empty()) return "empty cell " + std::to_string(c + 1);
+        const std::string number = std::to_string(c + 1);
+        if (cell.empty()) return {"empty cell " + number, "Zelle " + number + " ist leer"};
         if (ambiguousGroups && GroupedByPoints(cell))
-            return "cell " + std::to_string(c + 1) +
-                   " is ambiguous: thousands or a decimal point, the file has both decimal "
-                   "commas and points";
+            return {"cell " + number +
+                        " is ambiguous: thousands or a decimal point, the file has both decimal "
+                        "commas and points",
+                    "Zelle " + number + " ist mehrdeutig: Tausender- oder Dezimalpunkt"};
     }
     return {};
 }
@@ -402,18 +410,24 @@ CsvTable ConvertCsv(std::string bytes, bool skipEmpty) {
                 firstCells = cells.cells.size();
                 firstLine = record.firstLine;
             }
-            std::string why = Refusal(record, cells, ambiguousGroups);
+            Why why = Refusal(record, cells, ambiguousGroups);
             // Read as it stands, a line short of cells would cut every record to its width.
-            const bool misfit = why.empty() && cells.cells.size() != firstCells;
-            if (misfit)
-                why = std::to_string(cells.cells.size()) + " cells where line " +
-                      std::to_string(firstLine) + " has " + std::to_string(firstCells);
-            if (!why.empty()) {
-                out.original.refuse(record.firstLine, std::move(why));
-                // The line keeps its count of values, which the reader compares; one of the
-                // wrong count that of the first data line, so that it changes no width.
-                const std::size_t count =
-                    std::min(misfit ? firstCells : cells.cells.size(), std::size_t(MaxValues));
+            const bool misfit = why.english.empty() && cells.cells.size() != firstCells;
+            if (misfit) {
+                const std::string counts[] = {std::to_string(cells.cells.size()),
+                                              std::to_string(firstLine),
+                                              std::to_string(firstCells)};
+                why = {counts[0] + " cells where line " + counts[1] + " has " + counts[2],
+                       counts[0] + " Zellen, Zeile " + counts[1] + " hat " + counts[2]};
+            }
+            if (!why.english.empty()) {
+                out.original.refuse(record.firstLine, std::move(why.english));
+                if (out.reasons.size() <= std::size_t(MaxRejectedLines))
+                    out.reasons.emplace(record.firstLine, std::move(why.german));
+                // The line gets the count of values of the first data line, which the reader
+                // compares, so that it changes no width: an unclosed quote's one cell would
+                // cut every record to one value.
+                const std::size_t count = std::min(firstCells, std::size_t(MaxValues));
                 for (std::size_t c = 0; c < count; ++c)
                     out.table.append(c ? " ?" : "?");
             } else {

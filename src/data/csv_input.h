@@ -18,9 +18,10 @@
 // (a quoted cell that goes on over a line end leaves blank lines), so that line numbers keep
 // their meaning; each cell is one value text of printable ASCII; and no table line is longer
 // than the line (or the quoted record) it comes from, but for a refused line, which becomes a
-// "?" for each of its first 20 cells.
+// "?" for each cell of the first data line (20 at most), so that it changes no record's width.
 #include "data/original_lines.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct CsvTable {
     int wholeGroupedLine = 0;
     std::string wholeGroupedCell;
     OriginalLines original; // the export's lines, and why lines were refused
+    // Why lines were refused, in German (UTF-8), by line: as many as the reader names.
+    std::map<int, std::string> reasons;
 };
 
 // The bytes of an export: UTF-16 with a byte order mark, UTF-8 (a byte order mark is

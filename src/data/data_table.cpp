@@ -34,12 +34,8 @@ Real EmptyCell(DataStorage storage) {
     return storage == DataStorage::Single ? AsFloat(NoValue()) : NoValue();
 }
 
-bool StoreDataValue(DataStorage storage, Real converted, Real& cell) {
+bool StoreFloatValue(Real converted, Real& cell) {
     if (!std::isfinite(converted)) return false;
-    if (storage == DataStorage::Extended) {
-        cell = converted;
-        return true;
-    }
     // Values up to FLT_MAX plus half a unit in the last place round to FLT_MAX.
     static const Real limit = Real(FLT_MAX) + std::ldexp(Real(1), 103);
     if (std::fabs(converted) >= limit) return false;

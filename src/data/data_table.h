@@ -3,6 +3,7 @@
 #include "common/debug_check.h"
 #include "common/types.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,15 @@ inline constexpr int MaxValues = 20;
 enum class DataStorage : std::uint8_t { Extended, Single };
 
 // The cell value of a converted number as the storage keeps it; false when the storage
-// cannot hold it (not finite, or beyond the float range), so no infinity is ever stored.
-bool StoreDataValue(DataStorage storage, Real converted, Real& cell);
+// cannot hold it (not finite, or beyond the float range), so no infinity is ever stored. An
+// extended cell, which nearly every value is, without a call.
+bool StoreFloatValue(Real converted, Real& cell);
+inline bool StoreDataValue(DataStorage storage, Real converted, Real& cell) {
+    if (storage != DataStorage::Extended) return StoreFloatValue(converted, cell);
+    if (!std::isfinite(converted)) return false;
+    cell = converted;
+    return true;
+}
 
 // NoValue as a cell of the storage keeps it (a float cell keeps it as -0).
 Real EmptyCell(DataStorage storage);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,29 +71,46 @@ constexpr std::uint64_t MaxCsvBytes = std::uint64_t(1) << 30;
 class DataLines {
   public:
     explicit DataLines(Ui& ui) : ui_(ui) {}
-    bool open(const std::string& fileName) { return reader_.open(fileName); }
+    // The file opened already where one is given, else by its name.
+    bool open(const std::string& fileName, const OpenedFile* opened) {
+        if (!opened) return reader_.open(fileName);
+        reader_.open(*opened);
+        return true;
+    }
     bool eof() { return reader_.eof(); }
     bool failed() const { return reader_.failed(); }
 
     // Reads the next line that is neither a comment nor blank, normalised; false at the end
-    // of the file.
-    bool next(Text& line) {
+    // of the file. The text stays valid until the next call.
+    bool next(std::string_view& line) {
         while (reader_.readLine(raw_)) {
             ++number_;
             // One character more than a line holds tells whether there were more.
             const bool cut = raw_.size() > MaxLineLength;
             if (cut) raw_.resize(MaxLineLength);
-            line = raw_;
-            NormaliseDataLine(line);
-            if (ClassifyDataLine(line) != LineClass::Data) continue;
-            if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
-            for (char c : raw_) {
-                const auto u = static_cast<unsigned char>(c);
-                if ((u < 32 && c != '\t') || u > 126) {
-                    ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
-                    break;
+            // One pass: what normalising would change, and where the text ends.
+            bool replaced = false, changed = !raw_.empty() && raw_[0] == '*';
+            std::size_t end = 0;
+            for (std::size_t i = 0; i < raw_.size(); ++i) {
+                const auto u = static_cast<unsigned char>(raw_[i]);
+                if (u < 32 || u > 126) {
+                    changed = true;
+                    replaced = replaced || raw_[i] != '\t';
+                } else if (u != ' ') {
+                    end = i + 1;
                 }
             }
+            if (changed) {
+                normalised_ = raw_;
+                NormaliseDataLine(normalised_);
+                line = normalised_;
+            } else {
+                line = std::string_view(raw_).substr(0, end);
+            }
+            // Blank once normalised, or a comment ("C", "c", or "*" read as "C").
+            if (line.empty() || line[0] == 'c' || line[0] == 'C') continue;
+            if (cut) ui_.dataLine(DataLineEvent::Cut, number_, 0, raw_);
+            if (replaced) ui_.dataLine(DataLineEvent::Replaced, number_, 0, raw_);
             return true;
         }
         return false;
@@ -104,14 +122,16 @@ class DataLines {
   private:
     Ui& ui_;
     LineReader reader_{MaxLineLength + 1};
-    Text raw_;
+    Text raw_, normalised_;
     int number_ = 0;
 };
 
 enum class TableOutcome { Finished, Stopped, OneValueLine };
 
+// reasons: why the lines of a converted export were refused, by line (German, UTF-8).
 TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileName,
-                             bool automatic) {
+                             const OpenedFile* opened, bool automatic,
+                             const std::map<int, std::string>* reasons = nullptr) {
     table.recordCount = 0;
     table.Reset(MaxValues);
     // The running minimum of the values a line holds; 0 until a data line is met.
@@ -119,11 +139,11 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
     bool anyDataLine = false;
     int rejected = 0;
     DataLines reader(ui);
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, opened)) {
         ui.error(InputFileError());
         return TableOutcome::Stopped;
     }
-    Text line;
+    std::string_view line;
     std::string_view texts[MaxValues];
     while (reader.next(line)) {
         int count = 0;
@@ -136,7 +156,7 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
             const std::size_t start = i;
             while (i < line.size() && line[i] != ' ')
                 ++i;
-            texts[count++] = std::string_view(line).substr(start, i - start);
+            texts[count++] = line.substr(start, i - start);
         }
         // The first data line decides how many values a record keeps: the table holds as
         // many variables as its shortest line, and further values are never used.
@@ -158,7 +178,8 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
                 row[k] = value;
         }
         std::fill(row + stored, row + table.width(), EmptyCell(table.storage));
-        if (line.find_first_not_of(' ', i) != Text::npos) reader.note(DataLineEvent::ExtraValues);
+        if (line.find_first_not_of(' ', i) != std::string_view::npos)
+            reader.note(DataLineEvent::ExtraValues);
         if (failed) {
             table.recordCount = r - 1;
             if (++rejected > MaxRejectedLines) {
@@ -167,9 +188,16 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
                 reader.note(DataLineEvent::Rejected);
                 return TableOutcome::Stopped;
             }
-            const Answer answer =
-                ui.ask(MessageKind::Warning, "Fehler in der eingelesenen Zeile. Die Zeile wird "
-                                             "ignoriert!\rAbbrechen ?"_cp);
+            // A line refused by the conversion is named with its number and why: the
+            // export's line is not the one the question would otherwise leave to guess.
+            Text where;
+            if (reasons)
+                if (const auto found = reasons->find(reader.number()); found != reasons->end())
+                    where = "Zeile " + std::to_string(reader.number()) + ": " +
+                            Utf8ToCp437(found->second) + "\r";
+            const Answer answer = ui.ask(MessageKind::Warning,
+                                         where + "Fehler in der eingelesenen Zeile. Die Zeile wird "
+                                                 "ignoriert!\rAbbrechen ?"_cp);
             reader.note(DataLineEvent::Rejected);
             if (answer == Answer::Yes) return TableOutcome::Stopped;
         }
@@ -186,7 +214,8 @@ TableOutcome ReadTableFormat(DataTable& table, Ui& ui, const std::string& fileNa
     return TableOutcome::Finished;
 }
 
-void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
+void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName,
+                    const OpenedFile* opened) {
     DataTable& table = data.dataTable;
     table.recordCount = 0;
     table.variableCount = 0;
@@ -199,11 +228,11 @@ void ReadLineFormat(DataState& data, Ui& ui, const std::string& fileName) {
     table.variableCount = std::int16_t(n);
     table.Reset(n, n);
     DataLines reader(ui);
-    if (!reader.open(fileName)) {
+    if (!reader.open(fileName, opened)) {
         ui.error(InputFileError());
         return;
     }
-    Text line;
+    std::string_view line;
     while (!reader.eof()) {
         const int r = table.recordCount + 1;
         if (!BeginRecord(table, ui, r)) return;
@@ -241,28 +270,23 @@ void NormaliseDataLine(Text& line) {
         line.pop_back();
 }
 
-LineClass ClassifyDataLine(const Text& line) {
-    if (!line.empty() && (line[0] == 'c' || line[0] == 'C')) return LineClass::Comment;
-    if (IsBlank(line)) return LineClass::Blank;
-    return LineClass::Data;
-}
-
 namespace {
 
 // A spreadsheet's "Unicode text": read byte by byte, its NULs would become blanks between the
 // digits and split every value.
-bool IsUtf16Mark(const unsigned char (&mark)[2]) {
-    return (mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF);
+bool StartsWithUtf16Mark(std::string_view start) {
+    return start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
+                                 (start[0] == '\xFE' && start[1] == '\xFF'));
 }
 
 bool StartsWithUtf16Mark(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
-    unsigned char mark[2] = {};
+    char mark[2] = {};
     struct stat st {};
     const bool two = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, mark, 2) == 2;
     ::close(fd);
-    return two && IsUtf16Mark(mark);
+    return two && StartsWithUtf16Mark(std::string_view(mark, 2));
 }
 
 bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
@@ -272,8 +296,11 @@ bool ToCell(const NumberConversion& number, DataStorage storage, Real& value) {
 } // namespace
 
 bool ConvertTableValue(std::string_view text, DataStorage storage, Real& value) {
-    char buffer[258];
     if (text.size() > 255) return false;
+    // Nothing to repair where a digit or a sign before one begins the text.
+    if (!text.empty() && text[0] != '.' && (text.size() < 2 || text[0] != '-' || text[1] != '.'))
+        return ToCell(ConvertNumber(text), storage, value);
+    char buffer[258];
     std::size_t n = 0;
     if (!text.empty() && text[0] == '.') {
         buffer[n++] = '0';
@@ -361,7 +388,7 @@ void ReadCsvFile(DataState& data, Ui& ui, const std::string& fileName) {
         return;
     }
     csv.table = std::string();
-    ReadTableFormat(table, ui, converted.path(), false);
+    ReadTableFormat(table, ui, converted.path(), nullptr, false, &csv.reasons);
     if (!table.dataValid) return;
     table.ReleaseSlotsAbove(table.recordCount);
     for (const std::string& name : csv.names)
@@ -408,19 +435,20 @@ bool ConvertBlockLength(std::string_view text, int& n) {
 
 namespace {
 
-// ReadDataFile, where utf16 (if given) tells whether the file begins with a UTF-16 mark.
+// ReadDataFile of a file opened already, where one is given.
 void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
-                  const bool* utf16) {
+                  const OpenedFile* opened) {
     DataTable& table = data.dataTable;
     formatEntered = false;
     table.dataValid = false;
     table.columnNames.clear();
-    if (data.dataFormat == DataFormat::Csv || (data.dataFormat == DataFormat::Automatic &&
-                                               data.detectCsv && FileLooksLikeCsv(fileName))) {
+    if (data.dataFormat == DataFormat::Csv ||
+        (data.dataFormat == DataFormat::Automatic && data.detectCsv &&
+         (opened ? LooksLikeCsv(opened->head()) : FileLooksLikeCsv(fileName)))) {
         ReadCsvFile(data, ui, fileName);
         return;
     }
-    if (utf16 ? *utf16 : StartsWithUtf16Mark(fileName)) {
+    if (opened ? StartsWithUtf16Mark(opened->head()) : StartsWithUtf16Mark(fileName)) {
         table.recordCount = 0;
         table.variableCount = 0;
         ui.error("Die Datei ist in UTF-16 (Unicode-Text) gespeichert.\rBitte als Text in "
@@ -429,15 +457,15 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     }
     switch (data.dataFormat) {
     case DataFormat::Automatic:
-        // The table reader has closed the file before the file is read again.
-        if (ReadTableFormat(table, ui, fileName, true) == TableOutcome::OneValueLine)
-            ReadLineFormat(data, ui, fileName);
+        // A file of one value a line is read again from its start, in the line format.
+        if (ReadTableFormat(table, ui, fileName, opened, true) == TableOutcome::OneValueLine)
+            ReadLineFormat(data, ui, fileName, opened);
         break;
     case DataFormat::Table:
-        ReadTableFormat(table, ui, fileName, false);
+        ReadTableFormat(table, ui, fileName, opened, false);
         break;
     case DataFormat::Lines:
-        ReadLineFormat(data, ui, fileName);
+        ReadLineFormat(data, ui, fileName, opened);
         break;
     case DataFormat::Csv:
         break;
@@ -453,10 +481,14 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
     ReadDataFile(data, formatEntered, ui, fileName, nullptr);
 }
 
-bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName) {
-    unsigned char start[2] = {};
-    bool two = false;
-    switch (CheckFileAccess(fileName, start, two)) {
+bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
+                       const OpenedFile* opened) {
+    if (opened) {
+        ReadDataFile(data, formatEntered, ui, fileName, opened);
+        return true;
+    }
+    OpenedFile file;
+    switch (OpenForReading(fileName, file)) {
     case FileAccess::Readable:
         break;
     case FileAccess::Missing:
@@ -470,8 +502,7 @@ bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::
         ui.error("   Die Datei kann nicht gelesen werden!\r\rBitte einen anderen Namen wählen"_cp);
         return false;
     }
-    const bool utf16 = two && IsUtf16Mark(start);
-    ReadDataFile(data, formatEntered, ui, fileName, &utf16);
+    ReadDataFile(data, formatEntered, ui, fileName, &file);
     return true;
 }
 

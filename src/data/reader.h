@@ -1,5 +1,6 @@
 #pragma once
 // Reading a data file into the DataTable, in table or line format or detecting which.
+#include "common/line_files.h"
 #include "common/types.h"
 #include "common/ui.h"
 #include "data/data_table.h"
@@ -13,9 +14,6 @@ inline constexpr int MaxRejectedLines = 10;
 
 // A leading "*" becomes "C", every character outside 32..126 a blank, trailing blanks go.
 void NormaliseDataLine(Text& line);
-
-enum class LineClass { Comment, Blank, Data };
-LineClass ClassifyDataLine(const Text& normalisedLine);
 
 // A value text of a table line as the storage keeps it: the leading-zero repair (".5", "-.5"),
 // the conversion, and the storage's range. False for a conversion error.
@@ -43,7 +41,9 @@ void ReadDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::strin
 // The read-data command after its prompt: checks that the name is a readable regular file
 // (otherwise the "does not exist" message, the table unchanged) and reads it. False when the
 // file could not be opened.
-bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName);
+// With opened, the file has been opened already (OpenForReading) and is not looked up again.
+bool ReadNamedDataFile(DataState& data, bool& formatEntered, Ui& ui, const std::string& fileName,
+                       const OpenedFile* opened = nullptr);
 
 // The read-data command: the file prompt with the pattern, then ReadNamedDataFile.
 void ReadDataCommand(DataState& data, bool& formatEntered, Ui& ui, std::string_view pattern);

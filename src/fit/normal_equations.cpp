@@ -730,9 +730,10 @@ void StreamingFit::flush() {
     Real t[MaxTerms];
     for (int i = 0; i < good; ++i) {
         Real y = 0;
-        block.record(i, t, y);
+        std::memcpy(&y, &columns[n][i], 10);
         sumValues_ += y;
         if (!onePass_) continue;
+        block.record(i, t, y);
         y_.add(y);
         yy_.add(y * y);
         for (int p = 0; p < n; ++p) {

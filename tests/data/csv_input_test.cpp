@@ -85,7 +85,7 @@ TEST(ConvertCsv, TablesAsTheReaderReadsThem) {
          {{2, "quote not closed"}}},
         {"a quoted cell over lines keeps the line count",
          "0;0\n1;\"2\n3\";4\n5;6\n",
-         "0 0\n? ? ?\n\n5 6\n",
+         "0 0\n? ?\n\n5 6\n",
          {{2, "quoted cell closed only on line 3"}}},
         {"an empty cell refuses the line and keeps its count of cells",
          "1;2;3\n4;;6\n;\n",
