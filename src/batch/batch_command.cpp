@@ -19,6 +19,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -104,6 +105,9 @@ class Batch {
         callerFits_ = false;
         for (int t = 0; t < threads; ++t)
             workers_.emplace_back([this] {
+                // A table of file descriptors of its own: opening and closing a file a fit
+                // then takes no lock the other threads take too, and reading it no count.
+                ::unshare(CLONE_FILES);
                 while (help()) {
                 }
             });

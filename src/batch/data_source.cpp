@@ -62,9 +62,10 @@ bool TemporaryFile::create(std::string_view bytes) {
     path_ = name;
     named_ = true;
     const bool written = sys::WriteAll(fd_, bytes.data(), bytes.size()) == bytes.size();
-    // The readers open the copy by a name; once it is open here, the one in /proc does, and
-    // the file's own name can go, so that nothing of it stays however zorfit ends.
-    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_);
+    // The readers open the copy by a name; once it is open here, the one in /proc does (the
+    // thread's, as a batch's threads keep tables of their own), and the file's own name can
+    // go, so that nothing of it stays however zorfit ends.
+    const std::string byDescriptor = "/proc/thread-self/fd/" + std::to_string(fd_);
     struct stat mine {
     }, seen{};
     if (::fstat(fd_, &mine) == 0 && ::stat(byDescriptor.c_str(), &seen) == 0 &&

@@ -22,11 +22,25 @@ ColumnFacts detail::FactsOf(const Real* values, int count) {
     ColumnFacts f;
     int low = INT_MAX, high = INT_MIN;
     f.same = true;
+    // Everything from the 64 bits of the significand and the 16 of sign and exponent, read
+    // once a value.
+    const auto top = [](const Real& v) {
+        std::uint16_t t = 0;
+        std::memcpy(&t, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+        return t;
+    };
+    std::uint64_t noValueSignificand = 0;
+    std::uint16_t noValueTop = 0;
+    std::memcpy(&noValueSignificand, NoValueBytes, 8);
+    std::memcpy(&noValueTop, NoValueBytes + 8, 2);
+    const std::uint64_t firstSignificand = count > 0 ? SignificandOf(values[0]) : 0;
+    const std::uint16_t firstTop = count > 0 ? top(values[0]) : 0;
     for (int i = 0; i < count; ++i) {
         const std::uint64_t significand = SignificandOf(values[i]);
-        const int field = ExponentField(values[i]);
-        f.same = f.same && std::memcmp(&values[i], &values[0], 10) == 0;
-        f.noValue = f.noValue || IsNoValue(values[i]);
+        const std::uint16_t t = top(values[i]);
+        const int field = t & 0x7FFF;
+        f.same = f.same && significand == firstSignificand && t == firstTop;
+        f.noValue = f.noValue || (significand == noValueSignificand && t == noValueTop);
         if (field == 0 && significand == 0) {
             if (!f.zero()) f.zeroFrom = i;
             f.zeroTo = i;
@@ -452,7 +466,7 @@ void ExpressionSeries::run(Step& step) {
                     std::memcpy(&out[i], &zero, 10);
                     continue;
                 }
-                out[i] = WholePowerOfNormal(std::fabs(a[i]), k);
+                out[i] = WholePowerOfNormal(a[i], k);
                 if ((k & 1) && (reinterpret_cast<const unsigned char*>(&a[i])[9] & 0x80))
                     out[i] = -out[i];
             }

@@ -96,7 +96,7 @@ Twofold Multiply(Twofold x, Twofold y) {
 }
 
 // m^k for a whole k >= 1, every product carried exactly.
-Twofold WholePower(Real m, std::uint64_t k) {
+[[gnu::always_inline]] inline Twofold WholePower(Real m, std::uint64_t k) {
     Twofold base{m, 0};
     Twofold power{1, 0};
     bool first = true;
@@ -311,10 +311,11 @@ Real detail::PowerOfMagnitudeByPairs(Real magnitude, Real y) {
     return PowerOf<false>(magnitude, PrepareExponent(y));
 }
 
-Real detail::WholePowerOfNormal(Real magnitude, std::uint32_t k) {
+Real detail::WholePowerOfNormal(const Real& value, std::uint32_t k) {
+    // The Wide of a value does not see its sign.
     Real rounded = 0;
-    if (RoundWide(WidePower(WideOf(magnitude), k), k, rounded)) return rounded;
-    return PowerOfMagnitudeByPairs(magnitude, Real(k));
+    if (RoundWide(WidePower(WideOf(value), k), k, rounded)) return rounded;
+    return PowerOfMagnitudeByPairs(std::fabs(value), Real(k));
 }
 
 void detail::WholePowerPair(Real m, std::uint64_t k, Real& hi, Real& lo) {
@@ -402,8 +403,14 @@ namespace {
     switch (function) {
     case Function::Sqr:
         return PowerWith(x, Two(), error, [](Real magnitude) { return std::log(magnitude); });
-    case Function::Sqrt:
+    case Function::Sqrt: {
+        // A normal positive value passes every check of the power: its root, told by its bits.
+        const int field = detail::ExponentField(x);
+        if (field != 0 && field != 0x7FFF && (detail::SignificandOf(x) >> 63) &&
+            !(reinterpret_cast<const unsigned char*>(&x)[9] & 0x80))
+            return std::sqrt(x);
         return PowerWith(x, Half(), error, [](Real magnitude) { return std::log(magnitude); });
+    }
     case Function::Sin:
         return std::sin(x);
     case Function::Cos:

@@ -193,9 +193,10 @@ inline void TimesSignificand(std::uint64_t& high, std::uint64_t& low, int& exp, 
 // bits, the library's logarithms and exponentials called a column at a time.
 void FractionalPowerColumn(const Real* x, int count, const Exponent& y, Real* out);
 
-// PowerOfMagnitude of a normal magnitude whose power passes the range rule, for a whole
-// 2 <= k < 2^16, by repeated squaring the integer way (the pairs where it cannot decide).
-Real WholePowerOfNormal(Real magnitude, std::uint32_t k);
+// PowerOfMagnitude of the magnitude of a normal value whose power passes the range rule, for
+// a whole 2 <= k < 2^16, by repeated squaring the integer way (the pairs where it cannot
+// decide). The value is read where it is: its magnitude is taken from its bits.
+Real WholePowerOfNormal(const Real& value, std::uint32_t k);
 
 // The same by the pairs of extended values alone: the reference of the integer way.
 Real PowerOfMagnitudeByPairs(Real magnitude, Real y);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -111,6 +112,35 @@ TEST_F(BatchTest, JsonLinesInOrderForEveryThreadCount) {
     EXPECT_EQ(test::RunProgram(ZOR_BINARY_DIR "/zorfit", {"--batch", form, files[0], files[1]}, dir)
                   .status,
               0);
+}
+
+// A long list is fitted in runs of several files a thread: every file's result and messages
+// still come in the list's order, the same for every number of threads.
+TEST_F(BatchTest, LongListsInRunsOfFiles) {
+    std::vector<std::string> names;
+    const std::string bad = dir.write("bad.dat", "1 2\n2 x\n3 4\n");
+    for (int round = 0; round < 12; ++round)
+        for (std::size_t k = 0; k < files.size(); ++k)
+            names.push_back((k + std::size_t(round)) % 9 == 0 ? bad : files[k]);
+    std::vector<std::string> args = {"--batch", form};
+    args.insert(args.end(), names.begin(), names.end());
+    args.insert(args.begin() + 1, {"-j", "1"});
+    const test::ProgramRun one = test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), std::ptrdiff_t(names.size()));
+    // bad.dat's line 2 named in every failed file's messages, the right count of them.
+    std::size_t named = 0;
+    for (std::size_t at = 0; (at = one.err.find(bad + ":2: ", at)) != std::string::npos; ++at)
+        ++named;
+    EXPECT_EQ(named, std::size_t(std::count(names.begin(), names.end(), bad)));
+    for (const char* threads : {"2", "3", "5"}) {
+        SCOPED_TRACE(threads);
+        args[2] = threads;
+        const test::ProgramRun run = test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, one.out);
+        EXPECT_EQ(run.err, one.err);
+    }
 }
 
 // The table: a header, a row a file with the same numbers as the JSON, a failed file's row
