@@ -96,7 +96,9 @@ void DataTable::ReleaseSlotsAbove(int count) {
 void DataTable::setFileLine(int r, int line) {
     while (!lineMarks_.empty() && lineMarks_.back().record >= r)
         lineMarks_.pop_back();
-    if (r == 1 || lineMarks_.empty() || fileLine(r - 1) + lineStep_ != line)
+    // Record r - 1 is the last mark's or follows it: its line without a search.
+    if (r == 1 || lineMarks_.empty() ||
+        lineMarks_.back().line + (r - 1 - lineMarks_.back().record) * lineStep_ + lineStep_ != line)
         lineMarks_.push_back({r, line});
 }
 
