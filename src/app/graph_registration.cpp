@@ -2,6 +2,7 @@
 #include "app/command_table.h"
 #include "app/fit_application.h"
 #include "app/settings_file.h"
+#include "common/line_files.h"
 #include "graph/ui/choice_dialogs.h"
 #include "graph/ui/graph_export.h"
 #include "graph/ui/graphics_mode.h"

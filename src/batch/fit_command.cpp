@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -463,9 +464,12 @@ int FitAndReport(ProgramState& state, FitUi& ui, const Options& options, const P
             }
 
     const FitResult& result = state.fit.fitResult;
-    std::optional<FitStatistics> statistics;
+    // On the heap where asked for: an empty optional of the 16 KB would be zeroed all the same,
+    // four pages of the stack that a plain fit would touch for nothing.
+    std::unique_ptr<const FitStatistics> statistics;
     if (options.stats || options.interval || options.residuals)
-        statistics = ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result);
+        statistics = std::make_unique<const FitStatistics>(
+            ComputeFitStatistics(state.data.dataTable.recordCount, state.form, result));
     std::optional<ResidualTable> residuals;
     if (options.residuals)
         residuals = ComputeResiduals(state.data.dataTable, state.form, result, *statistics,

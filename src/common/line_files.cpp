@@ -1,5 +1,7 @@
 #include "common/line_files.h"
 
+#include "common/cp437.h"
+
 #include "platform/os/atomic_file.h"
 
 #include <algorithm>
@@ -191,11 +193,44 @@ bool LineReader::readLine(Text& line) {
     }
 }
 
-bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines) {
+bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines,
+                         sys::FileError* error) {
     std::string content;
     for (const Text& line : lines)
         content.append(line).append("\r\n");
-    return sys::ReplaceFile(path, content);
+    return sys::ReplaceFile(path, content, {}, error);
+}
+
+using namespace zor::literals;
+
+std::string CannotWrite(std::string_view path, std::string_view reason) {
+    std::string text = "Die Datei " + std::string(path) + " kann nicht geschrieben werden";
+    if (!reason.empty()) text += ":\r" + std::string(reason);
+    return text;
+}
+
+std::string WriteFailureReason(const sys::FileError& error) {
+    if (error.kind == sys::FileError::DanglingLink)
+        return "Der symbolische Verweis zeigt auf keine Datei."_cp;
+    if (error.kind == sys::FileError::NotAFile) return "Das ist keine gewöhnliche Datei."_cp;
+    if (error.kind == sys::FileError::WriteProtected) return "Die Datei ist schreibgeschützt."_cp;
+    switch (error.error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "Der Datenträger ist voll."_cp;
+    case ENOENT:
+    case ENOTDIR:
+        return "Das Verzeichnis gibt es nicht."_cp;
+    case EACCES:
+    case EPERM:
+        return "Keine Schreibberechtigung."_cp;
+    case EROFS:
+        return "Das Dateisystem ist nur lesbar."_cp;
+    case EFBIG:
+        return "Die Datei wäre größer, als das System erlaubt."_cp;
+    default:
+        return "Schreibfehler."_cp;
+    }
 }
 
 } // namespace zor

@@ -95,7 +95,14 @@ class LineReader {
 // (platform/os/atomic_file): a failing write leaves the old file as it was, and the file
 // keeps its mode and, where allowed, its owner. A symbolic link is written through, one to
 // nothing refused; a file the user may not write (for root: without write bits) is left as
-// it is. False on any error.
-bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines);
+// it is. False on any error, whose reason goes to *error where given.
+bool WriteLinesReplacing(const std::string& path, const std::vector<Text>& lines,
+                         sys::FileError* error = nullptr);
+
+// The message for a file that could not be written (CP437): "Die Datei PATH kann nicht
+// geschrieben werden:\rREASON".
+std::string CannotWrite(std::string_view path, std::string_view reason);
+// Why a write failed, in the program's German (CP437).
+std::string WriteFailureReason(const sys::FileError& error);
 
 } // namespace zor

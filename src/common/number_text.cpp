@@ -187,22 +187,19 @@ Significand Unpack(Real magnitude) {
     return s;
 }
 
-constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
-    std::array<std::uint64_t, 28> p{};
+// base^0 .. base^(count - 1).
+template <class T, unsigned base, std::size_t count> constexpr std::array<T, count> Powers() {
+    std::array<T, count> p{};
     p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 5;
+    for (std::size_t k = 1; k < count; ++k)
+        p[k] = p[k - 1] * base;
     return p;
-}();
-constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
+}
 
-constexpr std::array<Wide, 39> kPowersOfTen = [] {
-    std::array<Wide, 39> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 10;
-    return p;
-}();
+constexpr auto kPowersOfFive = Powers<std::uint64_t, 5, 28>();
+constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
+constexpr auto kPowersOfTenWords = Powers<std::uint64_t, 10, 20>();
+constexpr auto kPowersOfTen = Powers<Wide, 10, 39>();
 
 Wide PowerOfTen(int k) {
     return kPowersOfTen[std::size_t(k)];
@@ -347,29 +344,29 @@ class LongNumber {
     return quotient;
 }
 
-// floor(m * 2^e * 10^p) for a result below 2^128; cut tells whether the floor cut anything.
-Wide Scaled(Significand s, int p, bool& cut) {
+// floor(m * 2^e * 10^p) for a result below 2^128; with Cut, cut tells whether the floor cut
+// anything (printf's ties need it, the texts rounded half up do not).
+template <bool Cut = true> Wide Scaled(Significand s, int p, bool& cut) {
     cut = false;
     if (p >= 0 && p <= kFiveStep) {
         const Wide n = Wide(s.m) * kPowersOfFive[std::size_t(p)];
         const int shift = s.e + p;
         if (shift >= 0 && shift < 64) return n << shift;
         if (shift < 0 && shift > -128) {
-            cut = (n << (128 + shift)) != 0;
+            if constexpr (Cut) cut = (n << (128 + shift)) != 0;
             return n >> -shift;
         }
     } else if (p < 0 && p >= -kFiveStep) {
         const std::uint64_t five = kPowersOfFive[std::size_t(-p)];
         const int shift = s.e + p;
         if (shift <= 0 && shift > -64) {
-            cut = shift < 0 && (s.m << (64 + shift)) != 0;
             const std::uint64_t a = s.m >> -shift;
-            cut = cut || a % five != 0;
+            if constexpr (Cut) cut = (shift < 0 && (s.m << (64 + shift)) != 0) || a % five != 0;
             return a / five;
         }
         if (shift > 0 && shift < 64) {
             const Wide a = Wide(s.m) << shift;
-            cut = a % five != 0;
+            if constexpr (Cut) cut = a % five != 0;
             return a / five;
         }
     }
@@ -397,7 +394,7 @@ int TakeLastDigit(Wide& n) {
     return digit;
 }
 
-LeadingDigits DigitsOf(Real magnitude, int count) {
+template <bool Cut = true> LeadingDigits DigitsOf(Real magnitude, int count) {
     Significand s = Unpack(magnitude);
     const int width = 64 - __builtin_clzll(s.m);
     // magnitude lies in [2^(e2-1), 2^e2); log10(2) a little low: the estimate is the exponent
@@ -407,12 +404,13 @@ LeadingDigits DigitsOf(Real magnitude, int count) {
     d.exponent10 = int((std::int64_t(e2 - 1) * 1292913986) >> 32);
     const Wide low = PowerOfTen(count - 1), high = PowerOfTen(count);
     for (;;) {
-        d.digits = Scaled(s, count - 1 - d.exponent10, d.cut);
+        d.digits = Scaled<Cut>(s, count - 1 - d.exponent10, d.cut);
         if (d.digits >= low) break;
         --d.exponent10;
     }
     while (d.digits >= high) {
-        d.cut = TakeLastDigit(d.digits) != 0 || d.cut;
+        const int digit = TakeLastDigit(d.digits);
+        if constexpr (Cut) d.cut = digit != 0 || d.cut;
         ++d.exponent10;
     }
     return d;
@@ -455,9 +453,34 @@ void WriteDigits(char* end, Wide n, int count) {
     if (count == 1) end[-1] = char('0' + v);
 }
 
+// The `count` (1 to 9) digits of v < 10^count with a point after the first, from out on.
+// v times 2^57 / 10^(count - 1), rounded up, holds the first digit above bit 57 and the others
+// as a binary fraction below it, each taken by a product with 10 or 100; the rounding up
+// stays below the last digit's unit while 10^(2 count - 1) < 2^57, which count <= 9 keeps.
+void WritePointed(char* out, std::uint32_t v, int count) {
+    constexpr int kBits = 57;
+    constexpr std::uint64_t kMask = (std::uint64_t(1) << kBits) - 1;
+    static constexpr std::array<std::uint64_t, 9> kScales = [] {
+        std::array<std::uint64_t, 9> scales{};
+        for (std::size_t k = 0; k < scales.size(); ++k)
+            scales[k] =
+                ((std::uint64_t(1) << kBits) + kPowersOfTenWords[k] - 1) / kPowersOfTenWords[k];
+        return scales;
+    }();
+    std::uint64_t y = std::uint64_t(v) * kScales[std::size_t(count - 1)];
+    *out++ = char('0' + (y >> kBits));
+    *out++ = '.';
+    int rest = count - 1;
+    for (; rest >= 2; rest -= 2, out += 2) {
+        y = (y & kMask) * 100;
+        WritePair(out + 2, std::uint32_t(y >> kBits));
+    }
+    if (rest == 1) *out = char('0' + ((y & kMask) * 10 >> kBits));
+}
+
 // The digits rounded half up to `significant` of them, the exponent mended where all were 9s.
 LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
-    LeadingDigits d = DigitsOf(magnitude, significant + 1);
+    LeadingDigits d = DigitsOf<false>(magnitude, significant + 1);
     if (TakeLastDigit(d.digits) >= 5 && ++d.digits == PowerOfTen(significant)) {
         TakeLastDigit(d.digits);
         ++d.exponent10;
@@ -470,10 +493,14 @@ LeadingDigits RoundedHalfUp(Real magnitude, int significant) {
 char* WriteScientific(char* out, Real x, int significant) {
     const LeadingDigits d = RoundedHalfUp(std::fabs(x), significant);
     out[0] = std::signbit(x) ? '-' : ' ';
-    // The digits from out + 2, the first then moved before the point.
-    WriteDigits(out + 2 + significant, d.digits, significant);
-    out[1] = out[2];
-    out[2] = '.';
+    if (significant <= 9) {
+        WritePointed(out + 1, std::uint32_t(d.digits), significant);
+    } else {
+        // The digits from out + 2, the first then moved before the point.
+        WriteDigits(out + 2 + significant, d.digits, significant);
+        out[1] = out[2];
+        out[2] = '.';
+    }
     out += 2 + significant;
     *out++ = 'E';
     *out++ = d.exponent10 < 0 ? '-' : '+';

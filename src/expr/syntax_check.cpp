@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "expr/evaluator.h"
+#include "expr/rewriter.h"
 
 #include <string>
 
@@ -86,6 +87,35 @@ bool CheckExpression(Ui& ui, std::string_view text) {
     if (leftOver.empty()) return true;
     ui.error(EscapeControls(leftOver, QuotedEncoding::Cp437) + " ist nicht auswertbar");
     return false;
+}
+
+namespace {
+
+// The rewriting without values: a value is only whether it refers to nothing, which the
+// text alone decides (the variables are taken as set).
+struct TextDomain {
+    using Value = bool; // true: no value
+    Value constant(Real) { return false; }
+    Value variable(int) { return false; }
+    Value noValue() { return true; }
+    EvalError checkSingle(Value none) { return none ? kArgumentUnreadable : 0; }
+    EvalError apply(char, Value left, Value right, Value& result) {
+        result = false;
+        return left || right ? kValueNotAssigned : 0;
+    }
+    EvalError function(Function, Value, Value& result) {
+        result = false;
+        return 0;
+    }
+};
+
+} // namespace
+
+EvalError TextError(std::string_view text) {
+    TextDomain domain;
+    detail::Rewriter<TextDomain> rewriter(domain);
+    bool result = false;
+    return rewriter.run(text, result);
 }
 
 } // namespace zor

@@ -18,4 +18,9 @@ Text CheckLeftOver(std::string_view text);
 // " ist nicht auswertbar" and returns false. The text itself is unchanged.
 bool CheckExpression(Ui& ui, std::string_view text);
 
+// The code of the error that a normalised text that passes the lexical check holds whatever
+// values its variables have (its parentheses, numbers and operators), as its evaluation would
+// raise it where no value stops it first; 0 when its rewriting meets none.
+EvalError TextError(std::string_view text);
+
 } // namespace zor

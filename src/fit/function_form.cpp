@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/text.h"
+#include "expr/eval_errors.h"
 #include "expr/operator_order.h"
 #include "expr/syntax_check.h"
 
@@ -104,6 +105,15 @@ std::vector<Text> OperatorOrderNotes(const FormState& state) {
     NormaliseExpression(weight);
     note("Gewicht: ", weight);
     return notes;
+}
+
+Text WeightSyntaxMessage(const Text& weightText) {
+    Text normalised = weightText;
+    NormaliseExpression(normalised);
+    if (IsBlank(normalised)) return {};
+    if (const Text leftOver = CheckLeftOver(normalised); !leftOver.empty())
+        return EscapeControls(leftOver, QuotedEncoding::Cp437) + " ist nicht auswertbar";
+    return Text(EvalErrorMessage(TextError(normalised)));
 }
 
 } // namespace zor

@@ -36,6 +36,13 @@ inline constexpr std::string_view OperatorOrderNote = "Hinweis: ZOR rechnet * vo
 // school rule, one each: "...\rAusdruck von a2: X1/11*2*PI bedeutet X1/(11*2*PI)" (CP437).
 std::vector<Text> OperatorOrderNotes(const FormState& form);
 
+// The expression language's message for a weight text that cannot be evaluated whatever the
+// values (a name it does not know, a parenthesis, a number, an operator), empty for one
+// that can and for an empty one: what the weight dialog, a form file's weight line and the
+// fit refuse it with, before "Syntax Fehler: Gewicht" (CP437).
+Text WeightSyntaxMessage(const Text& weightText);
+inline constexpr std::string_view WeightSyntaxError = "Syntax Fehler: Gewicht";
+
 // The variables (1..20, ascending) that the normalised text names: X1 .. X20.
 std::vector<int> VariablesOf(std::string_view normalised);
 

@@ -550,8 +550,9 @@ EvalError ComputeFit(const FitContext& c) {
     result.zeroWeights = 0;
     result.usedRecords = table.recordCount;
     const bool weighted = !IsBlank(result.weightText);
-    if (weighted && !CheckExpression(c.ui, result.weightText)) {
-        c.ui.error("Syntax Fehler: Gewicht"_cp);
+    if (const Text message = WeightSyntaxMessage(result.weightText); !message.empty()) {
+        c.ui.error(message);
+        c.ui.error(Text(WeightSyntaxError));
         fit.fitAbandoned = true;
         return 0;
     }

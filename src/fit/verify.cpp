@@ -2,6 +2,7 @@
 
 #include "common/no_stream_initialiser.h"
 #include "common/number_text.h"
+#include "fit/residuals.h"
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -248,9 +249,9 @@ std::optional<Wide> ExactDot(const std::vector<Exact64>& w, const std::vector<Ex
     if (!weighted && rx.any && rz.any && rx.high - rx.low + rz.high - rz.low < MaxBuckets) {
         const int low = rx.low + rz.low;
         const auto count = std::size_t(rx.high + rz.high - low + 1);
-        // Bucket k holds the low and the high halves of the products of exponent low + k,
-        // each a sum of 64-bit pieces with their signs: no carry is lost.
-        buckets.assign(2 * count, 0);
+        // Bucket k holds the low and the high halves of the positive products of exponent
+        // low + k, then those of the negative ones: sums of 64-bit pieces, no carry lost.
+        buckets.assign(4 * count, 0);
         // The sum keeps its limbs where the direct one has them: from the lowest product.
         int lowest = rx.high + rz.high, highest = low;
         for (std::size_t d = 0; d < x.size(); ++d) {
@@ -259,20 +260,17 @@ std::optional<Wide> ExactDot(const std::vector<Exact64>& w, const std::vector<Ex
             const int e = x[d].e + z[d].e;
             lowest = std::min(lowest, e);
             highest = std::max(highest, e);
-            __int128* bucket = buckets.data() + 2 * std::size_t(e - low);
-            if (x[d].negative != z[d].negative) {
-                bucket[0] -= __int128(std::uint64_t(p));
-                bucket[1] -= __int128(std::uint64_t(p >> 64));
-            } else {
-                bucket[0] += __int128(std::uint64_t(p));
-                bucket[1] += __int128(std::uint64_t(p >> 64));
-            }
+            __int128* bucket = buckets.data() + 4 * std::size_t(e - low) +
+                               2 * std::size_t(x[d].negative != z[d].negative);
+            bucket[0] += __int128(std::uint64_t(p));
+            bucket[1] += __int128(std::uint64_t(p >> 64));
         }
         if (lowest > highest) return Wide(0);
         FixedSum sum(lowest, (highest - lowest + 192) / 64 + 1);
         for (auto k = std::size_t(lowest - low); k < count; ++k)
             for (int half = 0; half < 2; ++half) {
-                const __int128 b = buckets[2 * k + std::size_t(half)];
+                const __int128 b =
+                    buckets[4 * k + std::size_t(half)] - buckets[4 * k + 2 + std::size_t(half)];
                 if (b == 0) continue;
                 const auto magnitude = b < 0 ? (unsigned __int128)(-b) : (unsigned __int128)(b);
                 const std::uint64_t piece[3] = {std::uint64_t(magnitude),
@@ -309,22 +307,22 @@ std::optional<Wide> ExactDot(const std::vector<Exact64>& w, const std::vector<Ex
 // (a singular or, in 256 bits, nearly singular matrix), which the elimination then decides.
 bool SolveSymmetric(const std::vector<std::vector<Wide>>& a, int n, std::vector<Wide>& x) {
     const auto N = std::size_t(n);
-    std::vector<std::vector<Wide>> l(N, std::vector<Wide>(N));
-    std::vector<Wide> d(N);
-    std::vector<Wide> ld(N); // l[j][k] d[k] of the row being formed
+    // Row i of L D kept beside row i of L: the products with D need no multiplication, and
+    // one reciprocal of each pivot replaces the divisions by it.
+    std::vector<std::vector<Wide>> l(N, std::vector<Wide>(N)), ld(N, std::vector<Wide>(N));
+    std::vector<Wide> reciprocal(N);
     for (std::size_t j = 0; j < N; ++j) {
         Wide diagonal = a[j][j];
-        for (std::size_t k = 0; k < j; ++k) {
-            ld[k] = l[j][k] * d[k];
-            diagonal -= ld[k] * l[j][k];
-        }
+        for (std::size_t k = 0; k < j; ++k)
+            diagonal -= ld[j][k] * l[j][k];
         if (!(diagonal > 0)) return false;
-        d[j] = diagonal;
+        reciprocal[j] = 1 / diagonal;
         for (std::size_t i = j + 1; i < N; ++i) {
             Wide s = a[i][j];
             for (std::size_t k = 0; k < j; ++k)
-                s -= l[i][k] * ld[k];
-            l[i][j] = s / diagonal;
+                s -= l[i][k] * ld[j][k];
+            ld[i][j] = s;
+            l[i][j] = s * reciprocal[j];
         }
     }
     x.assign(N, Wide(0));
@@ -335,7 +333,7 @@ bool SolveSymmetric(const std::vector<std::vector<Wide>>& a, int n, std::vector<
         x[i] = s;
     }
     for (std::size_t i = 0; i < N; ++i)
-        x[i] /= d[i];
+        x[i] *= reciprocal[i];
     for (std::size_t i = N; i-- > 0;) {
         Wide s = x[i];
         for (std::size_t k = i + 1; k < N; ++k)
@@ -399,10 +397,8 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState&
     // evaluate, one record at a time. A record of weight 0 adds nothing.
     std::vector<std::vector<Real>> evaluatedColumns;
     int evaluated = m;
-    const bool kept =
-        design && design->size() == std::size_t(n + 1) && (*design)[0].size() == std::size_t(m);
-    if (!kept) EvaluateDesignColumns(table, form, evaluatedColumns, evaluated);
-    const std::vector<std::vector<Real>>& values = kept ? *design : evaluatedColumns;
+    const std::vector<std::vector<Real>>& values =
+        DesignColumnsOf(table, form, design, evaluatedColumns, evaluated);
     VariableArray variables;
     Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {

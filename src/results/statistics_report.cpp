@@ -59,8 +59,11 @@ void SaveStatistics(const StatisticsContext& c, std::string_view pattern) {
     if (!StatisticsAvailable(c)) return;
     const auto path = AskSaveName(c.ui, pattern, "Statistik speichern", ".sta");
     if (!path) return;
-    if (!WriteLinesReplacing(*path, StatisticsLines(c)))
-        c.ui.error("Fehler beim Schreiben der Datei\rDie Statistik wurde nicht gespeichert."_cp);
+    // Written whole or not at all: a file of that name stays as it was.
+    sys::FileError error;
+    if (!WriteLinesReplacing(*path, StatisticsLines(c), &error))
+        c.ui.error(CannotWrite(Utf8ToCp437(*path), WriteFailureReason(error)) +
+                   "\rDie Statistik wurde nicht gespeichert."_cp);
 }
 
 std::vector<Text> SingleValueIntervalLines(const StatisticsContext& c,

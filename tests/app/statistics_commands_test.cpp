@@ -72,7 +72,7 @@ TEST_F(StatisticsCommands, WindowsSaveAndStaleData) {
     // too): the message, no file.
     berechnen('k');
     prompt("Statistik speichern", file("stat.sta/stat"));
-    box("Fehler beim Schreiben der Datei");
+    box("kann nicht geschrieben werden");
     check([&] { EXPECT_TRUE(std::filesystem::is_regular_file(file("stat.sta"))); });
     // Data read after the fit: the records are not those of the result any more.
     check([&] { app->state.data.dataTable.setValue(2, 2, 4); });
@@ -95,6 +95,15 @@ TEST_F(StatisticsCommands, TheWeightDialogChecksAndKeepsTheExpression) {
         EXPECT_EQ(dialog->helpCtx, hcWeightDialog);
         EXPECT_EQ(dialog->line->text(), "");
         EXPECT_NE(term.find("Gewichtung").y, -1) << term.dump();
+    });
+    term.pushText("1/(X1^2");
+    term.pushKey(kbEnter);
+    box("Syntax Error in Klammerebenen");
+    box("Syntax Fehler: Gewicht");
+    check([&] {
+        auto* dialog = modal<WeightDialogView>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->line->setText("");
     });
     term.pushText("1/X1^$");
     term.pushKey(kbEnter);

@@ -1,6 +1,7 @@
 #include "expr/syntax_check.h"
 
 #include "common/cp437.h"
+#include "expr/eval_errors.h"
 #include "expr/evaluator.h"
 #include "support/recording_ui.h"
 
@@ -74,6 +75,38 @@ TEST(CheckLeftOver, EndsForAnyBytes) {
         text += char(i * 37 + 11);
     const Text leftOver = CheckLeftOver(text);
     EXPECT_LE(leftOver.size(), text.size());
+}
+
+// The text's own error is the one its evaluation raises wherever no value raises one first,
+// whatever the values; a value's error (a logarithm, a division) is not the text's.
+TEST(TextError, IsTheEvaluationsErrorThatNoValueDecides) {
+    const struct {
+        const char* text;
+        EvalError error;
+    } cases[] = {
+        {"1/X3^2", 0},
+        {"LN(X1-5)", 0},
+        {"1/(X1-X1)", 0},
+        {"SIN(X3", kParenthesisError},
+        {"1/X3)", kParenthesisError},
+        {"X3**2", kNumberNotInterpreted},
+        {"X3*", kNumberNotRecognised},
+        {"X3X4", kTooManyMStores},
+        {"-", kNumberNotRecognised},
+    };
+    VariableArray variables;
+    ClearVariables(variables);
+    for (int i = 0; i < VariableCount; ++i)
+        variables[std::size_t(i)] = 2 + Real(i) / 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextError(c.text), c.error);
+        EvalError evaluated = 0;
+        EvaluateExpression(c.text, variables, evaluated);
+        if (c.error != 0) {
+            EXPECT_EQ(evaluated, c.error);
+        }
+    }
 }
 
 // Steps whose word has a character the text lacks are left out; what remains is what every

@@ -123,6 +123,9 @@ TEST(WeightedFit, BadWeightsAreRefusedWithTheRecord) {
         bool evalError;
     } cases[] = {
         {"X3$2", {"X$ ist nicht auswertbar", "Syntax Fehler: Gewicht"}, false},
+        // The language's own syntax errors before any record, whatever the values would do.
+        {"1/(X3-1", {"Syntax Error in Klammerebenen", "Syntax Fehler: Gewicht"}, false},
+        {"X3**2", {"Zahl konnte nicht interpretiert werden", "Syntax Fehler: Gewicht"}, false},
         {"1/X3", {"Division durch Null", "Zeile:     3 Gewicht"}, true},
         {"X3-2", {"Ungültiges Gewicht (negativ oder nicht endlich)\rZeile:     1 Gewicht"}, false},
         {"0*X1", {"Alle Gewichte sind 0: kein Datensatz bleibt für die Berechnung"}, false},

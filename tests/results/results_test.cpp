@@ -182,10 +182,11 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
 
 // The weight is a 22nd line "W=..." that only a weighted form has; a file without one loads
 // unweighted and says so when a weight was set, a line 22 of another kind is told and skipped
-// with the form loaded.
+// with the form loaded, and a weight that cannot be evaluated is named.
 TEST_F(ResultsTest, WeightLineOfTheFormFile) {
     const std::string NoWeightLine =
         "Die Formdatei hat keine Gewichtszeile: gerechnet wird ohne Gewichte\r(bisher w = X7)";
+    const std::string BadWeight = "\rSyntax Fehler: Gewicht";
     std::string lines21 = "X2\r\n1\r\nX1\r\n";
     for (int i = 0; i < 18; ++i)
         lines21 += "\r\n";
@@ -204,7 +205,15 @@ TEST_F(ResultsTest, WeightLineOfTheFormFile) {
           "gelesen;\rdie Form ist geladen, ohne Gewichte."}},
         {"W=1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1\r\n",
          "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+",
-         {"Zeile 22 der Formdatei: das Gewicht ist länger als 50 Zeichen und wurde gekürzt."}},
+         {"Zeile 22 der Formdatei: das Gewicht ist länger als 50 Zeichen und wurde gekürzt.",
+          "Zeile 22 der Formdatei, Gewicht: Z- Speicher overflow" + BadWeight}},
+        // A weight the language cannot evaluate is named at once and kept to be mended.
+        {"W=1/(X3\r\n",
+         "1/(X3",
+         {"Zeile 22 der Formdatei, Gewicht: Syntax Error in Klammerebenen" + BadWeight}},
+        {"W=X3$2\r\n",
+         "X3$2",
+         {"Zeile 22 der Formdatei, Gewicht: X$ ist nicht auswertbar" + BadWeight}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line22);

@@ -2,7 +2,6 @@
 
 #include "common/cp437.h"
 #include "common/text.h"
-#include "expr/syntax_check.h"
 #include "platform/tui/widgets/button.h"
 #include "platform/tui/widgets/static_text.h"
 
@@ -36,13 +35,14 @@ void WeightDialog(tui::Program& program, Ui& ui, FormState& form) {
         if (program.execView(dialog.get()) != tui::cmOK) return;
         typed = dialog->line->text();
         dialog.reset();
-        Text normalised = typed;
-        NormaliseExpression(normalised);
-        if (IsBlank(normalised) || CheckExpression(ui, normalised)) {
+        // Refused as the fit would refuse it, before any record is read.
+        const Text message = WeightSyntaxMessage(typed);
+        if (message.empty()) {
             form.weightText = IsBlank(typed) ? Text() : typed;
             return;
         }
-        ui.error("Syntax Fehler: Gewicht"_cp);
+        ui.error(message);
+        ui.error(Text(WeightSyntaxError));
     }
 }
 

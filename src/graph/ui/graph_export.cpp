@@ -1,42 +1,17 @@
 #include "graph/ui/graph_export.h"
 
 #include "common/cp437.h"
+#include "common/line_files.h"
 #include "graph/plot_model.h"
 #include "graph/report_plot.h"
 #include "graph/ui/graphics_mode.h"
 #include "results/form_result_files.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace zor {
 
 using namespace zor::literals;
-
-std::string CannotWrite(std::string_view path, std::string_view reason) {
-    std::string text = "Die Datei " + std::string(path) + " kann nicht geschrieben werden";
-    if (!reason.empty()) text += ":\r" + std::string(reason);
-    return text;
-}
-
-std::string WriteFailureReason(const sys::FileError& error) {
-    if (error.kind == sys::FileError::NotAFile) return "Das ist keine gewöhnliche Datei."_cp;
-    if (error.kind == sys::FileError::WriteProtected) return "Die Datei ist schreibgeschützt."_cp;
-    switch (error.error) {
-    case ENOSPC:
-    case EDQUOT:
-        return "Der Datenträger ist voll."_cp;
-    case ENOENT:
-    case ENOTDIR:
-        return "Das Verzeichnis gibt es nicht."_cp;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "Keine Schreibberechtigung."_cp;
-    default:
-        return "Schreibfehler."_cp;
-    }
-}
 
 void ExportGraph(GraphContext& ctx) {
     if (!PlotReady(ctx)) return;

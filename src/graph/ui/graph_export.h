@@ -15,9 +15,4 @@ inline constexpr std::uint16_t hcExportGraph = 98;
 // message through context.ui.
 void ExportGraph(GraphContext& context);
 
-// The message for a file that could not be written (CP437).
-std::string CannotWrite(std::string_view path, std::string_view reason);
-// Why a write failed, in the program's German (CP437).
-std::string WriteFailureReason(const sys::FileError& error);
-
 } // namespace zor

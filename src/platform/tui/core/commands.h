@@ -1,6 +1,7 @@
 #pragma once
 // Command codes and the set of enabled commands.
-#include <bitset>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -61,20 +62,42 @@ class CommandSet {
     }
     static CommandSet all() {
         CommandSet s;
-        s.bits_.set();
+        s.words_.fill(~std::uint64_t(0));
         return s;
     }
 
-    bool has(Command c) const { return bits_.test(c); }
-    void enable(Command c) { bits_.set(c); }
-    void disable(Command c) { bits_.reset(c); }
-    void enable(const CommandSet& s) { bits_ |= s.bits_; }
-    void disable(const CommandSet& s) { bits_ &= ~s.bits_; }
-    bool empty() const { return bits_.none(); }
+    bool has(Command c) const { return (words_[c >> 6] >> (c & 63) & 1) != 0; }
+    void enable(Command c) { words_[c >> 6] |= std::uint64_t(1) << (c & 63); }
+    void disable(Command c) { words_[c >> 6] &= ~(std::uint64_t(1) << (c & 63)); }
+    // In place, word by word: a set is 8 KB, and a temporary of it stack that is touched.
+    // True when the set changed.
+    bool enable(const CommandSet& s) {
+        std::uint64_t changed = 0;
+        for (std::size_t i = 0; i < kWords; ++i) {
+            changed |= s.words_[i] & ~words_[i];
+            words_[i] |= s.words_[i];
+        }
+        return changed != 0;
+    }
+    bool disable(const CommandSet& s) {
+        std::uint64_t changed = 0;
+        for (std::size_t i = 0; i < kWords; ++i) {
+            changed |= s.words_[i] & words_[i];
+            words_[i] &= ~s.words_[i];
+        }
+        return changed != 0;
+    }
+    bool empty() const {
+        std::uint64_t any = 0;
+        for (std::uint64_t w : words_)
+            any |= w;
+        return any == 0;
+    }
     bool operator==(const CommandSet&) const = default;
 
   private:
-    std::bitset<65536> bits_;
+    static constexpr std::size_t kWords = 65536 / 64;
+    std::array<std::uint64_t, kWords> words_{};
 };
 
 } // namespace zor::tui

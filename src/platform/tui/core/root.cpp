@@ -19,15 +19,11 @@ void Root::disableCommand(Command c) {
 }
 
 void Root::enableCommands(const CommandSet& s) {
-    CommandSet before = commands_;
-    commands_.enable(s);
-    commandsChanged_ = commandsChanged_ || !(before == commands_);
+    if (commands_.enable(s)) commandsChanged_ = true;
 }
 
 void Root::disableCommands(const CommandSet& s) {
-    CommandSet before = commands_;
-    commands_.disable(s);
-    commandsChanged_ = commandsChanged_ || !(before == commands_);
+    if (commands_.disable(s)) commandsChanged_ = true;
 }
 
 void Root::setCommands(const CommandSet& s) {

@@ -12,9 +12,11 @@ Program::Program(Backend& backend)
     state |= sfSelected | sfFocused | sfActive | sfModal;
     options = 0;
     topView_ = this;
-    // Window commands follow the selected window.
+    // Window commands follow the selected window. One by one: a set is 8 KB, and each one
+    // more would be stack a start touches.
     CommandSet all = CommandSet::all();
-    all.disable(CommandSet{cmZoom, cmClose, cmResize, cmNext, cmPrev});
+    for (Command c : {cmZoom, cmClose, cmResize, cmNext, cmPrev})
+        all.disable(c);
     setCommands(all);
     takeCommandSetChanged();
 }
