@@ -58,6 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool formatEntered = true;
         zor::ReadDataFile(state, formatEntered, ui, path);
         const zor::DataTable& t = state.dataTable;
+        // Opened once and read from its first bytes, the file reads the same.
+        zor::DataState named;
+        named.dataFormat = format;
+        ScriptUi again(script);
+        zor::OpenedFile opened;
+        if (zor::OpenForReading(path, opened) != zor::FileAccess::Readable) std::abort();
+        zor::ReadNamedDataFile(named, formatEntered, again, path, &opened);
+        const zor::DataTable& u = named.dataTable;
+        if (u.dataValid != t.dataValid || u.recordCount != t.recordCount ||
+            u.variableCount != t.variableCount)
+            std::abort();
+        for (int r = 1; t.dataValid && r <= t.recordCount; ++r)
+            for (int v = 1; v <= t.variableCount; ++v)
+                if (!(u.value(r, v) == t.value(r, v))) std::abort();
         if (formatEntered) std::abort();
         if (t.variableCount < 0 || t.variableCount > zor::MaxValues) std::abort();
         if (t.recordCount < 0 || t.recordCount > zor::MaxRecords) std::abort();

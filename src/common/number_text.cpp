@@ -187,30 +187,19 @@ Significand Unpack(Real magnitude) {
     return s;
 }
 
-constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
-    std::array<std::uint64_t, 28> p{};
+// base^0 .. base^(count - 1).
+template <class T, unsigned base, std::size_t count> constexpr std::array<T, count> Powers() {
+    std::array<T, count> p{};
     p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 5;
+    for (std::size_t k = 1; k < count; ++k)
+        p[k] = p[k - 1] * base;
     return p;
-}();
+}
+
+constexpr auto kPowersOfFive = Powers<std::uint64_t, 5, 28>();
 constexpr int kFiveStep = 27; // 5^27 is the largest power of five in 64 bits
-
-constexpr std::array<std::uint64_t, 20> kPowersOfTenWords = [] {
-    std::array<std::uint64_t, 20> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 10;
-    return p;
-}();
-
-constexpr std::array<Wide, 39> kPowersOfTen = [] {
-    std::array<Wide, 39> p{};
-    p[0] = 1;
-    for (std::size_t k = 1; k < p.size(); ++k)
-        p[k] = p[k - 1] * 10;
-    return p;
-}();
+constexpr auto kPowersOfTenWords = Powers<std::uint64_t, 10, 20>();
+constexpr auto kPowersOfTen = Powers<Wide, 10, 39>();
 
 Wide PowerOfTen(int k) {
     return kPowersOfTen[std::size_t(k)];

@@ -51,7 +51,10 @@ void DataTable::Reset(int width, int lineStep) {
     stored_ = 0;
     width_ = width;
     lineStep_ = lineStep;
-    perBlock_ = std::max<std::size_t>(1, BlockValues / std::size_t(width));
+    blockShift_ = 0;
+    while ((std::size_t(2) << blockShift_) * std::size_t(width) <= BlockValues)
+        ++blockShift_;
+    perBlock_ = std::size_t(1) << blockShift_;
 }
 
 bool DataTable::TakeRecordSlot(int r) {
@@ -62,7 +65,7 @@ bool DataTable::TakeRecordSlot(int r) {
     ZOR_ASSERT(r >= 1 && r <= stored_ + 1);
     if (r <= stored_) return true;
     const auto i = std::size_t(stored_);
-    if (i / perBlock_ >= blocks_.size()) {
+    if ((i >> blockShift_) >= blocks_.size()) {
         const std::size_t cells = perBlock_ * std::size_t(width_);
         const std::size_t bytes = (blocks_.size() + 1) * cells * sizeof(Real);
         // Every block is asked of a hook; the system only now and then, as reading it costs.
@@ -93,7 +96,9 @@ void DataTable::ReleaseSlotsAbove(int count) {
 void DataTable::setFileLine(int r, int line) {
     while (!lineMarks_.empty() && lineMarks_.back().record >= r)
         lineMarks_.pop_back();
-    if (r == 1 || lineMarks_.empty() || fileLine(r - 1) + lineStep_ != line)
+    // Record r - 1 is the last mark's or follows it: its line without a search.
+    if (r == 1 || lineMarks_.empty() ||
+        lineMarks_.back().line + (r - 1 - lineMarks_.back().record) * lineStep_ + lineStep_ != line)
         lineMarks_.push_back({r, line});
 }
 

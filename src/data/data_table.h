@@ -76,7 +76,7 @@ class DataTable {
         if (recordSink) r = 1;
         ZOR_ASSERT(r >= 1 && r <= stored_);
         const auto i = std::size_t(r - 1);
-        return blocks_[i / perBlock_].get() + (i % perBlock_) * std::size_t(width_);
+        return blocks_[i >> blockShift_].get() + (i & (perBlock_ - 1)) * std::size_t(width_);
     }
     const Real* row(int r) const { return const_cast<DataTable*>(this)->row(r); }
     // values[r][v], both 1-based; a variable beyond the width has no value.
@@ -102,7 +102,10 @@ class DataTable {
     int width_ = MaxValues;
     int lineStep_ = 1;
     int stored_ = 0;
-    std::size_t perBlock_ = 1; // records a block holds
+    // Records a block holds: a power of two, so that finding a record's block takes no
+    // division (the reader asks for every record).
+    std::size_t perBlock_ = 1;
+    int blockShift_ = 0; // its logarithm
     std::vector<std::unique_ptr<Real[]>> blocks_;
     // Where the line numbers leave their step: few for most files.
     std::vector<LineMark> lineMarks_;

@@ -8,6 +8,18 @@
 
 namespace zor {
 
+const std::vector<std::vector<Real>>& DesignColumnsOf(const DataTable& table, const FormState& form,
+                                                      const std::vector<std::vector<Real>>* kept,
+                                                      std::vector<std::vector<Real>>& storage,
+                                                      int& evaluated) {
+    const auto m = std::size_t(table.recordCount);
+    evaluated = table.recordCount;
+    if (kept && kept->size() == std::size_t(form.termCount + 1) && (*kept)[0].size() == m)
+        return *kept;
+    EvaluateDesignColumns(table, form, storage, evaluated);
+    return storage;
+}
+
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
                                const FitResult& result, const FitStatistics& statistics,
                                const std::vector<std::vector<Real>>* design) {
@@ -22,10 +34,8 @@ ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
     VariableArray variables;
     std::vector<std::vector<Real>> evaluatedColumns;
     int evaluated = m;
-    const bool kept =
-        design && design->size() == std::size_t(n + 1) && (*design)[0].size() == std::size_t(m);
-    if (!kept) EvaluateDesignColumns(table, form, evaluatedColumns, evaluated);
-    const std::vector<std::vector<Real>>& columns = kept ? *design : evaluatedColumns;
+    const std::vector<std::vector<Real>>& columns =
+        DesignColumnsOf(table, form, design, evaluatedColumns, evaluated);
     // Records in blocks of four, so that the leverages' four sums run side by side; each
     // record's sums keep their order.
     constexpr int kBlock = 4;

@@ -33,6 +33,14 @@ struct ResidualTable {
 // From the records evaluated again as the fit evaluated them; requires a computed result whose
 // data are still those of the table, and its statistics (ComputeFitStatistics).
 // design, where given and not empty, holds the fit's design values (FitState::design).
+// The design values of a computed fit's records, columns as EvaluateDesignColumns gives them:
+// kept, where it holds those of every record (FitState::design), else evaluated now into
+// storage; evaluated tells how many records from the first the columns hold.
+const std::vector<std::vector<Real>>& DesignColumnsOf(const DataTable& table, const FormState& form,
+                                                      const std::vector<std::vector<Real>>* kept,
+                                                      std::vector<std::vector<Real>>& storage,
+                                                      int& evaluated);
+
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
                                const FitResult& result, const FitStatistics& statistics,
                                const std::vector<std::vector<Real>>* design = nullptr);

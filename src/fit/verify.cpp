@@ -2,6 +2,7 @@
 
 #include "common/no_stream_initialiser.h"
 #include "common/number_text.h"
+#include "fit/residuals.h"
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -396,10 +397,8 @@ VerifiedCoefficients VerifyCoefficients(const DataTable& table, const FormState&
     // evaluate, one record at a time. A record of weight 0 adds nothing.
     std::vector<std::vector<Real>> evaluatedColumns;
     int evaluated = m;
-    const bool kept =
-        design && design->size() == std::size_t(n + 1) && (*design)[0].size() == std::size_t(m);
-    if (!kept) EvaluateDesignColumns(table, form, evaluatedColumns, evaluated);
-    const std::vector<std::vector<Real>>& values = kept ? *design : evaluatedColumns;
+    const std::vector<std::vector<Real>>& values =
+        DesignColumnsOf(table, form, design, evaluatedColumns, evaluated);
     VariableArray variables;
     Real t[MaxTerms];
     for (int d = 1; d <= m; ++d) {

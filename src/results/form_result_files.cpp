@@ -133,11 +133,10 @@ bool LoadFormFile(FormState& form, Ui& ui, const std::string& path) {
                    "Zeile "_cp + number +
                        " der Formdatei ist keine Gewichtszeile (W=Ausdruck) und wurde nicht "
                        "gelesen;\rdie Form ist geladen, ohne Gewichte."_cp);
-    // Kept as written, so that the weight dialog shows it to be mended; the fit refuses it.
+    // Kept as written, so that the weight dialog shows it to be mended; a fit refuses it.
     if (const Text message = WeightSyntaxMessage(weight.text); !message.empty())
-        ui.message(MessageKind::Warning,
-                   "Zeile "_cp + number + " der Formdatei, Gewicht: " + message + "\r" +
-                       Text(WeightSyntaxError) + " (zu berichtigen unter Berechnen, Gewichtung)");
+        ui.message(MessageKind::Warning, "Zeile "_cp + number + " der Formdatei, Gewicht: " +
+                                             message + "\r" + Text(WeightSyntaxError));
     return true;
 }
 

@@ -12,11 +12,8 @@ using namespace zor::literals;
 
 namespace {
 
-// The tables' numbers: 9 significant digits, 17 characters; the residual table's measures of
-// influence have 4, 12 characters.
-Text Short(Real x) {
-    return FormatScientific(x, 9);
-}
+// The tables' numbers have 9 significant digits, 17 characters; the residual table's measures
+// of influence have 4, 12 characters.
 
 Text Whole(int n) {
     return std::to_string(n);
@@ -62,6 +59,18 @@ Text WithDof(Real x, int dof) {
     return dof > 0 ? " " + FormatA(x) : "  " + Undetermined();
 }
 
+// "    a 1:" and the numbers of coefficient i, each after its separator.
+Text CoefficientLine(int i, std::initializer_list<std::pair<const char*, Real>> numbers) {
+    Text line = "    ";
+    line.reserve(80);
+    AppendCoefficientLabel(line, i);
+    for (const auto& [separator, x] : numbers) {
+        line += separator;
+        AppendScientific(line, x, 9);
+    }
+    return line;
+}
+
 void AddMatrix(std::vector<Text>& lines, int n, const auto& entry) {
     for (int i = 1; i <= n; ++i) {
         Text line = "    ";
@@ -84,6 +93,7 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
                                  const VerifiedCoefficients* verified) {
     std::vector<Text> lines;
     const int n = s.terms;
+    lines.reserve(std::size_t(48 + 2 * n * (n + 3) / 4 + 3 * n));
     const int dof = s.degreesOfFreedom;
     const Text dofText = Whole(dof);
     lines.push_back(" ");
@@ -105,22 +115,20 @@ std::vector<Text> StatisticsText(const FitStatistics& s, FitSolver solver,
             "           Wert              Standardfehler    t-Wert            p-Wert (zweiseitig)");
         for (int i = 1; i <= n; ++i) {
             const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.value) + " " +
-                            Short(c.standardError) + " " + Short(c.t) + " " + Short(c.p));
+            lines.push_back(CoefficientLine(
+                i, {{"  ", c.value}, {" ", c.standardError}, {" ", c.t}, {" ", c.p}}));
         }
         lines.push_back(" ");
         lines.push_back("            95%-Konfidenzintervall");
         lines.push_back("              von                bis");
         for (int i = 1; i <= n; ++i) {
             const CoefficientStatistics& c = s.coefficients[std::size_t(i)];
-            lines.push_back("    " + CoefficientLabel(i) + "  " + Short(c.low) + "  " +
-                            Short(c.high));
+            lines.push_back(CoefficientLine(i, {{"  ", c.low}, {"  ", c.high}}));
         }
     } else {
         lines.push_back("           Wert");
         for (int i = 1; i <= n; ++i)
-            lines.push_back("    " + CoefficientLabel(i) + "  " +
-                            Short(s.coefficients[std::size_t(i)].value));
+            lines.push_back(CoefficientLine(i, {{"  ", s.coefficients[std::size_t(i)].value}}));
         lines.push_back(" ");
         lines.push_back("    Standardfehler, t, p und Intervalle: "_cp + Undetermined());
     }

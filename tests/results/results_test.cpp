@@ -186,8 +186,7 @@ TEST_F(ResultsTest, FormFileLinesAndEnds) {
 TEST_F(ResultsTest, WeightLineOfTheFormFile) {
     const std::string NoWeightLine =
         "Die Formdatei hat keine Gewichtszeile: gerechnet wird ohne Gewichte\r(bisher w = X7)";
-    const std::string BadWeight =
-        "\rSyntax Fehler: Gewicht (zu berichtigen unter Berechnen, Gewichtung)";
+    const std::string BadWeight = "\rSyntax Fehler: Gewicht";
     std::string lines21 = "X2\r\n1\r\nX1\r\n";
     for (int i = 0; i < 18; ++i)
         lines21 += "\r\n";
