@@ -267,8 +267,7 @@ TermMatrix NormalInverseOf(const FitResult& result, int n) {
     if (result.normalInverseKnown) {
         // Rows and columns beyond n were never written.
         for (int i = 1; i <= n; ++i)
-            std::copy_n(&result.normalInverse[std::size_t(i)][1], n,
-                        &inverse[std::size_t(i)][1]);
+            std::copy_n(&result.normalInverse[std::size_t(i)][1], n, &inverse[std::size_t(i)][1]);
         return inverse;
     }
     Real condition = 0;
