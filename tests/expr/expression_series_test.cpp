@@ -206,3 +206,33 @@ TEST(ExpressionSeries, PowersOfComputedColumnsEqualSingleEvaluations) {
         }
     }
 }
+
+// The points hold a variable only once it is set or read. One never set is NoValue at every
+// point, as a single evaluation sees it (the same code); filling it with NoValue changes
+// nothing, and setting it later is a change the series evaluates again.
+TEST(SeriesPoints, AVariableNeverSetIsNoValueAtEveryPoint) {
+    SeriesPoints points(3);
+    points.set(1, {1, 2, 3});
+    ExpressionSeries series("X1*X2", points);
+    series.evaluate();
+    VariableArray single;
+    ClearVariables(single);
+    single[0] = 1;
+    EvalError expected = 0;
+    EvaluateExpression("X1*X2", single, expected);
+    ASSERT_NE(expected, 0);
+    ASSERT_NE(series.errors(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(series.errors()[i], expected) << i;
+    EXPECT_TRUE(detail::IsNoValue(points.point(1)[1]));
+    EXPECT_TRUE(detail::IsNoValue(points.column(2)[2]));
+
+    const std::uint64_t before = points.generation(2);
+    points.fill(2, NoValue());
+    EXPECT_EQ(points.generation(2), before);
+    points.set(2, {4, 5, 6});
+    EXPECT_NE(points.generation(2), before);
+    series.evaluate();
+    EXPECT_EQ(series.errors(), nullptr);
+    EXPECT_EQ(series.value(2), 18);
+}

@@ -642,6 +642,26 @@ TEST_F(CoreTest, TwoProgramsLiveSideBySide) {
     zor::test::ExpectScriptReached(term2);
 }
 
+// Commands enabled or disabled as a set tell the program of a change only where one of them
+// changes, over the whole range of codes (the broadcasts' 0xFF00 and above included).
+TEST_F(CoreTest, CommandSetTellsAChangeOnlyWhereACommandChanges) {
+    program = std::make_unique<TestProgram>(term);
+    program->takeCommandSetChanged();
+    program->disableCommands(CommandSet{900, 0xFF40});
+    EXPECT_TRUE(program->takeCommandSetChanged());
+    program->disableCommands(CommandSet{900});
+    EXPECT_FALSE(program->takeCommandSetChanged());
+    EXPECT_FALSE(program->commandEnabled(0xFF40));
+    program->enableCommands(CommandSet{0xFF40});
+    EXPECT_TRUE(program->takeCommandSetChanged());
+    EXPECT_TRUE(program->commandEnabled(0xFF40));
+    EXPECT_FALSE(program->commandEnabled(900));
+    program->enableCommands(CommandSet{0xFF40, 0xFFFF});
+    EXPECT_FALSE(program->takeCommandSetChanged());
+    EXPECT_TRUE(CommandSet{}.empty());
+    EXPECT_FALSE(CommandSet{0xFFFF}.empty());
+}
+
 TEST_F(CoreTest, CommandSetFollowsTheSelectedWindow) {
     program = std::make_unique<TestProgram>(term);
     EXPECT_FALSE(program->commandEnabled(cmClose));
