@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/text.h"
 #include "expr/math_functions.h"
+#include "fit/function_form.h"
 #include "fit/statistics.h"
 #include "results/form_result_files.h"
 
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <mutex>
 #include <new>
@@ -330,6 +332,20 @@ int RunBatch(std::span<const std::string_view> args) {
         StderrUi formUi;
         formUi.setSubject(formInput.name);
         if (!LoadFormFile(warned, formUi, formInput.path)) return ExitUsage;
+    }
+    if (share) {
+        // Normalised and checked once for all files where that says nothing: what is left of
+        // it for a file depends on the number of its records alone.
+        FormState prepared = shared;
+        if (options.weights) prepared.weightText = *options.weights;
+        prepared.workingForm = prepared.enteredForm;
+        std::string told;
+        FitUi check(options.answer, options.block);
+        check.keepLines(&told, true);
+        if (PrepareForm(prepared, std::numeric_limits<int>::max(), check) && told.empty()) {
+            prepared.prepared = true;
+            shared = std::move(prepared);
+        }
     }
     int terms = 0;
     for (int i = 1; i <= MaxTerms; ++i)

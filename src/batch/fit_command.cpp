@@ -414,7 +414,7 @@ int Fit(ProgramState& state, FitUi& ui, const Options& options, const std::strin
 
     if (options.weights) state.form.weightText = *options.weights;
     // Confirming the function form dialog with the loaded form.
-    state.form.workingForm = state.form.enteredForm;
+    if (!state.form.prepared) state.form.workingForm = state.form.enteredForm;
     const EvalError error = ComputeFit(state.fitContext(ui));
     ui.setEvalError(error);
     if (state.fit.fitAbandoned || error != 0) return ExitFailed;

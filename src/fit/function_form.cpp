@@ -22,7 +22,19 @@ FunctionForm StartForm() {
     return form;
 }
 
+namespace {
+
+bool CheckTermsAgainstRecords(const FormState& state, int recordCount, Ui& ui) {
+    if (state.termCount <= recordCount) return true;
+    ui.error("Zu viele Koeffizienten angegeben"_cp);
+    return false;
+}
+
+} // namespace
+
 bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
+    // Its other checks passed in silence: the form alone decides them.
+    if (state.prepared) return CheckTermsAgainstRecords(state, recordCount, ui);
     FunctionForm& form = state.workingForm;
     NormaliseExpression(form[0]);
     if (!CheckExpression(ui, form[0])) {
@@ -51,10 +63,7 @@ bool PrepareForm(FormState& state, int recordCount, Ui& ui) {
         ui.error("Es sind keine Koeffizienten angegeben"_cp);
         return false;
     }
-    if (state.termCount > recordCount) {
-        ui.error("Zu viele Koeffizienten angegeben"_cp);
-        return false;
-    }
+    if (!CheckTermsAgainstRecords(state, recordCount, ui)) return false;
     for (int i = 1; i <= state.termCount; ++i) {
         if (!CheckExpression(ui, form[std::size_t(i)])) {
             char number[16];

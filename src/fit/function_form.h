@@ -26,6 +26,9 @@ struct FormState {
     // The weight of a record as typed (an expression in X1..X20, 1/X3^2 or X4), empty for
     // an unweighted fit; the form file's optional 22nd line.
     Text weightText;
+    // workingForm and termCount are PrepareForm's already, which said nothing: preparing
+    // again only compares the terms with the records (a batch checks its one form once).
+    bool prepared = false;
 };
 
 // The first line of the note shown for an expression whose fixed operator order differs from
@@ -49,7 +52,7 @@ std::vector<int> VariablesOf(std::string_view normalised);
 // Normalises and checks workingForm, closes up its terms and sets termCount, with the
 // messages of every failure. When all passes, an information box for each expression whose
 // operator order differs from the school rule, naming it; the form stays as it is.
-// recordCount is that of the data to fit.
+// recordCount is that of the data to fit. A form already prepared is only checked against it.
 bool PrepareForm(FormState& form, int recordCount, Ui& ui);
 
 } // namespace zor

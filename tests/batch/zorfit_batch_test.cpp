@@ -18,6 +18,27 @@ using test::TempDir;
 
 const std::string Zorfit = ShellQuote(ZOR_BINARY_DIR "/zorfit");
 
+// The single fit's --json object of data and form, on one line and without its opening brace.
+std::string SingleFitLine(const std::string& data, const std::string& form,
+                          const std::string& options) {
+    const std::string single =
+        CommandOutput(Zorfit + " --json " + options + " " + ShellQuote(data) + " " +
+                      ShellQuote(form) + " 2>/dev/null");
+    std::string flat;
+    for (std::size_t k = 0; k < single.size(); ++k) {
+        if (single[k] != '\n') {
+            flat += single[k];
+            continue;
+        }
+        while (k + 1 < single.size() && single[k + 1] == ' ')
+            ++k;
+        if (k + 1 < single.size() && flat.back() != '[' && flat.back() != '{' &&
+            single[k + 1] != ']' && single[k + 1] != '}')
+            flat += ' ';
+    }
+    return flat.substr(1);
+}
+
 class BatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,22 +98,7 @@ TEST_F(BatchTest, JsonLinesInOrderForEveryThreadCount) {
             EXPECT_NE(lines[i].find("\"error\": \""), std::string::npos) << lines[i];
             continue;
         }
-        // The single fit's object, on one line.
-        std::string single = CommandOutput(Zorfit + " --json --stats " + ShellQuote(names[i]) +
-                                           " " + ShellQuote(form) + " 2>/dev/null");
-        std::string flat;
-        for (std::size_t k = 0; k < single.size(); ++k) {
-            if (single[k] != '\n') {
-                flat += single[k];
-                continue;
-            }
-            while (k + 1 < single.size() && single[k + 1] == ' ')
-                ++k;
-            if (k + 1 < single.size() && flat.back() != '[' && flat.back() != '{' &&
-                single[k + 1] != ']' && single[k + 1] != '}')
-                flat += ' ';
-        }
-        EXPECT_EQ(lines[i], head + flat.substr(1));
+        EXPECT_EQ(lines[i], head + SingleFitLine(names[i], form, "--stats"));
     }
     EXPECT_EQ(lines[3], "{\"file\": \"" + names[3] +
                             "\", \"error\": \"Die Datei existiert nicht!\\nBitte einen anderen "
@@ -112,6 +118,38 @@ TEST_F(BatchTest, JsonLinesInOrderForEveryThreadCount) {
     EXPECT_EQ(test::RunProgram(ZOR_BINARY_DIR "/zorfit", {"--batch", form, files[0], files[1]}, dir)
                   .status,
               0);
+}
+
+// The batch normalises and checks its form once: each file still gets what its single fit
+// gives, a form to close up and normalise and a weight included, and a file with fewer records
+// than terms is refused as the single fit refuses it.
+TEST_F(BatchTest, FormCheckedOnceForEveryFile) {
+    const std::string spaced = dir.write("spaced.zor", "x2\r\n1\r\n\r\nx1\r\n\r\nx1 ^ 2\r\n");
+    const std::string two = dir.write("two.dat", "1 2\n2 3\n");
+    const std::string refused = "Zu viele Koeffizienten angegeben\n";
+    for (const std::vector<std::string>& options :
+         std::vector<std::vector<std::string>>{{}, {"--weights", "X1+1", "--stats"}}) {
+        std::string joined;
+        for (const std::string& option : options)
+            joined += " " + ShellQuote(option);
+        SCOPED_TRACE(joined);
+        std::vector<std::string> args = {"--batch", "-j", "2"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {spaced, files[0], two, files[5]});
+        const test::ProgramRun batch = test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir);
+        EXPECT_EQ(batch.status, 1);
+        EXPECT_EQ(batch.out,
+                  "{\"file\": \"" + files[0] + "\", " + SingleFitLine(files[0], spaced, joined) +
+                      "\n{\"file\": \"" + two +
+                      "\", \"error\": \"Zu viele Koeffizienten angegeben\"}\n{\"file\": \"" +
+                      files[5] + "\", " + SingleFitLine(files[5], spaced, joined) + "\n");
+        EXPECT_EQ(batch.err, refused);
+        args = options;
+        args.insert(args.end(), {two, spaced});
+        const test::ProgramRun single = test::RunProgram(ZOR_BINARY_DIR "/zorfit", args, dir);
+        EXPECT_EQ(single.status, 1);
+        EXPECT_TRUE(single.err.ends_with(refused)) << single.err;
+    }
 }
 
 // A long list is fitted in runs of several files a thread: every file's result and messages

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -220,20 +221,35 @@ bool PrinterPort::close() {
     return ok;
 }
 
-bool PrinterPort::commandReading(int waitMs) const {
+bool PrinterPort::commandReading() const {
     if (pid_ <= 0) return false;
-    // A pipe's writing end reports an error once nobody reads at the other end.
-    pollfd p{fd_, 0, 0};
-    while (::poll(&p, 1, waitMs) < 0 && errno == EINTR) {
+    // Decided by what the command does, not by how fast this machine starts it: taking the
+    // bytes makes it a printer, ending first does not. One that does neither within the
+    // deadline is a busy queue, whose pipe holds the printout meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs_);
+    for (;;) {
+        // A pipe's writing end reports an error once nobody reads at the other end.
+        pollfd p{fd_, 0, 0};
+        const int r = ::poll(&p, 1, 10);
+        if (r < 0 && errno == EINTR) continue;
+        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        int waiting = 0;
+        if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) return true;
+        // Stopped for the terminal, as a queue asking for a password: it stays the printer,
+        // and the printout's close tells the stop and ends it.
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_)
+            return true;
+        if (std::chrono::steady_clock::now() >= until) return true;
     }
-    return !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
 bool TestPrinter(PrinterPort& port) {
     if (!port.open()) return false;
     const bool written = port.write(" \r\n") && port.flush();
     if (port.isCommand()) {
-        if (written && port.commandReading(100)) return true;
+        if (written && port.commandReading()) return true;
         port.close();
         return false;
     }

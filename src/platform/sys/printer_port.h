@@ -63,8 +63,9 @@ class PrinterPort final : public ByteSink {
         Ended,   // it took not every byte and did not end: it was ended
     };
     CommandEnd commandEnd() const { return commandEnd_; }
-    // For a command: false when it has stopped reading (ended) within waitMs.
-    bool commandReading(int waitMs) const;
+    // For a command: true once it has taken every byte written so far, has stopped, or still
+    // runs after the deadline; false when it ends first.
+    bool commandReading() const;
 
   private:
     bool send(std::string_view bytes);

@@ -162,6 +162,14 @@ TEST_F(PrinterPortTest, PrinterTestSendsBlankCarriageReturnLineFeed) {
     EXPECT_FALSE(refusing.isOpen());
     PrinterPort ending("|exit 0");
     EXPECT_FALSE(TestPrinter(ending)) << "a command that does not read is no printer";
+    // Judged by what it does however slowly it starts, as on a loaded machine.
+    PrinterPort late("|sleep 0.3; exit 0");
+    EXPECT_FALSE(TestPrinter(late)) << "ends without reading";
+    const std::string lateJob = path("late.bin");
+    PrinterPort lateSpooler("|sleep 0.3; cat > '" + lateJob + "'");
+    ASSERT_TRUE(TestPrinter(lateSpooler));
+    EXPECT_TRUE(lateSpooler.close());
+    EXPECT_EQ(ReadFile(lateJob), " \r\n");
 
     // A command keeps its pipe from the test to the end of the printout: one print job.
     const std::string job = path("job.bin");
