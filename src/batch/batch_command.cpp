@@ -17,7 +17,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <malloc.h>
 #include <mutex>
@@ -56,63 +55,6 @@ std::string ErrorOf(const std::string& messages, const std::string& file) {
     return text.empty() ? "Kein Ergebnis berechnet" : text;
 }
 
-// The fitting threads, started before the list and the form are read: the system takes a
-// good part of a millisecond to get four threads running, which then overlaps that reading.
-// The first starts the others, so that the caller reads meanwhile.
-class Crew {
-  public:
-    explicit Crew(int count) : running_(count > 1) {
-        if (!running_) return;
-        // Each thread's allocator grows its heap by a system call (and frees to the system
-        // by another, which makes every other thread's processor flush its page tables):
-        // in steps of a MiB, kept, and no block below a MiB mapped apart.
-        ::mallopt(M_TOP_PAD, 1 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
-        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        first_ = std::thread([this, count] {
-            others_.reserve(std::size_t(count - 1));
-            for (int t = 1; t < count; ++t)
-                others_.emplace_back([this] { work(); });
-            work();
-        });
-    }
-    Crew(const Crew&) = delete;
-    Crew& operator=(const Crew&) = delete;
-    ~Crew() { finish(); }
-    bool running() const { return running_ && !finished_; }
-    // Each thread calls job until it returns false; without a job the threads end.
-    void begin(std::function<bool()> job) {
-        job_ = std::move(job);
-        given_.store(true, std::memory_order_release);
-        given_.notify_all();
-    }
-    void finish() {
-        if (!running()) return;
-        if (!given_.load()) begin({});
-        first_.join(); // after which the others are all started
-        for (std::thread& thread : others_)
-            thread.join();
-        finished_ = true;
-    }
-
-  private:
-    void work() {
-        // A table of file descriptors of its own: opening and closing a file a fit then
-        // takes no lock the other threads take too, and reading it no count.
-        ::unshare(CLONE_FILES);
-        given_.wait(false, std::memory_order_acquire);
-        if (job_)
-            while (job_()) {
-            }
-    }
-    const bool running_;
-    bool finished_ = false;
-    std::function<bool()> job_;
-    std::atomic<bool> given_{false};
-    std::thread first_;
-    std::vector<std::thread> others_; // started by the first
-};
-
 // The results of a run of consecutive files, fitted by one thread: each of their texts one
 // after another, so that the thread that writes them frees few blocks another thread's
 // allocator holds (each such free takes that allocator's lock from under the fitting thread).
@@ -145,17 +87,36 @@ class Batch {
                       "error\n";
     }
 
-    // Runs the fits on the crew's threads, or with none running on the caller's (help); the
-    // caller takes the results in order (ready, take). threads sizes the runs.
-    void start(int threads, Crew& crew) {
+    // Runs the fits on threads threads: the caller takes the results in order (ready, take)
+    // and, as the only thread, fits them itself (help).
+    void start(int threads) {
         threads_ = std::size_t(threads);
+        if (threads > 1) {
+            // Each thread's allocator grows its heap by a system call (and frees to the system
+            // by another, which makes every other thread's processor flush its page tables):
+            // in steps of a MiB, kept, and no block below a MiB mapped apart.
+            ::mallopt(M_TOP_PAD, 1 << 20);
+            ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+            ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        }
         results_ = std::vector<Chunk>(files_.size());
         done_.assign(files_.size(), 0);
-        if (!crew.running()) return;
+        if (threads == 1) return;
         // The caller only writes: fitting too, it would share its processor with the threads
-        // it started, which the system often places there first.
+        // it starts, which the system often places there first.
         callerFits_ = false;
-        crew.begin([this] { return help(); });
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this] {
+                // A table of file descriptors of its own: opening and closing a file a fit
+                // then takes no lock the other threads take too, and reading it no count.
+                ::unshare(CLONE_FILES);
+                while (help()) {
+                }
+            });
+    }
+    void finish() {
+        for (std::thread& worker : workers_)
+            worker.join();
     }
     // Whether the caller fits the files (with help) or only waits for them.
     bool callerFits() const { return callerFits_; }
@@ -308,6 +269,7 @@ class Batch {
     // files of the runs done.
     std::size_t waiting_ = NotWaiting, wakeAt_ = 0, doneFiles_ = 0;
     std::atomic<std::size_t> next_{0}, completed_{0};
+    std::vector<std::thread> workers_;
 };
 
 // "1234/5000 Dateien, 812/s, noch 0:05" over itself on a terminal's stderr.
@@ -326,10 +288,6 @@ int RunBatch(std::span<const std::string_view> args) {
     if (!ParseOptions(args, options, problem)) return UsageError(BatchCommand, problem);
     const std::string form = options.files[0];
     std::vector<std::string> files(options.files.begin() + 1, options.files.end());
-    const int requested =
-        options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
-    // A list on standard input is counted only once read: as many threads as asked for.
-    Crew crew(files.empty() ? requested : std::min<int>(requested, int(files.size())));
     if (files.empty()) {
         if (form == "-") return UsageError(BatchCommand, "FORM is standard input: name the files");
         // The list on standard input, one name a line; read by the C library, whose lines cost
@@ -357,7 +315,9 @@ int RunBatch(std::span<const std::string_view> args) {
     }
 
     const int threads =
-        std::max(1, std::min<int>(requested, int(std::max<std::size_t>(files.size(), 1))));
+        std::max(1, std::min<int>(options.threads > 0 ? options.threads
+                                                      : int(std::thread::hardware_concurrency()),
+                                  int(std::max<std::size_t>(files.size(), 1))));
     // A form whose load says nothing is loaded once for all files; one that warns is loaded
     // for each, so that each file's messages carry its warnings. Its terms make the table's
     // columns.
@@ -392,13 +352,7 @@ int RunBatch(std::span<const std::string_view> args) {
         terms += IsBlank((share ? shared : warned).enteredForm[std::size_t(i)]) ? 0 : 1;
     Batch batch(options, formInput.path, terms, files, share ? &shared : nullptr);
     if (options.csvOut && std::fputs(batch.csvHeader().c_str(), stdout) < 0) return ExitFailed;
-    if (threads == 1) crew.finish();
-    batch.start(threads, crew);
-    // Whatever ends this function, the threads end before the batch they fit.
-    const struct Ending {
-        Crew& crew;
-        ~Ending() { crew.finish(); }
-    } ending{crew};
+    batch.start(threads);
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const auto begin = std::chrono::steady_clock::now();
     bool anyFailed = false, writeFailed = false;
@@ -441,7 +395,7 @@ int RunBatch(std::span<const std::string_view> args) {
             shownAt = elapsed();
         }
     }
-    crew.finish();
+    batch.finish();
     if (progress && !files.empty()) {
         ShowProgress(files.size(), files.size(), elapsed());
         std::fputs("\n", stderr);
