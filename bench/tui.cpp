@@ -297,6 +297,9 @@ FirstScreen TimeFirstScreen(const std::filesystem::path& dir,
 
 // zor's first screen against the minimal ncurses program, linked as zor is.
 constexpr double kFirstScreenGoal = 1.2;
+// A single pair of starts spreads by a quarter on the shared machine; the median of 21 pairs
+// still moved by about 0.1 between runs, that of 61 by about 0.05.
+constexpr int kFirstScreenRounds = 61;
 
 // zor's first screen (desktop, documentation window, About box) against a minimal ncurses
 // program drawing the same cells, both as processes. The cells come from the headless screen.
@@ -349,7 +352,7 @@ void CompareFirstScreens() {
             referenceBytes = f.bytes;
             return f.seconds;
         },
-        21);
+        kFirstScreenRounds);
     fs::remove_all(dir);
     std::printf("first complete screen: zor %.0f us (%zu bytes), the minimal ncurses program "
                 "%.0f us (%zu bytes)\n",

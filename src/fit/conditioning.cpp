@@ -5,6 +5,7 @@
 #include "expr/math_functions.h"
 #include "fit/fit.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -262,8 +263,13 @@ Real EstimateCondition(const NormalMatrix& setUp, const NormalMatrix& eliminated
 }
 
 TermMatrix NormalInverseOf(const FitResult& result, int n) {
-    if (result.normalInverseKnown) return result.normalInverse;
     TermMatrix inverse{};
+    if (result.normalInverseKnown) {
+        // Rows and columns beyond n were never written.
+        for (int i = 1; i <= n; ++i)
+            std::copy_n(&result.normalInverse[std::size_t(i)][1], n, &inverse[std::size_t(i)][1]);
+        return inverse;
+    }
     Real condition = 0;
     InvertNormalMatrix(result.normalMatrix, n, inverse, condition);
     return inverse;

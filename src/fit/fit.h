@@ -37,9 +37,11 @@ struct FitResult {
     // residual variance), rows and columns 1..termCount, where normalInverseKnown; otherwise
     // NormalInverseOf forms it from normalMatrix, the matrix as it was set up, when the
     // statistics ask for it.
+    // Both matrices are written only in the rows and columns of a fit, and read only there
+    // and after it: left unset before, they cost an idle program no pages.
     bool normalInverseKnown = false;
-    TermMatrix normalInverse{};
-    NormalMatrix normalMatrix{};
+    TermMatrix normalInverse;
+    NormalMatrix normalMatrix;
 
     // A weighted fit: the weight expression as it was evaluated (normalised), one weight a
     // record (index d - 1), and how many records weighed 0 and were left out. An unweighted
@@ -71,7 +73,7 @@ enum class FitSolver : std::uint8_t {
 
 struct FitState {
     FitResult fitResult;
-    NormalMatrix normalMatrix{};
+    NormalMatrix normalMatrix; // as fitResult's, set by each fit
     bool fitAbandoned = false;
     FitSolver solver = FitSolver::NormalEquations;
     // Asked for by what needs the records again after the fit: then design holds the design

@@ -6,6 +6,7 @@
 #include "expr/math_functions.h"
 #include "expr/syntax_check.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -178,8 +179,10 @@ bool SolveSums(const FitContext& c, const NormalSums& sums) {
     }
     sums.store(fit.normalMatrix);
     // The solver transforms the matrix in place; the condition and the covariance need it as
-    // it was.
-    result.normalMatrix = fit.normalMatrix;
+    // it was. Only the rows and columns of this fit hold values: the rest was never written.
+    for (int p = 1; p <= n; ++p)
+        std::copy_n(&fit.normalMatrix[std::size_t(p)][1], n + 1,
+                    &result.normalMatrix[std::size_t(p)][1]);
     result.normalInverseKnown = false;
     ProgressLines& line = fit.progressLine;
     line[5] = Text(28, ' ');
