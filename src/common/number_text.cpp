@@ -531,8 +531,17 @@ Text FormatScientific(Real x, int significant) {
 }
 
 void AppendScientific(Text& out, Real x, int significant) {
-    if (!std::isfinite(x) || x == 0) {
-        out += FormatScientific(x, significant);
+    // FormatScientific's texts, appended without a text of their own: a matrix of an
+    // ill-conditioned fit holds hundreds of them.
+    if (!std::isfinite(x)) {
+        out += std::isnan(x) ? " NAN" : (x < 0 ? "-INF" : " INF");
+        if (const auto width = std::size_t(8 + significant); width > 4) out.append(width - 4, ' ');
+        return;
+    }
+    if (x == 0) {
+        out += " 0.";
+        out.append(std::size_t(significant - 1), '0');
+        out += "E+0000";
         return;
     }
     char text[32];

@@ -72,13 +72,17 @@ Text CoefficientLine(int i, std::initializer_list<std::pair<const char*, Real>> 
 }
 
 void AddMatrix(std::vector<Text>& lines, int n, const auto& entry) {
+    // A line holds its label and four numbers: grown in one step, not in three.
+    constexpr std::size_t kLineSize = 8 + 4 * 18;
     for (int i = 1; i <= n; ++i) {
         Text line = "    ";
+        line.reserve(kLineSize);
         AppendCoefficientLabel(line, i);
         for (int j = 1; j <= n; ++j) {
             if (j > 1 && (j - 1) % 4 == 0) {
                 lines.push_back(std::move(line));
                 line = "        ";
+                line.reserve(kLineSize);
             }
             line += ' ';
             AppendScientific(line, entry(i, j), 9);

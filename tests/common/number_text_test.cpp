@@ -234,6 +234,15 @@ TEST(FormatScientific, IsFormatAWithOtherDigits) {
     EXPECT_EQ(FormatScientific(1.23449L, 4), " 1.234E+0000");
     EXPECT_EQ(FormatScientific(1.23451L, 4), " 1.235E+0000");
     EXPECT_EQ(FormatScientific(0.99999999999L, 9), " 1.00000000E+0000");
+    // Appended, the texts without digits are the same.
+    constexpr Real kInf = std::numeric_limits<Real>::infinity();
+    for (const Real x : {Real(0), -Real(0), kInf, -kInf, std::numeric_limits<Real>::quiet_NaN(),
+                         -std::numeric_limits<Real>::quiet_NaN()})
+        for (int significant : {1, 4, 9, 15, 20}) {
+            Text appended = "<";
+            AppendScientific(appended, x, significant);
+            EXPECT_EQ(appended, "<" + FormatScientific(x, significant)) << x << " " << significant;
+        }
 }
 
 // Values for the formatters' comparisons with printf: every binary exponent with random
