@@ -30,9 +30,6 @@ struct ResidualTable {
     int largest = -1; // the index into rows of the largest |standardised|, -1 when none has one
 };
 
-// From the records evaluated again as the fit evaluated them; requires a computed result whose
-// data are still those of the table, and its statistics (ComputeFitStatistics).
-// design, where given and not empty, holds the fit's design values (FitState::design).
 // The design values of a computed fit's records, columns as EvaluateDesignColumns gives them:
 // kept, where it holds those of every record (FitState::design), else evaluated now into
 // storage; evaluated tells how many records from the first the columns hold.
@@ -41,6 +38,9 @@ const std::vector<std::vector<Real>>& DesignColumnsOf(const DataTable& table, co
                                                       std::vector<std::vector<Real>>& storage,
                                                       int& evaluated);
 
+// From the records evaluated again as the fit evaluated them; requires a computed result whose
+// data are still those of the table, and its statistics (ComputeFitStatistics).
+// design, where given and not empty, holds the fit's design values (FitState::design).
 ResidualTable ComputeResiduals(const DataTable& table, const FormState& form,
                                const FitResult& result, const FitStatistics& statistics,
                                const std::vector<std::vector<Real>>* design = nullptr);
