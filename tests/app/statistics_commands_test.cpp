@@ -69,10 +69,11 @@ TEST_F(StatisticsCommands, WindowsSaveAndStaleData) {
         EXPECT_EQ(test::ReadFile(file("stat.sta")), expected);
     });
     // A directory that cannot be written (here a file where it should be, which stops root
-    // too): the message, no file.
+    // too): the message, no file. The box wraps the long file name wherever its length puts
+    // it, so the reason, which starts a line of its own, is what is looked for.
     berechnen('k');
     prompt("Statistik speichern", file("stat.sta/stat"));
-    box("kann nicht geschrieben werden");
+    box("Das Verzeichnis gibt es nicht.");
     check([&] { EXPECT_TRUE(std::filesystem::is_regular_file(file("stat.sta"))); });
     // Data read after the fit: the records are not those of the result any more.
     check([&] { app->state.data.dataTable.setValue(2, 2, 4); });
